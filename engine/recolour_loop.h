@@ -1,0 +1,8 @@
+#pragma once
+
+namespace molvex {
+
+void RecolourLoop();
+void Beep();
+
+} // namespace molvex

@@ -1,0 +1,19 @@
+#pragma once
+// The standard-file generators.
+
+namespace molvex {
+
+class ByteFile;
+
+void DrawStandardShape();
+void GenerateDepthFile();
+void GeneratePatternFile();
+void GenerateColorMap();
+
+// The two bitmap generators write their files alike: the headers of currentHeader,
+// then the rows from bfOffBits on, and last the palette once the user has chosen it.
+void WriteGeneratedHeaders(ByteFile& file);
+// screenPalette as the file's palette at byte 54: all 256 entries, entry 0 first.
+void WriteScreenPalette(ByteFile& file);
+
+}  // namespace molvex

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace molvex {
+
+void ShowPaletteChart();
+
+} // namespace molvex

@@ -1,0 +1,326 @@
+#include "platform/console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/graph.h"
+#include "platform/program_end.h"
+#include "platform/services.h"
+
+namespace molvex {
+
+namespace {
+
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kBackgroundBits = 0x70;
+constexpr int kBell = 7;
+constexpr int kBackspaceKey = 8;
+constexpr int kLineFeed = 10;
+constexpr int kEnterKey = 13;
+constexpr int kBlank = 32;  // codes up to this one separate numbers
+constexpr int kFirstPrintable = 32;
+constexpr int kLastPrintable = 126;
+constexpr size_t kLineInputLimit = 255;  // the DOS line buffer
+
+ConsoleBuffer console;
+
+// Control-Break is acted on at the next console write or key read.
+void CheckBreak() {
+    if (volatile bool* pending = Platform().breakPending; pending && *pending) ControlBreak();
+}
+
+ConsolePresenter* Presenter() { return Platform().console; }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= kBlank; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigitValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+size_t SkipDigits(std::string_view text, size_t at) {
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at;
+}
+
+// The first run of non-blank characters of the first line that holds one; the
+// rest of that line is dropped.
+std::string ReadNumberToken() {
+    for (;;) {
+        const std::string line = ReadLine(kLineInputLimit);
+        size_t start = 0;
+        while (start < line.size() && IsBlank(line[start])) ++start;
+        if (start == line.size()) continue;
+        size_t end = start;
+        while (end < line.size() && !IsBlank(line[end])) ++end;
+        return line.substr(start, end - start);
+    }
+}
+
+}  // namespace
+
+// ---- ConsoleBuffer ----
+
+void ConsoleBuffer::Clear() {
+    for (auto& row : cells_) row.fill(ConsoleCell{' ', attribute_});
+    column_ = 1;
+    row_ = 1;
+}
+
+void ConsoleBuffer::GotoXY(int column, int row) {
+    if (column < 1 || column > kConsoleColumns || row < 1 || row > kConsoleRows) return;
+    column_ = column;
+    row_ = row;
+}
+
+void ConsoleBuffer::SetTextColor(int colour) {
+    uint8_t attribute = (attribute_ & kBackgroundBits) | (colour & 0x0F);
+    if (colour > 15) attribute |= kBlinkBit;
+    attribute_ = attribute;
+}
+
+void ConsoleBuffer::Put(std::string_view text) {
+    for (char c : text) {
+        switch (static_cast<unsigned char>(c)) {
+            case kBell: break;  // the console does not store a bell
+            case kBackspaceKey: Backspace(); break;
+            case kEnterKey: column_ = 1; break;
+            case kLineFeed:
+                if (row_ == kConsoleRows) {
+                    Scroll();
+                } else {
+                    ++row_;
+                }
+                break;
+            default:
+                cells_[row_ - 1][column_ - 1] = ConsoleCell{c, attribute_};
+                if (++column_ > kConsoleColumns) LineEnd();
+                break;
+        }
+    }
+}
+
+void ConsoleBuffer::LineEnd() {
+    column_ = 1;
+    if (row_ == kConsoleRows) {
+        Scroll();
+    } else {
+        ++row_;
+    }
+}
+
+void ConsoleBuffer::Backspace() {
+    if (column_ > 1) --column_;
+}
+
+std::string ConsoleBuffer::RowText(int row) const {
+    std::string text;
+    text.reserve(kConsoleColumns);
+    for (const ConsoleCell& cell : cells_[row - 1]) text += cell.character;
+    return text;
+}
+
+void ConsoleBuffer::Scroll() {
+    for (int row = 1; row < kConsoleRows; ++row) cells_[row - 1] = cells_[row];
+    cells_[kConsoleRows - 1].fill(ConsoleCell{' ', attribute_});
+}
+
+// ---- The console in use ----
+
+ConsoleBuffer& Console() { return console; }
+
+void ResetConsole() {
+    console = ConsoleBuffer{};
+}
+
+void ClrScr() {
+    CheckBreak();
+    console.Clear();
+    if (ConsolePresenter* presenter = Presenter()) presenter->Cleared();
+}
+
+void GotoXY(int column, int row) { console.GotoXY(column, row); }
+
+void TextColor(int colour) { console.SetTextColor(colour); }
+
+void Write(std::string_view text) {
+    CheckBreak();
+    console.Put(text);
+    if (ConsolePresenter* presenter = Presenter()) presenter->Text(text);
+}
+
+void WriteLn(std::string_view text) {
+    if (!text.empty()) Write(text);
+    CheckBreak();
+    console.LineEnd();
+    if (ConsolePresenter* presenter = Presenter()) presenter->LineEnd();
+}
+
+void WriteInt(long long value, int width) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%*lld", std::min(width, 40), value);
+    Write(text);
+}
+
+void WriteReal(double value, int width, int decimals) {
+    if (value == 0) value = 0;  // no "-0.000"
+    char text[400];
+    std::snprintf(text, sizeof text, "%*.*f", std::min(width, 40), std::clamp(decimals, 0, 30),
+                  value);
+    Write(text);
+}
+
+void FlushConsole() {
+    if (ConsolePresenter* presenter = Presenter()) presenter->Show(console);
+}
+
+// ---- Keys ----
+
+int ReadKey() {
+    FlushConsole();
+    if (GraphicsActive()) PumpGraphics();
+    CheckBreak();
+    KeySource* keys = Platform().keys;
+    const int key = keys ? keys->ReadKey() : kControlBreakKey;
+    if (key == kControlBreakKey) ControlBreak();
+    CheckBreak();
+    return key;
+}
+
+bool KeyPressed() {
+    if (GraphicsActive()) PumpGraphics();
+    CheckBreak();
+    KeySource* keys = Platform().keys;
+    return keys ? keys->KeyPressed() : true;  // no keyboard: the next read ends the run
+}
+
+int ReadCommandKey() {
+    const int key = ReadKey();
+    if (key == 0) ReadKey();
+    return key;
+}
+
+std::string ReadLine(size_t maxChars) {
+    std::string line;
+    for (;;) {
+        const int key = ReadKey();
+        if (key == kEnterKey || key == kLineFeed) break;
+        if (key == 0) {
+            ReadKey();  // an extended key has no place in a line
+        } else if (key == kBackspaceKey) {
+            if (!line.empty()) {
+                line.pop_back();
+                Write("\b \b");
+            }
+        } else if (key >= kFirstPrintable && key <= kLastPrintable &&
+                   line.size() < kLineInputLimit) {
+            line += static_cast<char>(key);
+            Write(std::string_view(&line.back(), 1));
+        }
+    }
+    WriteLn();
+    if (line.size() > maxChars) line.resize(maxChars);
+    return line;
+}
+
+double ReadReal() {
+    const std::string token = ReadNumberToken();
+    double value = 0;
+    if (!ParseReal(token, value)) {
+        RuntimeError(dos::kInvalidNumericFormat, "reading a number from the keyboard");
+    }
+    return value;
+}
+
+long long ReadInteger() {
+    const std::string token = ReadNumberToken();
+    long long value = 0;
+    if (!ParseInteger(token, value)) {
+        RuntimeError(dos::kInvalidNumericFormat, "reading a whole number from the keyboard");
+    }
+    return value;
+}
+
+// A real is digits, optionally a point with at least one digit behind it, and
+// optionally an exponent with at least one digit, as the DOS number reader wants:
+// neither ".5" nor "1." is a number.
+bool ParseReal(std::string_view token, double& value) {
+    size_t at = 0;
+    if (at < token.size() && (token[at] == '+' || token[at] == '-')) ++at;
+    size_t end = SkipDigits(token, at);
+    if (end == at) return false;
+    at = end;
+    if (at < token.size() && token[at] == '.') {
+        end = SkipDigits(token, at + 1);
+        if (end == at + 1) return false;
+        at = end;
+    }
+    if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+        ++at;
+        if (at < token.size() && (token[at] == '+' || token[at] == '-')) ++at;
+        end = SkipDigits(token, at);
+        if (end == at) return false;
+        at = end;
+    }
+    if (at != token.size()) return false;
+    // strtod gives +-HUGE_VAL (infinity) beyond the double range and 0 below it,
+    // which is what the callers clamp.
+    const std::string text(token);
+    value = std::strtod(text.c_str(), nullptr);
+    return true;
+}
+
+bool ParseInteger(std::string_view token, long long& value) {
+    size_t at = 0;
+    bool negative = false;
+    if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
+        negative = token[at] == '-';
+        ++at;
+    }
+    const bool hex = at < token.size() && token[at] == '$';
+    if (hex) ++at;
+    const int base = hex ? 16 : 10;
+    if (at == token.size()) return false;
+    // Gathered as a negative magnitude, which reaches the lowest int64 too.
+    constexpr long long kLowest = std::numeric_limits<long long>::min();
+    long long magnitude = 0;  // <= 0
+    bool saturated = false;
+    for (; at < token.size(); ++at) {
+        const int digit = HexDigitValue(token[at]);
+        if (digit < 0 || digit >= base) return false;
+        if (saturated) continue;
+        if (magnitude < (kLowest + digit) / base) {
+            saturated = true;
+            continue;
+        }
+        magnitude = magnitude * base - digit;
+    }
+    if (negative) {
+        value = saturated ? kLowest : magnitude;
+    } else {
+        value = saturated || magnitude == kLowest ? std::numeric_limits<long long>::max()
+                                                  : -magnitude;
+    }
+    return true;
+}
+
+// ---- Speaker and clock ----
+
+void Sound(int hertz) {
+    if (Tone* tone = Platform().tone) tone->SoundOn(hertz);
+}
+
+void NoSound() {
+    if (Tone* tone = Platform().tone) tone->SoundOff();
+}
+
+void Delay(int milliseconds) {
+    if (Clock* clock = Platform().clock) clock->Delay(milliseconds);
+}
+
+}  // namespace molvex

@@ -1,0 +1,38 @@
+#pragma once
+// A fresh folder per test, made current for the test's lifetime, with small helpers
+// to put files in it and read them back.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace molvex::test {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    void Write(const std::string& name, std::string_view bytes) const;
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    std::vector<uint8_t> Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+// The driver file the program looks for at start-up.
+void WriteDriverFile(const TempFolder& folder);
+
+// A minimal 8-bit uncompressed bitmap: width x height, every pixel the given index,
+// a grey palette.
+std::vector<uint8_t> SimpleBitmap(int width, int height, uint8_t index = 0);
+
+}  // namespace molvex::test
