@@ -176,8 +176,8 @@ void BM_FileFloor(benchmark::State& state) {
     ReportPixels(state, size);
 }
 
-BENCHMARK(BM_HideImage)->Arg(1280)->Arg(4096)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileFloor)->Arg(1280)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HideImage)->Arg(1280)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileFloor)->Arg(1280)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace molvex

@@ -1,5 +1,7 @@
 #include "bitmap/viewer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "bitmap/bitmap_format.h"
@@ -17,41 +19,31 @@ namespace {
 
 constexpr int kEscapeKey = 27;
 
-// The high half of each byte is the left pixel; an odd last pixel has no pair and
-// is not drawn.
-void DrawFourBitRow(int y, int32_t width) {
-    for (int32_t j = 0; j < width / 2; ++j) {
-        PutPixel(2 * j, y, rowBuffer[j] >> 4);
-        PutPixel(2 * j + 1, y, rowBuffer[j] & 0x0F);
-    }
-}
-
-// The most significant bit is the leftmost pixel; only whole bytes are drawn, so the
-// last width mod 8 pixels stay undrawn.
-void DrawOneBitRow(int y, int32_t width) {
-    for (int32_t j = 0; j < width / 8; ++j) {
-        for (int p = 0; p < 8; ++p) PutPixel(8 * j + p, y, (rowBuffer[j] >> (7 - p)) & 1);
-    }
-}
-
-void DrawEightBitRow(int y, int32_t width) {
-    for (int32_t x = 0; x < width; ++x) PutPixel(x, y, rowBuffer[x]);
-}
-
+// Rows are drawn whole, one index per pixel. 4-bit rows draw 2 * (width div 2)
+// pixels, the high half of each byte the left one; 1-bit rows 8 * (width div 8), the
+// top bit the leftmost: an odd last pixel, or the last width mod 8, are not drawn.
 void DrawRow(const BitmapInfoHeader& info, int y) {
+    std::array<uint8_t, kRowBufferSize> pixels;
+    int count = 0;
     switch (info.biBitCount) {
         case 8:
-            DrawEightBitRow(y, info.biWidth);
-            break;
+            PutPixelRow(y, rowBuffer.data(), std::min(info.biWidth, kRowBufferSize));
+            return;
         case 4:
-            DrawFourBitRow(y, info.biWidth);
+            for (int32_t j = 0; j < info.biWidth / 2; ++j) {
+                pixels[count++] = rowBuffer[j] >> 4;
+                pixels[count++] = rowBuffer[j] & 0x0F;
+            }
             break;
         case 1:
-            DrawOneBitRow(y, info.biWidth);
+            for (int32_t j = 0; j < info.biWidth / 8; ++j) {
+                for (int p = 0; p < 8; ++p) pixels[count++] = (rowBuffer[j] >> (7 - p)) & 1;
+            }
             break;
         default:
-            break;
+            return;
     }
+    PutPixelRow(y, pixels.data(), count);
 }
 
 }  // namespace

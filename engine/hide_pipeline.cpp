@@ -75,14 +75,6 @@ void ReadDepthRow(ByteFile& file, const BitmapInfoHeader& info) {
     UnpackIfPacked(info);
 }
 
-// Where the picture is wider or taller than the mode, the synthesised value stays:
-// the screen never held those pixels.
-void ReadBackBandRow(int32_t y, int32_t width) {
-    if (y > GetMaxY()) return;
-    const int32_t visible = std::min<int32_t>(width, GetMaxX() + 1);
-    for (int32_t x = 0; x < visible; ++x) rowBuffer[x] = static_cast<uint8_t>(GetPixel(x, y));
-}
-
 SynthesisParams ParamsFor(int32_t width, int32_t patternWidth) {
     SynthesisParams params;
     params.width = width;
@@ -155,10 +147,13 @@ void HideImage(const std::string& inputName, const std::string& patternName,
         rows.FillLinkRow();
         ReadDepthRow(depthFile, depth.info);
         PutPixel(y / 4, 0, y % 256);
-        rows.SynthesizeRow(y);
+        rows.SynthesizeRow(y, false);
+        PutPixelRow(y, rowBuffer.data(), width);
         if (InCaptionBand(y, height)) {
             StampCaption();
-            ReadBackBandRow(y, width);
+            // Where the picture is wider or taller than the mode, the synthesised
+            // value stays: the screen never held those pixels.
+            GetPixelRow(y, rowBuffer.data(), width);
         }
         WriteOutputRow(outputFile, width);
         ++rowsMade;

@@ -67,7 +67,17 @@ void SynthesisRows::FillLinkRow() {
     if (!prepared_) return;
     int16_t* link = link_.data() + offset_ - params_.repeat;
     const size_t count = patternIndex_.size();
-    for (size_t p = 0; p < count; ++p) link[p] = rowBuffer[patternIndex_[p]];
+    if (params_.patternWidth != params_.repeat) {
+        for (size_t p = 0; p < count; ++p) link[p] = rowBuffer[patternIndex_[p]];
+        return;
+    }
+    // With P = R the quotient is x itself and the pattern row is laid unchanged,
+    // one whole repeat after another from -R on; copying runs is much faster.
+    const size_t repeat = static_cast<size_t>(params_.repeat);
+    for (size_t start = 0; start < count; start += repeat) {
+        const size_t run = std::min(repeat, count - start);
+        for (size_t k = 0; k < run; ++k) link[start + k] = rowBuffer[k];
+    }
 }
 
 // The left-to-right copy from x = from up to W - 1.

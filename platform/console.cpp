@@ -31,10 +31,16 @@ void CheckBreak() {
     if (volatile bool* pending = Platform().breakPending; pending && *pending) ControlBreak();
 }
 
-ConsolePresenter* Presenter() { return Platform().console; }
+ConsolePresenter* Presenter() {
+    return Platform().console;
+}
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= kBlank; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= kBlank;
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigitValue(char c) {
     if (IsDigit(c)) return c - '0';
@@ -87,9 +93,14 @@ void ConsoleBuffer::SetTextColor(int colour) {
 void ConsoleBuffer::Put(std::string_view text) {
     for (char c : text) {
         switch (static_cast<unsigned char>(c)) {
-            case kBell: break;  // the console does not store a bell
-            case kBackspaceKey: Backspace(); break;
-            case kEnterKey: column_ = 1; break;
+            case kBell:
+                break;  // the console does not store a bell
+            case kBackspaceKey:
+                Backspace();
+                break;
+            case kEnterKey:
+                column_ = 1;
+                break;
             case kLineFeed:
                 if (row_ == kConsoleRows) {
                     Scroll();
@@ -132,7 +143,9 @@ void ConsoleBuffer::Scroll() {
 
 // ---- The console in use ----
 
-ConsoleBuffer& Console() { return console; }
+ConsoleBuffer& Console() {
+    return console;
+}
 
 void ResetConsole() {
     console = ConsoleBuffer{};
@@ -144,9 +157,28 @@ void ClrScr() {
     if (ConsolePresenter* presenter = Presenter()) presenter->Cleared();
 }
 
-void GotoXY(int column, int row) { console.GotoXY(column, row); }
+// A transcript has no cursor: a move shows in it as the line ends and blanks that
+// would bring a typewriter there.
+void GotoXY(int column, int row) {
+    const int fromColumn = console.CursorColumn(), fromRow = console.CursorRow();
+    console.GotoXY(column, row);
+    ConsolePresenter* presenter = Presenter();
+    if (!presenter || (console.CursorColumn() == fromColumn && console.CursorRow() == fromRow)) {
+        return;
+    }
+    int blanks = console.CursorColumn() - 1;
+    if (console.CursorRow() == fromRow && console.CursorColumn() > fromColumn) {
+        blanks = console.CursorColumn() - fromColumn;
+    } else {
+        const int lineEnds = std::max(console.CursorRow() - fromRow, 1);
+        for (int i = 0; i < lineEnds; ++i) presenter->LineEnd();
+    }
+    if (blanks > 0) presenter->Text(std::string(static_cast<size_t>(blanks), ' '));
+}
 
-void TextColor(int colour) { console.SetTextColor(colour); }
+void TextColor(int colour) {
+    console.SetTextColor(colour);
+}
 
 void Write(std::string_view text) {
     CheckBreak();
@@ -163,14 +195,14 @@ void WriteLn(std::string_view text) {
 
 void WriteInt(long long value, int width) {
     char text[64];
-    std::snprintf(text, sizeof text, "%*lld", std::min(width, 40), value);
+    std::snprintf(text, sizeof text, "%*lld", std::clamp(width, 0, 40), value);
     Write(text);
 }
 
 void WriteReal(double value, int width, int decimals) {
     if (value == 0) value = 0;  // no "-0.000"
     char text[400];
-    std::snprintf(text, sizeof text, "%*.*f", std::min(width, 40), std::clamp(decimals, 0, 30),
+    std::snprintf(text, sizeof text, "%*.*f", std::clamp(width, 0, 40), std::clamp(decimals, 0, 30),
                   value);
     Write(text);
 }
@@ -303,8 +335,8 @@ bool ParseInteger(std::string_view token, long long& value) {
     if (negative) {
         value = saturated ? kLowest : magnitude;
     } else {
-        value = saturated || magnitude == kLowest ? std::numeric_limits<long long>::max()
-                                                  : -magnitude;
+        value =
+            saturated || magnitude == kLowest ? std::numeric_limits<long long>::max() : -magnitude;
     }
     return true;
 }

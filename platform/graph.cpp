@@ -180,6 +180,29 @@ void PutPixel(int x, int y, int colour) {
     NoteDrawn(1);
 }
 
+void PutPixelRow(int y, const uint8_t* indices, int count) {
+    RequireGraphics();
+    if (count <= 0) return;
+    const SurfaceView view = Screen();
+    if (y >= view.clip.top && y <= view.clip.bottom) {
+        const int last = std::min(count - 1, view.clip.right);
+        for (int x = std::max(0, view.clip.left); x <= last; ++x) {
+            view.pixels[static_cast<size_t>(y) * view.pitch + x] = indices[x];
+        }
+    }
+    NoteDrawn(count);
+}
+
+void GetPixelRow(int y, uint8_t* indices, int count) {
+    RequireGraphics();
+    const SurfaceView view = Screen();
+    if (y < view.clip.top || y > view.clip.bottom) return;
+    const int last = std::min(count - 1, view.clip.right);
+    for (int x = std::max(0, view.clip.left); x <= last; ++x) {
+        indices[x] = view.pixels[static_cast<size_t>(y) * view.pitch + x];
+    }
+}
+
 int GetPixel(int x, int y) {
     RequireGraphics();
     if (!Screen().Contains(x, y)) return 0;

@@ -35,6 +35,11 @@ int GetMaxX();
 int GetMaxY();
 void PutPixel(int x, int y, int colour);
 int GetPixel(int x, int y);
+// A whole row at once, as PutPixel/GetPixel would do for x = 0..count-1 (the rows of
+// the viewer and the hide run are drawn and read back this way). GetPixelRow leaves
+// the entries of pixels off the screen as they were.
+void PutPixelRow(int y, const uint8_t* indices, int count);
+void GetPixelRow(int y, uint8_t* indices, int count);
 void SetColor(int colour);
 int GetColor();
 void SetFillStyle(int pattern, int colour);

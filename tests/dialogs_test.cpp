@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ struct ZCase {
     const char* typed;
     const char* shown;
 };
+void PrintTo(const ZCase& c, std::ostream* out) {
+    *out << '"' << c.typed << "\" -> " << c.shown;
+}
 
 class ZScaleAnswerTest : public DialogTest, public ::testing::WithParamInterface<ZCase> {};
 
@@ -130,6 +134,9 @@ struct RepeatCase {
     const char* typed;
     int expected;
 };
+void PrintTo(const RepeatCase& c, std::ostream* out) {
+    *out << "width " << c.patternWidth << ", \"" << c.typed << "\" -> " << c.expected;
+}
 
 class RepeatScaleAnswerTest : public DialogTest,
                               public ::testing::WithParamInterface<RepeatCase> {};
@@ -189,6 +196,11 @@ struct KeyCase {
     std::vector<int> keys;
     const char* expected;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.dialog << " then";
+    for (int key : c.keys) *out << ' ' << key;
+    *out << " -> " << c.expected;
+}
 
 class KeyDialogTest : public DialogTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,9 @@ struct BitCountCase {
     const char* colourInfo;
     size_t listed;
 };
+void PrintTo(const BitCountCase& c, std::ostream* out) {
+    *out << c.bitCount << " bits";
+}
 
 class BitCountTest : public FileInfoTest, public ::testing::WithParamInterface<BitCountCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,6 +125,9 @@ struct NameCase {
     std::vector<const char*> extraFiles;
     const char* expected;
 };
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.kind << ": \"" << c.typed << "\" -> " << c.expected;
+}
 
 class NamePromptTest : public FilePromptTest, public ::testing::WithParamInterface<NameCase> {};
 

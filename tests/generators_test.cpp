@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -126,6 +127,10 @@ struct DepthFileCase {
     std::string_view recolourKeys;
 };
 
+void PrintTo(const DepthFileCase& c, std::ostream* out) {
+    *out << "mode " << c.mode << ", recolouring \"" << c.recolourKeys << "\"";
+}
+
 class DepthFileSizeTest : public GeneratorsTest,
                           public ::testing::WithParamInterface<DepthFileCase> {};
 
@@ -214,7 +219,8 @@ TEST_P(TestPatternShapeTest, CellsHoldTheirColoursInTheFileRowsBottomFirst) {
     ExpectPaletteIsScreenPalette(image.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TestPatternShapeTest, ::testing::Values('0', '2', '3'));
+INSTANTIATE_TEST_SUITE_P(Modes, TestPatternShapeTest, ::testing::Values('0', '2', '3'),
+                         [](const auto& info) { return std::string("Mode") + info.param; });
 
 // At 640 x 480 the centre is (319, 239); along its row a circle of radius r is met
 // at x = 319 +- r whatever the aspect correction.
@@ -449,6 +455,10 @@ struct UncreatableCase {
     char kind;
     const char* name;
 };
+
+void PrintTo(const UncreatableCase& c, std::ostream* out) {
+    *out << "G then " << c.kind << ", " << c.name;
+}
 
 class UncreatableFileTest : public GeneratorsTest,
                             public ::testing::WithParamInterface<UncreatableCase> {};

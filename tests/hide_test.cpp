@@ -136,27 +136,32 @@ TEST_F(HideTest, CaptionBandAndPaddingOfAPictureLargerThanTheScreen) {
     EXPECT_GT(captionPixels, 100);
 }
 
-// The caption's size follows the mode: 2 in 320 x 200, 4 in the 640- and 800-wide
-// modes, 5 in the two largest. Band rows 81..99, caption top 91.
-TEST_F(HideTest, CaptionSizeFollowsTheVideoMode) {
-    constexpr int kWidth = 400, kHeight = 100;
+// The caption's size follows the mode: 4 in the 640- and 800-wide modes, 5 in the
+// two largest. A 350-row picture has the band at rows 281..349 and the caption's top
+// at row 319 (318.5 rounded up); in 320 x 200 all of it is off the screen.
+TEST_F(HideTest, CaptionSizeAndPlaceFollowTheModeAndTheHeight) {
+    constexpr int kWidth = 400, kHeight = 350;
     Put("TORUS.BMP", EightBit(kWidth, test::MakeRows(kWidth, kHeight, [](int, int) { return 0; })));
     Put("PT1.BMP", EightBit(8, {{10, 11, 12, 13, 14, 15, 16, 17}}));
-    const std::vector<std::pair<char, int>> modes = {
-        {'0', 2}, {'2', 4}, {'5', 4}, {'4', 5}, {'6', 5}};
+    const std::vector<std::pair<char, int>> modes = {{'0', 2}, {'1', 4}, {'5', 4},
+                                                     {'3', 4}, {'4', 5}, {'6', 5}};
     for (const auto& [modeKey, size] : modes) {
         SCOPED_TRACE(std::string("mode ") + modeKey);
         HeadlessPlatform run;
         run.Keys(std::string{'H', modeKey, 'X', 'Q'});
         ASSERT_EQ(Run(), 0);
-        const int screenWidth = kVideoModes[modeKey - '0'].width;
+        const VideoModeSize screen = kVideoModes[modeKey - '0'];
         const PixelRows rows = OutputRows(kWidth, kHeight);
+        int stampedPixels = 0;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
-                const bool stamped = y >= 81 && x < screenWidth && CaptionCovers(x, y, 91, size);
+                const bool stamped = y >= 281 && x < screen.width && y < screen.height &&
+                                     CaptionCovers(x, y, 319, size);
+                stampedPixels += stamped;
                 ASSERT_EQ(rows[y][x], stamped ? 100 : 10 + (x + 4) % 8) << "x " << x << " y " << y;
             }
         }
+        EXPECT_EQ(stampedPixels > 0, modeKey != '0');
     }
 }
 
@@ -434,7 +439,6 @@ TEST_F(HideTest, UnusableDepthImagesAndPatternsAreRefusedBeforeGraphics) {
                 test::InfoHeaderAsRead(test::EncodeBitmap(spoilPattern ? pattern : depth));
 
             HeadlessPlatform run;
-            run.RecordScreensAtKeyReads(true);
             run.Keys("H").Key(' ').Keys("Q");
             ASSERT_EQ(Run(), 0);
             const std::string reason = RefusalReason(spoilPattern ? "PT1.BMP" : "TORUS.BMP", info);

@@ -104,8 +104,8 @@ TEST(SampleFolder, FilesSuitTheHideRun) {
         EXPECT_EQ(info.biBitCount, 8);
         EXPECT_EQ(info.biCompression, 0);
         EXPECT_EQ(U32At(file, 2), file.size());
-        EXPECT_EQ(file.size(), 1078u + static_cast<size_t>(info.biHeight) *
-                                           ((info.biWidth + 3) / 4 * 4));
+        EXPECT_EQ(file.size(),
+                  1078u + static_cast<size_t>(info.biHeight) * ((info.biWidth + 3) / 4 * 4));
     }
     const BitmapInfoHeader pattern = InfoHeaderAsRead(folder.Read("PT1.BMP"));
     EXPECT_GE(pattern.biWidth, 100);
@@ -178,13 +178,22 @@ TEST(SampleFolder, TorusIsTheStandardDoughnut) {
     ResetProgramState();
     ASSERT_EQ(RunProgram(), 0);
     ASSERT_TRUE(folder.Exists("MOLVEX.BMP"));
-    EXPECT_EQ(Pixels(folder.Read("TORUS.BMP")), Pixels(folder.Read("MOLVEX.BMP")));
+    const auto sample = Pixels(folder.Read("TORUS.BMP"));
+    const auto standard = Pixels(folder.Read("MOLVEX.BMP"));
+    ASSERT_EQ(sample.size(), standard.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < sample.size(); ++i) differing += sample[i] != standard[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 struct FirstHideCase {
     char recolourKey;
     const char* paletteFrom;  // the file whose colours the stereogram keeps
 };
+
+void PrintTo(const FirstHideCase& c, std::ostream* out) {
+    *out << "key " << c.recolourKey << ", colours of " << c.paletteFrom;
+}
 
 class FirstHide : public ::testing::TestWithParam<FirstHideCase> {};
 
@@ -239,7 +248,10 @@ TEST_P(FirstHide, MakesAStereogramOfTheDoughnut) {
 
 INSTANTIATE_TEST_SUITE_P(RecolourKeys, FirstHide,
                          ::testing::Values(FirstHideCase{'o', "PT1.BMP"},
-                                           FirstHideCase{'m', "MOL1.MAP"}));
+                                           FirstHideCase{'m', "MOL1.MAP"}),
+                         [](const ::testing::TestParamInfo<FirstHideCase>& info) {
+                             return std::string("Key_") + info.param.recolourKey;
+                         });
 
 }  // namespace
 }  // namespace molvex::test

@@ -95,12 +95,18 @@ PaletteEntry Hsv(double hue, double saturation, double value) {
     const double q = value * (1 - saturation * f);
     const double t = value * (1 - saturation * (1 - f));
     switch (sector) {
-        case 0: return Rgb(value, t, p);
-        case 1: return Rgb(q, value, p);
-        case 2: return Rgb(p, value, t);
-        case 3: return Rgb(p, q, value);
-        case 4: return Rgb(t, p, value);
-        default: return Rgb(value, p, q);
+        case 0:
+            return Rgb(value, t, p);
+        case 1:
+            return Rgb(q, value, p);
+        case 2:
+            return Rgb(p, value, t);
+        case 3:
+            return Rgb(p, q, value);
+        case 4:
+            return Rgb(t, p, value);
+        default:
+            return Rgb(value, p, q);
     }
 }
 
@@ -114,7 +120,7 @@ IndexedImage MakeTorus() {
     Framebuffer screen(640, 480);
     const int cx = (screen.Width() - 1) / 2;
     const int cy = (screen.Height() - 1) / 2;
-    const double unit = (screen.Height() - 1) / 7;
+    const double unit = (screen.Height() - 1) / 7;  // a whole number of pixels, as the shape has it
     constexpr int kThickLine = 3;
     int deepest = 1;
     for (int i = 0; i <= 314; ++i) {
@@ -122,8 +128,7 @@ IndexedImage MakeTorus() {
         const int depth = static_cast<int>(std::nearbyint(unit * std::sin(t) / 3));
         const int radius = static_cast<int>(std::nearbyint(2 * unit + unit * std::cos(t)));
         // 640x480 has square pixels: the circle needs no aspect correction.
-        DrawEllipse(SurfaceView::Of(screen), cx, cy, radius, radius, ColorIndex(depth),
-                    kThickLine);
+        DrawEllipse(SurfaceView::Of(screen), cx, cy, radius, radius, ColorIndex(depth), kThickLine);
         deepest = std::max(deepest, depth);
     }
     IndexedImage image = BlankImage(screen.Width(), screen.Height());
@@ -141,7 +146,7 @@ IndexedImage MakeTorus() {
 // A small fixed-seed generator (splitmix64), so the sample is the same on every
 // machine and with every compiler.
 class SampleRandom {
-public:
+  public:
     explicit SampleRandom(uint64_t seed) : state_(seed) {}
     uint64_t Next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -152,14 +157,14 @@ public:
     double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
     int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
 
-private:
+  private:
     uint64_t state_;
 };
 
 // Value noise on a lattice that wraps around the picture's edges, so the pattern
 // tiles seamlessly both across the stereogram and up it.
 class TilingNoise {
-public:
+  public:
     TilingNoise(int cells, SampleRandom& random) : cells_(cells), lattice_(cells * cells) {
         for (double& v : lattice_) v = random.Unit();
     }
@@ -174,7 +179,7 @@ public:
         return Lerp(top, bottom, fy);
     }
 
-private:
+  private:
     static double Smooth(double f) { return f * f * (3 - 2 * f); }
     static double Lerp(double a, double b, double f) { return a + (b - a) * f; }
     double Corner(int x, int y) const {
@@ -212,7 +217,8 @@ IndexedImage MakePattern() {
         for (int x = 0; x < image.width; ++x) {
             const double u = static_cast<double>(x) / image.width;
             const double v = static_cast<double>(y) / image.height;
-            const double hueTurns = 1.1 * hueCoarse.At(u * 4, v * 4) + 0.4 * hueFine.At(u * 8, v * 8);
+            const double hueTurns =
+                1.1 * hueCoarse.At(u * 4, v * 4) + 0.4 * hueFine.At(u * 8, v * 8);
             const int hue = static_cast<int>(hueTurns * kHues) % kHues;
             double brightness = 0;
             for (size_t octave = 0; octave < shade.size(); ++octave) {

@@ -110,7 +110,7 @@ How to view a stereogram
 Sit straight in front of the picture and let your eyes relax as if you were
 looking at something far behind the screen, through the glass. The pattern
 doubles; let it drift until neighbouring copies fall on top of each other.
-The two white marks near the top help: look beyond the screen until you see
+The two small marks near the top help: look beyond the screen until you see
 three marks instead of four, hold that, and the hidden shape appears in
 depth. It takes some people a while the first time; stay relaxed and keep
 looking. Moving a little closer or further away can help. Once the shape

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/console.h"
 #include "platform/graph.h"
 
 namespace molvex {
@@ -22,14 +24,21 @@ volatile bool breakPending = false;
 volatile sig_atomic_t breakSignals = 0;
 std::terminate_handler previousTerminate = nullptr;
 
+uint64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 // SIGINT, SIGTERM, SIGHUP: Control-Break at the next key read or console write. A
 // second one means the program is not getting there; it ends at once.
 void OnBreakSignal(int) {
-    if (breakSignals++ > 0) {
+    if (breakSignals > 0) {
         RestoreTerminal();
         WriteTerminalEmergency(StdoutIsTerminal() ? "^C\r\n" : "^C\n");
         _exit(255);
     }
+    breakSignals = 1;
     breakPending = true;
 }
 
@@ -71,6 +80,7 @@ void Handle(int signal, void (*handler)(int), int flags = 0) {
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
+    for (int breakSignal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, breakSignal);
     sigaction(signal, &action, nullptr);
 }
 
@@ -93,11 +103,7 @@ NativePlatform::EarlySetup::EarlySetup() {
     EnterRawTerminal();
 }
 
-NativePlatform::NativePlatform()
-    : start_(static_cast<uint64_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(
-              std::chrono::steady_clock::now().time_since_epoch())
-              .count())) {
+NativePlatform::NativePlatform() : start_(SteadyMilliseconds()) {
     presenter_.SetHold([this] { HoldWhilePaused(); });
     Services services;
     services.surface = &window_;
@@ -123,7 +129,9 @@ void NativePlatform::Finish() {
     RestoreTerminal();
 }
 
-bool NativePlatform::WindowOpen() const { return GraphicsActive() && window_.HasWindow(); }
+bool NativePlatform::WindowOpen() const {
+    return GraphicsActive() && window_.HasWindow();
+}
 
 void NativePlatform::PumpEvents() {
     bool breakRequested = false;
@@ -132,6 +140,7 @@ void NativePlatform::PumpEvents() {
 }
 
 void NativePlatform::HoldWhilePaused() {
+    if (!WindowOpen()) return;
     for (;;) {
         PumpEvents();
         if (!window_.Paused() || breakPending) return;
@@ -143,6 +152,7 @@ void NativePlatform::HoldWhilePaused() {
 int NativePlatform::ReadKey() {
     for (;;) {
         HoldWhilePaused();
+        PumpEvents();
         terminal_.Poll(keys_, 0);
         if (!keys_.empty()) {
             const int key = keys_.front();
@@ -153,21 +163,21 @@ int NativePlatform::ReadKey() {
         // With the input at its end and no window to type into, no key can come.
         if (terminal_.Closed() && !WindowOpen()) return kControlBreakKey;
         if (GraphicsActive()) PumpGraphics();
+        presenter_.ShowIfReclaimed(Console());
         terminal_.Poll(keys_, kWaitSliceMs);
     }
 }
 
 bool NativePlatform::KeyPressed() {
     HoldWhilePaused();
+    PumpEvents();
     terminal_.Poll(keys_, 0);
     return !keys_.empty() || terminal_.Undecided() || breakPending ||
            (terminal_.Closed() && !WindowOpen());
 }
 
 uint64_t NativePlatform::Milliseconds() {
-    using namespace std::chrono;
-    const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch());
-    return static_cast<uint64_t>(now.count()) - start_;
+    return SteadyMilliseconds() - start_;
 }
 
 // The window stays alive while the program waits.
@@ -199,8 +209,8 @@ int64_t NativePlatform::FreeBytes() {
     struct statvfs disk {};
     if (statvfs(".", &disk) != 0) return -1;
     const auto blocks = static_cast<unsigned long long>(disk.f_bavail);
-    const auto blockSize = static_cast<unsigned long long>(disk.f_frsize ? disk.f_frsize
-                                                                         : disk.f_bsize);
+    const auto blockSize =
+        static_cast<unsigned long long>(disk.f_frsize ? disk.f_frsize : disk.f_bsize);
     constexpr auto kMost = static_cast<unsigned long long>(std::numeric_limits<int64_t>::max());
     if (blockSize != 0 && blocks > kMost / blockSize) return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(blocks * blockSize);

@@ -14,7 +14,7 @@
 namespace molvex {
 
 class NativePlatform : public KeySource, public Clock, public DiskSpace {
-public:
+  public:
     NativePlatform();
     ~NativePlatform() override;
     NativePlatform(const NativePlatform&) = delete;
@@ -33,7 +33,7 @@ public:
     // DiskSpace
     int64_t FreeBytes() override;
 
-private:
+  private:
     struct EarlySetup {
         EarlySetup();
     };

@@ -33,6 +33,8 @@ class SdlWindow : public SurfacePresenter, public Tone {
     void Present(const Framebuffer& screen) override;
     void Close() override;
     bool HasWindow() const override;
+    // True while a window is actually open (between a successful Open and Close).
+    bool WindowShown() const { return window_ != nullptr; }
 
     // Takes the window's pending events: keys as DOS codes (an extended key as 0 and
     // its scan code), and Control-Break from Ctrl+Break, Ctrl+Pause or closing the

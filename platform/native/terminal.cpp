@@ -51,9 +51,13 @@ void WriteAll(std::string_view text) {
 
 // The PC character set as Unicode, for the cells of the screen.
 constexpr char16_t kLowGlyphs[] = u" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+// clang-format off
 constexpr char16_t kHighGlyphs[] =
-    u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+    u"áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
     u"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+// clang-format on
 static_assert(std::size(kLowGlyphs) == 32 + 1 && std::size(kHighGlyphs) == 128 + 1);
 
 void AppendGlyph(std::string& out, char character, bool utf8) {
@@ -66,7 +70,9 @@ void AppendGlyph(std::string& out, char character, bool utf8) {
         out += code == 0 ? ' ' : '?';
         return;
     }
-    const char32_t glyph = code < 32 ? kLowGlyphs[code] : code == 127 ? u'⌂' : kHighGlyphs[code - 128];
+    const char32_t glyph = code < 32     ? kLowGlyphs[code]
+                           : code == 127 ? u'⌂'
+                                         : kHighGlyphs[code - 128];
     if (glyph < 0x80) {
         out += static_cast<char>(glyph);
     } else if (glyph < 0x800) {
@@ -116,13 +122,14 @@ bool LocaleIsUtf8() {
     return utf8;
 }
 
-// The lowest row holding anything written, counting the cursor's row when it stands
-// behind some text.
+// The lowest row that shows anything (a character, or a coloured background), counting
+// the cursor's row when it stands behind some text.
 int LastWrittenRow(const ConsoleBuffer& screen) {
     int last = screen.CursorColumn() > 1 ? screen.CursorRow() : screen.CursorRow() - 1;
     for (int row = kConsoleRows; row > last; --row) {
         for (int column = 1; column <= kConsoleColumns; ++column) {
-            if (!(screen.Cell(column, row) == ConsoleCell{})) {
+            const ConsoleCell& cell = screen.Cell(column, row);
+            if (cell.character != ' ' || (cell.attribute & 0x70) != 0) {
                 last = row;
                 break;
             }
@@ -149,48 +156,32 @@ constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 
 constexpr int kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83, kShiftTab = 15;
 constexpr int kF1 = 59, kF11 = 133, kF12 = 134;
 
-// The final letter of a cursor or SS3 sequence; 0 for none.
+// The final letters of cursor and SS3 sequences.
+struct LetterKey {
+    char letter;
+    int scan;
+};
+constexpr LetterKey kLetterKeys[] = {{'A', kUp},     {'B', kDown},  {'C', kRight}, {'D', kLeft},
+                                     {'H', kHome},   {'F', kEnd},   {'P', kF1},    {'Q', kF1 + 1},
+                                     {'R', kF1 + 2}, {'S', kF1 + 3}};
+
+// ESC [ n ~ keys by n, as xterm and the Linux console number them; 0 for none.
+constexpr int kNumberedKeys[] = {0,       kHome,   kInsert, kDelete, kEnd,    kPageUp, kPageDown,
+                                 kHome,   kEnd,    0,       0,       kF1,     kF1 + 1, kF1 + 2,
+                                 kF1 + 3, kF1 + 4, 0,       kF1 + 5, kF1 + 6, kF1 + 7, kF1 + 8,
+                                 kF1 + 9, 0,       kF11,    kF12};
+
 int ScanOfLetter(char letter) {
-    switch (letter) {
-        case 'A': return kUp;
-        case 'B': return kDown;
-        case 'C': return kRight;
-        case 'D': return kLeft;
-        case 'H': return kHome;
-        case 'F': return kEnd;
-        case 'P': return kF1;
-        case 'Q': return kF1 + 1;
-        case 'R': return kF1 + 2;
-        case 'S': return kF1 + 3;
-        default: return 0;
+    for (const LetterKey& key : kLetterKeys) {
+        if (key.letter == letter) return key.scan;
     }
+    return 0;
 }
 
-// ESC [ n ~ keys, as xterm and the Linux console number them.
 int ScanOfNumber(int number) {
-    switch (number) {
-        case 1:
-        case 7: return kHome;
-        case 2: return kInsert;
-        case 3: return kDelete;
-        case 4:
-        case 8: return kEnd;
-        case 5: return kPageUp;
-        case 6: return kPageDown;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15: return kF1 + number - 11;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21: return kF1 + 5 + number - 17;
-        case 23: return kF11;
-        case 24: return kF12;
-        default: return 0;
-    }
+    return number >= 0 && number < static_cast<int>(std::size(kNumberedKeys))
+               ? kNumberedKeys[number]
+               : 0;
 }
 
 // bytes starts with ESC. A sequence no key is known for is taken and gives scan 0.
@@ -262,7 +253,9 @@ void ReclaimTerminal() {
     redrawAll = 1;
 }
 
-bool StdoutIsTerminal() { return stdoutTerminal; }
+bool StdoutIsTerminal() {
+    return stdoutTerminal;
+}
 
 void WriteTerminalEmergency(std::string_view text) {
     if (stdoutTerminal) WriteAll("\x1b[0m");
@@ -326,21 +319,23 @@ void TerminalPresenter::Show(const ConsoleBuffer& screen) {
         drawn_ = false;
     }
     if (!drawn_) DrawAll(out);
-    int terminalColumn = 0, terminalRow = 0;  // where the terminal's cursor is, 0 unknown
+    // Each row is drawn from its first changed cell to its last.
     int attribute = -1;
     for (int row = 1; row <= kConsoleRows; ++row) {
-        for (int column = 1; column <= kConsoleColumns; ++column) {
+        int first = 1, last = kConsoleColumns;
+        if (drawn_) {
+            while (first <= last && screen.Cell(first, row) == shown_.Cell(first, row)) ++first;
+            while (last >= first && screen.Cell(last, row) == shown_.Cell(last, row)) --last;
+        }
+        if (first > last) continue;
+        AppendCursorTo(out, first, row);
+        for (int column = first; column <= last; ++column) {
             const ConsoleCell& cell = screen.Cell(column, row);
-            if (drawn_ && cell == shown_.Cell(column, row)) continue;
-            if (terminalRow != row || terminalColumn != column) AppendCursorTo(out, column, row);
             if (cell.attribute != attribute) {
                 attribute = cell.attribute;
                 AppendAttribute(out, cell.attribute);
             }
             AppendGlyph(out, cell.character, utf8_);
-            terminalRow = row;
-            terminalColumn = column + 1;
-            if (terminalColumn > kConsoleColumns) terminalRow = 0;  // a wrap is pending
         }
     }
     if (attribute >= 0) out += "\x1b[0m";
@@ -348,6 +343,10 @@ void TerminalPresenter::Show(const ConsoleBuffer& screen) {
     WriteAll(out);
     shown_ = screen;
     drawn_ = true;
+}
+
+void TerminalPresenter::ShowIfReclaimed(const ConsoleBuffer& screen) {
+    if (redrawAll) Show(screen);
 }
 
 void TerminalPresenter::Finish() {
@@ -424,14 +423,22 @@ size_t DecodeTerminalBytes(std::string_view bytes, bool final, bool& afterCarria
         if (lineFeedOfEnter) continue;  // CR LF is one Enter
         switch (byte) {
             case '\r':
-            case '\n': keys.push_back(13); break;
-            case 127: keys.push_back(8); break;
-            case 28: keys.push_back(kControlBreakKey); break;  // Ctrl-backslash
-            case 0:  // Ctrl-@ is an extended key on the PC
+            case '\n':
+                keys.push_back(13);
+                break;
+            case 127:
+                keys.push_back(8);
+                break;
+            case 28:
+                keys.push_back(kControlBreakKey);
+                break;  // Ctrl-backslash
+            case 0:     // Ctrl-@ is an extended key on the PC
                 keys.push_back(0);
                 keys.push_back(3);
                 break;
-            default: keys.push_back(byte); break;
+            default:
+                keys.push_back(byte);
+                break;
         }
     }
     return at;

@@ -26,7 +26,7 @@ bool StdoutIsTerminal();
 void WriteTerminalEmergency(std::string_view text);
 
 class TerminalPresenter : public ConsolePresenter {
-public:
+  public:
     TerminalPresenter();
 
     // Called before any output, so that output can be held (while paused).
@@ -36,12 +36,14 @@ public:
     void LineEnd() override;
     void Cleared() override;
     void Show(const ConsoleBuffer& screen) override;
+    // Draws the screen again at once when the terminal was given back after a stop.
+    void ShowIfReclaimed(const ConsoleBuffer& screen);
 
     // The program is over: the cursor goes to the line after the last written row, with
     // the terminal's own colours; plain text is flushed.
     void Finish();
 
-private:
+  private:
     void Hold();
     void FlushPlain();
     void DrawAll(std::string& out);
@@ -60,7 +62,7 @@ private:
 // decoded to DOS codes. An extended key becomes 0 and its scan code; Ctrl-\ becomes
 // kControlBreakKey.
 class TerminalKeys {
-public:
+  public:
     TerminalKeys();
     // Takes what waits on stdin, waiting up to timeoutMs for it, and decodes it.
     void Poll(std::deque<int>& keys, int timeoutMs);
@@ -69,7 +71,7 @@ public:
     // The input has ended and everything in it is decoded.
     bool Closed() const { return ended_ && bytes_.empty(); }
 
-private:
+  private:
     void Decode(std::deque<int>& keys);
     std::string bytes_;
     uint64_t lastArrival_ = 0;

@@ -5,6 +5,7 @@
 # set-ups: no SVGA256.BGI, and a folder where the output cannot be created.
 # Usage: tests/e2e/nodisplay_test.sh BUILD-DIR
 
+# shellcheck source=lib/common.bash
 source "$(dirname "$0")/lib/common.bash"
 e2e_begin "$@"
 
@@ -75,7 +76,7 @@ wait_for_text locked "Default is (0)>"
 send locked Enter
 expect_status locked 5
 wait_for_text locked "Runtime error 5 at "
-report=$(screen_text locked | grep -F "Runtime error 5 at ")
+report=$(screen_text locked | grep -o "Runtime error 5 at .*")
 [[ $report =~ HIDDEN\.BMP.*\.$ ]] || e2e_fail "the report does not name HIDDEN.BMP: \"$report\""
 expect_terminal_restored locked
 chmod u+w "$locked"

@@ -5,6 +5,7 @@
 # readable after the end.
 # Usage: tests/e2e/terminal_test.sh BUILD-DIR
 
+# shellcheck source=lib/common.bash
 source "$(dirname "$0")/lib/common.bash"
 e2e_begin "$@"
 
@@ -89,7 +90,7 @@ done
 
 start_program break "$(fresh_sample break)"
 wait_for_text break "$menu_last_line"
-send break 'C-\'
+send break 'C-\' # tmux's name for Ctrl-\
 expect_status break 255
 wait_for_text break "^C"
 screen_text break | grep -qF "Back in the System..." && e2e_fail "Control-Break wrote the exit line"

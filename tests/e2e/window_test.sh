@@ -5,6 +5,7 @@
 # Usage: tests/e2e/window_test.sh BUILD-DIR [--screenshot PNG]
 #   --screenshot PNG  also saves the finished stereogram as the window showed it
 
+# shellcheck source=lib/common.bash
 source "$(dirname "$0")/lib/common.bash"
 build=${1:-}
 screenshot=

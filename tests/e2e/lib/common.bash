@@ -8,9 +8,7 @@
 set -euo pipefail
 
 E2E_LIB=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-E2E_REPO=$(cd "$E2E_LIB/../../.." && pwd)
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}  # seconds for any one thing to appear
-E2E_FAILED=0
 
 e2e_begin() {
     local build
@@ -43,7 +41,10 @@ e2e_end() {
         local server
         server=$(tmux -S "$TMUX_SOCKET" display-message -p '#{pid}' 2>/dev/null || true)
         tmux -S "$TMUX_SOCKET" kill-server 2>/dev/null || true
-        [[ -n $server ]] && kill "$server" 2>/dev/null || true
+        # Should the server not have gone, end it by its process id.
+        if [[ -n $server ]] && grep -qs tmux "/proc/$server/comm"; then
+            kill "$server" 2>/dev/null || true
+        fi
     fi
     if [[ -n ${XVFB_PID:-} ]]; then
         kill "$XVFB_PID" 2>/dev/null || true
@@ -124,6 +125,7 @@ show_screen() {
 wait_for_text() {
     local session=$1 text=$2 limit=${3:-$E2E_TIMEOUT}
     local deadline=$((SECONDS + limit))
+    text=${text%"${text##*[! ]}"} # the captured rows end at their last visible character
     until screen_text "$session" | grep -qF -- "$text"; do
         if ((SECONDS >= deadline)); then
             show_screen "$session"

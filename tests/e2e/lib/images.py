@@ -182,7 +182,8 @@ def compare_window(args):
     if mismatches:
         for x, y, got, want in mismatches[:10]:
             print(f"  pixel ({x},{y}): window shows {got}, file gives {want}")
-        return fail(f"{len(mismatches)} rows or more differ from the file")
+        return fail(f"{len(mismatches)} pixels differ from the file (the first of each row "
+                    f"that differs is counted)")
 
     # The marks: filled with colour 15, a little above their points.
     if args.marks is not None:
