@@ -91,7 +91,8 @@ void CheckPalette(const uint8_t* data, size_t size, const BitmapInfoHeader& info
         }
         // The palette was read in full, so these bytes are in the input.
         const int64_t offset = start + 4 * static_cast<int64_t>(i);
-        Check(offset + 4 <= static_cast<int64_t>(size), "a palette read in full lies inside the file");
+        Check(offset + 4 <= static_cast<int64_t>(size),
+              "a palette read in full lies inside the file");
         const uint8_t* at = data + offset;
         Check(entry == PaletteEntry{at[0], at[1], at[2], at[3]},
               "a palette entry holds its file bytes in blue, green, red order");
@@ -188,9 +189,8 @@ bool ExpectedInteger(std::string_view token, long long& value) {
     const bool tooBig = error == std::errc::result_out_of_range;
     constexpr unsigned long long kLargest = std::numeric_limits<long long>::max();
     if (negative) {
-        value = tooBig || magnitude > kLargest + 1
-                    ? std::numeric_limits<long long>::min()
-                    : static_cast<long long>(0ULL - magnitude);
+        value = tooBig || magnitude > kLargest + 1 ? std::numeric_limits<long long>::min()
+                                                   : static_cast<long long>(0ULL - magnitude);
     } else {
         value = tooBig || magnitude > kLargest ? std::numeric_limits<long long>::max()
                                                : static_cast<long long>(magnitude);

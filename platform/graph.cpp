@@ -176,7 +176,12 @@ int GetMaxY() {
 
 void PutPixel(int x, int y, int colour) {
     RequireGraphics();
-    DrawPixel(Screen(), x, y, ColorIndex(colour));
+    // The hot path of every row the program builds: a bounds test and a store.
+    Framebuffer& screen = kernel.screen;
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(screen.Width()) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(screen.Height())) {
+        screen.Pixels()[static_cast<size_t>(y) * screen.Width() + x] = static_cast<uint8_t>(colour);
+    }
     NoteDrawn(1);
 }
 
