@@ -18,16 +18,9 @@
 namespace molvex {
 namespace {
 
-using test::TempFolder;
+using test::EndCode;
 
-int EndCode(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const ProgramEnd& end) {
-        return end.exitCode;
-    }
-    return -1;
-}
+using test::TempFolder;
 
 BitmapFileHeader DistinctFileHeader() {
     BitmapFileHeader h;

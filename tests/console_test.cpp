@@ -18,19 +18,11 @@
 namespace molvex {
 namespace {
 
+using test::EndCode;
+
 std::string Padded(std::string text) {
     text.resize(kConsoleColumns, ' ');
     return text;
-}
-
-// The exit code the call ended the program with, or -1 when it returned.
-int EndCode(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ProgramEnd& end) {
-        return end.exitCode;
-    }
-    return -1;
 }
 
 class ConsoleTest : public ::testing::Test {

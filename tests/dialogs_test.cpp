@@ -17,12 +17,9 @@
 namespace molvex {
 namespace {
 
-using test::TempFolder;
+using test::TrimRight;
 
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using test::TempFolder;
 
 // The right half of a settings row of the main menu, from column 42.
 std::string RightSetting(const ConsoleBuffer& screen, int row) {

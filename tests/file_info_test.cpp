@@ -22,13 +22,10 @@
 namespace molvex {
 namespace {
 
+using test::TrimRight;
+
 using test::BitmapSpec;
 using test::TempFolder;
-
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;

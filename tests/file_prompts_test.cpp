@@ -19,12 +19,9 @@
 namespace molvex {
 namespace {
 
-using test::TempFolder;
+using test::TrimRight;
 
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
+using test::TempFolder;
 
 // The left half of a settings row of the main menu (the right half starts at 42).
 std::string LeftSetting(const ConsoleBuffer& screen, int row) {

@@ -19,19 +19,11 @@
 namespace molvex {
 namespace {
 
+using test::EndCode;
+
 using test::TempFolder;
 
 constexpr int kNoEnd = -1;
-
-// The exit status the operation ended the program with, or kNoEnd.
-int EndCode(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const ProgramEnd& end) {
-        return end.exitCode;
-    }
-    return kNoEnd;
-}
 
 // The console line holding the run-time error report, trailing blanks cut.
 std::string ReportLine() {

@@ -27,10 +27,6 @@ Rgb6 Shown(const PaletteEntry& entry) {
                 static_cast<uint8_t>(entry.blue / 4)};
 }
 
-int DetectMode320x200() {
-    return 0;
-}
-
 // A headless run in graphics mode, in a folder of its own, with every entry of
 // the display and of screenPalette set to a marker colour that no operation here
 // produces by accident.
@@ -38,9 +34,7 @@ class PaletteStore : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetProgramState();
-        InstallUserDriver("SVGA256", DetectMode320x200);
-        int driver = 0, mode = 0;
-        InitGraph(driver, mode, "");
+        test::EnterGraphicsMode(0);
         ASSERT_TRUE(GraphicsActive());
         MarkPalettes();
     }

@@ -21,10 +21,6 @@
 namespace molvex {
 namespace {
 
-int DetectMode320x200() {
-    return 0;
-}
-
 struct Colour {
     int red = 0, green = 0, blue = 0;
 };
@@ -54,9 +50,7 @@ class RecolourLoopTest : public ::testing::Test {
 
     void SetUp() override {
         ResetProgramState();
-        InstallUserDriver("SVGA256", DetectMode320x200);
-        int driver = 0, mode = 0;
-        InitGraph(driver, mode, "");
+        test::EnterGraphicsMode(0);
         ASSERT_TRUE(GraphicsActive());
         Randomize(kSeed);
     }

@@ -17,19 +17,12 @@
 namespace molvex {
 namespace {
 
+using test::EndCode;
+
 using test::TempFolder;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kOld = 0xEE;  // what rowBuffer held before the call
-
-int EndCode(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const ProgramEnd& end) {
-        return end.exitCode;
-    }
-    return -1;
-}
 
 BitmapInfoHeader Info(int32_t width, uint16_t bitCount, int32_t compression) {
     BitmapInfoHeader info;

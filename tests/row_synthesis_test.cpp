@@ -339,17 +339,11 @@ TEST(RowSynthesis, RefusesRowsItCannotHold) {
     }
 }
 
-int DetectMode640x480() {
-    return 2;
-}
-
 TEST(RowSynthesis, DrawsEachOutputPixelOnItsScreenRow) {
     test::TempFolder folder;
     HeadlessPlatform platform;
     ResetProgramState();
-    InstallUserDriver("SVGA256", DetectMode640x480);
-    int driver = 0, mode = 0;
-    InitGraph(driver, mode, "");
+    test::EnterGraphicsMode(2);
     ASSERT_TRUE(GraphicsActive());
 
     SynthesisRows rows;

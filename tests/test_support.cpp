@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/graph.h"
+#include "platform/program_end.h"
+
 namespace molvex::test {
 
 namespace {
@@ -80,6 +83,35 @@ std::vector<uint8_t> SimpleBitmap(int width, int height, uint8_t index) {
     }
     out.insert(out.end(), static_cast<size_t>(stride) * height, index);
     return out;
+}
+
+int EndCode(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ProgramEnd& end) {
+        return end.exitCode;
+    }
+    return -1;
+}
+
+std::string TrimRight(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+namespace {
+int modeToEnter = 0;
+int DetectModeToEnter() {
+    return modeToEnter;
+}
+}  // namespace
+
+void EnterGraphicsMode(int mode) {
+    modeToEnter = mode;
+    InstallUserDriver("SVGA256", DetectModeToEnter);
+    int driver = 0;
+    int chosen = 0;
+    InitGraph(driver, chosen, "");
 }
 
 }  // namespace molvex::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace molvex::test {
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -23,7 +24,7 @@ public:
     std::vector<uint8_t> Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
 };
@@ -34,5 +35,14 @@ void WriteDriverFile(const TempFolder& folder);
 // A minimal 8-bit uncompressed bitmap: width x height, every pixel the given index,
 // a grey palette.
 std::vector<uint8_t> SimpleBitmap(int width, int height, uint8_t index = 0);
+
+// The exit status a call ended the program with, or -1 when it returned.
+int EndCode(const std::function<void()>& call);
+
+// The text without its trailing blanks.
+std::string TrimRight(std::string text);
+
+// Enters graphics mode `mode` (0..6) through the graphics kernel, skipping the menu.
+void EnterGraphicsMode(int mode);
 
 }  // namespace molvex::test
