@@ -23,12 +23,19 @@ int LabelColour(int entry) {
     return (entry + 127) % 256;
 }
 
+// One component's label, such as "R255".
+std::string ComponentLabel(char letter, int value) {
+    std::string label(1, letter);
+    label += std::to_string(value);
+    return label;
+}
+
 void DrawCellLabels(int x, int y, int entry) {
     const PaletteEntry& colour = screenPalette[entry];
     OutTextXY(x, y, std::to_string(entry));
-    OutTextXY(x, y + kLabelLineHeight, "R" + std::to_string(colour.red));
-    OutTextXY(x, y + 2 * kLabelLineHeight, "G" + std::to_string(colour.green));
-    OutTextXY(x, y + 3 * kLabelLineHeight, "B" + std::to_string(colour.blue));
+    OutTextXY(x, y + kLabelLineHeight, ComponentLabel('R', colour.red));
+    OutTextXY(x, y + 2 * kLabelLineHeight, ComponentLabel('G', colour.green));
+    OutTextXY(x, y + 3 * kLabelLineHeight, ComponentLabel('B', colour.blue));
 }
 
 }  // namespace
