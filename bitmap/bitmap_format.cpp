@@ -18,6 +18,10 @@ static_assert(sizeof(InfoHeaderBytes) == 40);
 constexpr int kPaletteEntryBytes = 4;
 constexpr int kMaxPaletteBits = 8;
 constexpr int kMaxRowWidth = 4096;
+// The row being made counts down from biHeight - 1 in a signed 16-bit number. A
+// taller picture also asks for guide marks whose size grows with the height, and a
+// run-length file of a few bytes could claim billions of blank rows to build.
+constexpr int32_t kMaxRowCount = 32768;
 
 void Put16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value);
@@ -186,6 +190,10 @@ std::string RefusalReason(const std::string& name, const BitmapInfoHeader& info)
     if (info.biWidth < 1 || info.biWidth > kMaxRowWidth) {
         return name + " is " + std::to_string(info.biWidth) +
                " pixels wide; only 1 to 4096 are supported.";
+    }
+    if (info.biHeight > kMaxRowCount) {
+        return name + " is " + std::to_string(info.biHeight) + " pixels tall; only up to " +
+               std::to_string(kMaxRowCount) + " are supported.";
     }
     if (info.biCompression != 0 && info.biCompression != 1) {
         return name + " uses " + CompressionName(info.biCompression) + unsupported;

@@ -13,6 +13,7 @@
 #include "palette/palette_store.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/program_end.h"
 #include "ui/settings.h"
 
 namespace molvex {
@@ -47,6 +48,15 @@ bool InCaptionBand(int32_t y, int32_t height) {
     return y >= 4LL * height / 5 + 1;
 }
 
+// Whether row y is stamped and read back. Only the rows the letters cross differ
+// once read back; on the other band rows a stamp changes the screen alone.
+bool StampsRow(HideScreen screen, bool caption, int32_t y, int32_t height) {
+    if (!caption || !InCaptionBand(y, height)) return false;
+    if (screen == HideScreen::kShown) return true;
+    const int top = CaptionTop(height);
+    return y >= top && y < top + 8 * CaptionSize(settings.videoMode);
+}
+
 // Synthesis reads one byte per pixel; run-length rows already are.
 void UnpackIfPacked(const BitmapInfoHeader& info) {
     if (info.biCompression == 0) UnpackRow(info.biBitCount, info.biWidth);
@@ -73,6 +83,12 @@ void ReadDepthRow(ByteFile& file, const BitmapInfoHeader& info) {
         return;
     }
     UnpackIfPacked(info);
+}
+
+// A file that no longer passes the checks it passed reads, for this run, as one
+// whose bytes could not be read.
+void RequireUnchangedKind(const std::string& name, const BitmapInfoHeader& info) {
+    if (!RefusalReason(name, info).empty()) RuntimeError(dos::kDiskReadError, "reading " + name);
 }
 
 SynthesisParams ParamsFor(int32_t width, int32_t patternWidth) {
@@ -103,26 +119,22 @@ void DrawGuideMarks() {
     PieSlice(width / 2 - halfRepeat, height / 20, 80, 100, height / 20);
 }
 
-void HideImage(const std::string& inputName, const std::string& patternName,
-               const std::string& outputName) {
-    // Everything that would stop the run is refused here, before graphics starts
-    // and before the output is created.
-    if (std::string reason = HideRefusal(inputName, patternName, outputName); !reason.empty()) {
-        ShowRefusal(reason);
-        return;
-    }
-    if (!ShowBitmap(inputName)) return;
-
+ImageHeader BuildHiddenRows(const std::string& inputName, const std::string& patternName,
+                            const std::string& outputName, ByteFile& outputFile, HideScreen screen,
+                            bool caption) {
     ByteFile depthFile;
     ByteFile patternFile;
-    ByteFile outputFile;
     depthFile.Open(inputName);
     patternFile.Open(patternName);
-    outputFile.Create(outputName);
     ReadFileHeader(depthFile, currentHeader.file);
     ReadFileHeader(patternFile, patternHeader.file);
     ReadInfoHeader(depthFile, currentHeader.info);
     ReadInfoHeader(patternFile, patternHeader.info);
+    // The callers checked these files a moment ago; one saved anew since then is not
+    // made into rows wider than the buffers, nor is the output emptied for it.
+    RequireUnchangedKind(inputName, currentHeader.info);
+    RequireUnchangedKind(patternName, patternHeader.info);
+    outputFile.Create(outputName);
 
     // Decoding follows the files' own headers; the rest of the program sees the
     // 8-bit picture the run makes.
@@ -146,10 +158,12 @@ void HideImage(const std::string& inputName, const std::string& patternName,
         ReadPatternRow(patternFile, patternHeader.file.bfOffBits, patternInfo);
         rows.FillLinkRow();
         ReadDepthRow(depthFile, depth.info);
-        PutPixel(y / 4, 0, y % 256);
+        const bool shown = screen == HideScreen::kShown;
+        const bool stamped = StampsRow(screen, caption, y, height);
+        if (shown) PutPixel(y / 4, 0, y % 256);
         rows.SynthesizeRow(y, false);
-        PutPixelRow(y, rowBuffer.data(), width);
-        if (InCaptionBand(y, height)) {
+        if (shown || stamped) PutPixelRow(y, rowBuffer.data(), width);
+        if (stamped) {
             StampCaption();
             // Where the picture is wider or taller than the mode, the synthesised
             // value stays: the screen never held those pixels.
@@ -167,14 +181,37 @@ void HideImage(const std::string& inputName, const std::string& patternName,
     // while the screen (and the guide marks) keep the whole picture's height.
     const ImageHeader output = OutputHeaderFor(depth, rowsMade);
     currentHeader.file.bfSize = output.file.bfSize;
+    return output;
+}
 
-    DrawGuideMarks();
-    RecolourLoop();
-
+void CompleteHiddenFile(ByteFile& outputFile, const ImageHeader& header) {
     outputFile.Seek(0);
-    WriteOutputHeaders(outputFile, output);
+    WriteOutputHeaders(outputFile, header);
     WriteOutputPalette(outputFile, screenPalette);
     outputFile.Close();
+}
+
+void HideImage(const std::string& inputName, const std::string& patternName,
+               const std::string& outputName) {
+    // Everything that would stop the run is refused here, before graphics starts
+    // and before the output is created.
+    if (std::string reason = HideRefusal(inputName, patternName, outputName); !reason.empty()) {
+        ShowRefusal(reason);
+        return;
+    }
+    if (!ShowBitmap(inputName)) return;
+    // The mode menu waited for the user, who may have saved either file anew.
+    if (std::string reason = HideRefusal(inputName, patternName, outputName); !reason.empty()) {
+        CloseGraph();
+        ShowRefusal(reason);
+        return;
+    }
+
+    ByteFile outputFile;
+    const ImageHeader output = BuildHiddenRows(inputName, patternName, outputName, outputFile);
+    DrawGuideMarks();
+    RecolourLoop();
+    CompleteHiddenFile(outputFile, output);
     CloseGraph();
     settings.outputReady = true;
 }

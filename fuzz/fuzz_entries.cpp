@@ -232,7 +232,8 @@ void RunHeaderAndPalette(const uint8_t* data, size_t size) {
         if (reason.empty()) {
             const BitmapInfoHeader& info = header.info;
             Check(info.biWidth >= 1 && info.biWidth <= 4096 && info.biHeight >= 0 &&
-                      info.biSize >= 40 && (info.biCompression == 0 || info.biCompression == 1) &&
+                      info.biHeight <= 32768 && info.biSize >= 40 &&
+                      (info.biCompression == 0 || info.biCompression == 1) &&
                       (info.biBitCount == 1 || info.biBitCount == 4 || info.biBitCount == 8),
                   "a picture taken for use is one the readers handle");
         }

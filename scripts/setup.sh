@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libsdl2-dev libncurses-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpng-dev libimagequant-dev tmux xvfb xdotool x11-apps
-          clang libclang-rt-dev)
+          clang libclang-rt-dev time)
 
 missing=()
 for p in "${packages[@]}"; do

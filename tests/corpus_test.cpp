@@ -16,7 +16,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,7 +115,7 @@ bool OfARefusedKind(const Bytes& file) {
     if (file.size() < 54) return false;
     const BitmapInfoHeader info = test::InfoHeaderAsRead(file);
     const bool bitsRead = info.biBitCount == 1 || info.biBitCount == 4 || info.biBitCount == 8;
-    return info.biSize < 40 || info.biHeight < 0 || !bitsRead ||
+    return info.biSize < 40 || info.biHeight < 0 || info.biHeight > 32768 || !bitsRead ||
            (info.biCompression != 0 && info.biCompression != 1) || info.biWidth < 1 ||
            info.biWidth > 4096;
 }
@@ -359,14 +358,21 @@ struct Tally {
     std::string slowest;
 };
 
-// What each folder of the suite may do.
+// What each folder of the suite may do. Every folder: a file of a kind the program
+// refuses is refused by the viewer and the hide, and the information screen lists
+// every file it can read.
 struct FolderRules {
     const char* folder;
-    std::set<Outcome> allowed;
-    std::set<int> reportCodes;
-    // Good files: refused exactly when they are of a kind the program refuses, and
-    // drawn as the reference renderings are.
-    bool good;
+    // Refused only for its kind: any other file is shown (good and questionable
+    // files), rather than being shown or ending with a report (broken files).
+    bool refusedOnlyForItsKind;
+    // Reports allowed, all of them short reads: a broken file may end inside its
+    // headers or rows. Whatever else is broken in the suite's bad files lies in a
+    // field the program ignores (sizes, densities, planes, the colour count) or in
+    // run-length codes it keeps inside the row and the picture, so those are shown.
+    bool shortReadsAllowed;
+    // Drawn as the reference renderings are.
+    bool comparedWithRenderings;
 };
 
 void PrintTo(const FolderRules& rules, std::ostream* out) {
@@ -405,21 +411,24 @@ TEST_P(CorpusTest, EveryFileIsShownRefusedOrReportedAndChangesNoOtherFile) {
             SCOPED_TRACE(name + ", " + RoleName(role) + ": " + OutcomeName(result.outcome) +
                          " (status " + std::to_string(result.exitCode) + ") " + result.detail);
             EXPECT_EQ(result.problem, "");
-            EXPECT_TRUE(rules.allowed.contains(result.outcome));
             if (result.outcome == Outcome::kReport) {
-                EXPECT_TRUE(rules.reportCodes.contains(result.exitCode));
+                EXPECT_TRUE(rules.shortReadsAllowed);
+                EXPECT_EQ(result.exitCode, dos::kDiskReadError);
             }
             if (result.outcome == Outcome::kRefused) {
                 // The message names the file refused.
                 const char* named = role == Role::kPattern ? "PT1.BMP" : "TORUS.BMP";
                 EXPECT_NE(result.detail.find(named), std::string::npos);
             }
-            if (rules.good && role != Role::kInfo) {
-                // The information screen lists every file; the others refuse exactly
-                // the kinds they cannot use.
-                EXPECT_EQ(result.outcome == Outcome::kRefused, OfARefusedKind(file));
+            if (role == Role::kInfo) {
+                EXPECT_NE(result.outcome, Outcome::kRefused);
+            } else if (OfARefusedKind(file)) {
+                EXPECT_EQ(result.outcome, Outcome::kRefused);
+            } else if (rules.refusedOnlyForItsKind) {
+                EXPECT_EQ(result.outcome, Outcome::kShown);
             }
-            if (rules.good && role == Role::kView && result.outcome == Outcome::kShown) {
+            if (rules.comparedWithRenderings && role == Role::kView &&
+                result.outcome == Outcome::kShown) {
                 const fs::path png = *suite / "html" / (path.stem().string() + ".png");
                 const int bits = test::InfoHeaderAsRead(file).biBitCount;
                 if (fs::exists(png) && (bits == 1 || bits == 4 || bits == 8)) {
@@ -439,12 +448,13 @@ TEST_P(CorpusTest, EveryFileIsShownRefusedOrReportedAndChangesNoOtherFile) {
         }
         perFile << "\n";
     }
-    if (rules.good) {
+    if (rules.comparedWithRenderings) {
         EXPECT_GT(compared, 0) << "no reference rendering was compared";
     }
 
     std::cout << "corpus " << rules.folder << "/ (" << files.size() << " files)";
-    if (rules.good) std::cout << ", " << compared << " compared with their renderings";
+    if (rules.comparedWithRenderings)
+        std::cout << ", " << compared << " compared with their renderings";
     std::cout << "\n";
     for (Role role : kRoles) {
         Tally& tally = tallies[role];
@@ -458,17 +468,13 @@ TEST_P(CorpusTest, EveryFileIsShownRefusedOrReportedAndChangesNoOtherFile) {
               << perFile.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Suite, CorpusTest,
-    ::testing::Values(FolderRules{"g", {Outcome::kShown, Outcome::kRefused}, {}, true},
-                      FolderRules{"q", {Outcome::kShown, Outcome::kRefused}, {}, false},
-                      FolderRules{"b",
-                                  {Outcome::kShown, Outcome::kRefused, Outcome::kReport},
-                                  {dos::kDiskReadError},
-                                  false}),
-    [](const ::testing::TestParamInfo<FolderRules>& info) {
-        return std::string(info.param.folder);
-    });
+INSTANTIATE_TEST_SUITE_P(Suite, CorpusTest,
+                         ::testing::Values(FolderRules{"g", true, false, true},
+                                           FolderRules{"q", true, false, false},
+                                           FolderRules{"b", false, true, false}),
+                         [](const ::testing::TestParamInfo<FolderRules>& info) {
+                             return std::string(info.param.folder);
+                         });
 
 }  // namespace
 }  // namespace molvex

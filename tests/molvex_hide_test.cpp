@@ -1,0 +1,788 @@
+// molvex-hide as a user runs it: the built binary with arguments, its exit status,
+// its messages and the files it writes, set beside the file the menu's H command
+// writes from the same files and settings.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bitmap/bitmap_format.h"
+#include "platform/headless.h"
+#include "tests/test_bitmaps.h"
+#include "tests/test_support.h"
+#include "ui/program.h"
+
+namespace molvex {
+namespace {
+
+using test::BitmapSpec;
+using test::PixelRows;
+
+constexpr int kEnter = 13;
+constexpr uint32_t kSeed = 4242;
+
+// ---- running the tool ----
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string Slurp(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the tool in the current folder (the test's own).
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+    std::string command = Quoted(MOLVEX_BINARY_DIR "/molvex-hide");
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " >tool.out 2>tool.err </dev/null";
+    const int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = Slurp("tool.out");
+    run.err = Slurp("tool.err");
+    std::filesystem::remove("tool.out");
+    std::filesystem::remove("tool.err");
+    return run;
+}
+
+// Names in the folder other than the fixtures: what a run left behind.
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- the menu ----
+
+struct MenuChoice {
+    std::string zScale;  // typed at the Z dialog, or empty for none
+    std::string repeat;  // typed at the R dialog, or empty
+    char symmetryKey = 'S';
+    char typeKey = 'N';
+    int modeKey = '0';
+    char paletteKey = 'O';
+};
+
+// H through the menu on TORUS.BMP and PT1.BMP; the bytes of HIDDEN.BMP.
+std::vector<uint8_t> MenuHide(const test::TempFolder& folder, const MenuChoice& choice,
+                              bool window = false) {
+    HeadlessPlatform platform(kSeed);
+    platform.SetWindow(window);
+    if (!choice.zScale.empty()) platform.Keys("Z").Line(choice.zScale);
+    if (!choice.repeat.empty()) platform.Keys("R").Line(choice.repeat);
+    platform.Keys(std::string{'S', choice.symmetryKey, 'T', choice.typeKey, 'H'});
+    platform.Key(choice.modeKey).Key(choice.paletteKey).Keys("XQ");
+    ResetProgramState();
+    EXPECT_EQ(RunProgram(), 0);
+    std::vector<uint8_t> bytes = folder.Read("HIDDEN.BMP");
+    std::filesystem::remove(folder.Path() / "HIDDEN.BMP");
+    return bytes;
+}
+
+// The same choice as options of the tool.
+std::vector<std::string> OptionsFor(const MenuChoice& choice) {
+    std::vector<std::string> options;
+    if (!choice.zScale.empty()) options.insert(options.end(), {"--z-scale", choice.zScale});
+    if (!choice.repeat.empty()) options.insert(options.end(), {"--repeat", choice.repeat});
+    const char* symmetry = choice.symmetryKey == 'L'   ? "ltr"
+                           : choice.symmetryKey == 'R' ? "rtl"
+                                                       : "symm";
+    options.insert(options.end(), {"--symmetry", symmetry});
+    if (choice.typeKey == 'I') options.push_back("--invert");
+    if (choice.modeKey != kEnter) {
+        options.insert(options.end(),
+                       {"--mode", std::string(1, static_cast<char>(choice.modeKey))});
+    }
+    if (choice.paletteKey == 'M') {
+        options.push_back("--palette=map:MOL1.MAP");
+    } else if (choice.paletteKey != 'O') {
+        options.push_back(std::string("--palette=random:") + choice.paletteKey);
+    }
+    options.push_back("--seed=" + std::to_string(kSeed));
+    return options;
+}
+
+std::vector<uint8_t> ToolHide(const test::TempFolder& folder, std::vector<std::string> options,
+                              const std::string& depth = "TORUS.BMP",
+                              const std::string& pattern = "PT1.BMP",
+                              const std::string& output = "tool.bmp") {
+    options.insert(options.end(), {depth, pattern, output});
+    const ToolRun run = RunTool(options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<uint8_t> bytes = folder.Read(output);
+    std::filesystem::remove(folder.Path() / output);
+    return bytes;
+}
+
+// ---- fixtures ----
+
+// A raised disc and a step on a slope: depths below and above the repeat.
+PixelRows DepthPicture(int width, int height) {
+    return test::MakeRows(width, height, [&](int x, int y) {
+        const int dx = x - width / 2, dy = y - height / 2;
+        if (dx * dx + dy * dy < (height / 3) * (height / 3)) return uint8_t{90};
+        return static_cast<uint8_t>(x > width * 3 / 4 ? 40 : (x + y) / 16 % 30);
+    });
+}
+
+BitmapSpec EightBit(const PixelRows& rows, std::vector<PaletteEntry> palette = {}) {
+    BitmapSpec spec;
+    spec.width = static_cast<int32_t>(rows.front().size());
+    spec.height = static_cast<int32_t>(rows.size());
+    spec.rows = rows;
+    if (!palette.empty()) spec.palette = palette;
+    return spec;
+}
+
+BitmapSpec PatternSpec(int width, int height) {
+    return EightBit(
+        test::MakeRows(width, height,
+                       [](int x, int y) { return static_cast<uint8_t>(x * 5 + y * 3); }),
+        test::TestPalette(256));
+}
+
+// RLE8 rows: runs of equal bytes, each row ended by 0 0, the bitmap by 0 1.
+std::vector<uint8_t> Rle8(const PixelRows& rows) {
+    std::vector<uint8_t> data;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        for (size_t x = 0; x < row->size();) {
+            size_t run = 1;
+            while (x + run < row->size() && run < 255 && (*row)[x + run] == (*row)[x]) ++run;
+            data.insert(data.end(), {static_cast<uint8_t>(run), (*row)[x]});
+            x += run;
+        }
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return data;
+}
+
+std::string ColourMapText() {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += std::to_string(i) + " " + std::to_string(255 - i) + " " +
+                std::to_string(i * 3 % 256) + "\r\n";
+    }
+    return text;
+}
+
+class MolvexHideTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::WriteDriverFile(folder);
+        folder.Write("MOL1.MAP", ColourMapText());
+    }
+    void Put(const std::string& name, const BitmapSpec& spec) const {
+        folder.Write(name, test::EncodeBitmap(spec));
+    }
+    test::TempFolder folder;
+};
+
+// ---- the same file as the menu ----
+
+// A 330 x 210 picture is wider and taller than mode 0, so the mode decides both the
+// caption and what the screen could hold; Z 0.7 (the stored real lies below 0.7) and
+// a repeat of 50 with a 64-pixel pattern take the engine off its easy paths.
+TEST_F(MolvexHideTest, WritesTheMenusFileForEverySymmetryHideTypeAndPalette) {
+    Put("TORUS.BMP", EightBit(DepthPicture(330, 210)));
+    Put("PT1.BMP", PatternSpec(64, 40));
+    const std::vector<MenuChoice> choices = {
+        {"0.7", "50", 'L', 'N', '0', 'O'}, {"0.7", "50", 'S', 'N', '2', '3'},
+        {"0.7", "50", 'R', 'N', '6', 'M'}, {"1.5", "", 'L', 'I', '5', '8'},
+        {"", "", 'S', 'I', '0', 'O'},      {"2", "10", 'R', 'I', '4', 'M'},
+    };
+    std::vector<uint8_t> previous;
+    for (const MenuChoice& choice : choices) {
+        SCOPED_TRACE(std::string("symmetry ") + choice.symmetryKey + ", type " + choice.typeKey +
+                     ", mode " + static_cast<char>(choice.modeKey) + ", palette " +
+                     choice.paletteKey);
+        const std::vector<uint8_t> menu = MenuHide(folder, choice);
+        ASSERT_EQ(menu.size(), 1078u + 210u * 332u);
+        EXPECT_EQ(ToolHide(folder, OptionsFor(choice)), menu);
+        EXPECT_NE(menu, previous);
+        previous = menu;
+    }
+}
+
+// Run-length coded and packed inputs, a long header with a short palette, and a
+// pattern with fewer rows than the picture: the tool hands them to the engine as
+// they are, so it reads them exactly as the menu does.
+TEST_F(MolvexHideTest, WritesTheMenusFileForEveryCodingMolvexReads) {
+    const PixelRows depth = DepthPicture(101, 77);
+    BitmapSpec rle = EightBit(depth);
+    rle.compression = 1;
+    rle.rawData = Rle8(depth);
+    BitmapSpec oneBit = EightBit(test::MakeRows(
+        101, 77, [](int x, int y) { return static_cast<uint8_t>((x / 9 + y / 7) % 2); }));
+    oneBit.bitCount = 1;
+    BitmapSpec longHeader = EightBit(depth, test::TestPalette(16));
+    longHeader.infoSize = 124;
+    longHeader.clrUsed = 16;
+    longHeader.xPelsPerMeter = 2835;
+
+    BitmapSpec fourBitPattern = EightBit(
+        test::MakeRows(40, 13, [](int x, int y) { return static_cast<uint8_t>((x + y) % 16); }),
+        test::TestPalette(16));
+    fourBitPattern.bitCount = 4;
+    const PixelRows patternRows = PatternSpec(45, 9).rows;
+    BitmapSpec rlePattern = EightBit(patternRows, test::TestPalette(256));
+    rlePattern.compression = 1;
+    rlePattern.rawData = Rle8(patternRows);
+
+    struct Case {
+        const char* name;
+        BitmapSpec depth, pattern;
+    };
+    const std::vector<Case> cases = {{"RLE8 depth, 4-bit pattern", rle, fourBitPattern},
+                                     {"1-bit depth, RLE8 pattern", oneBit, rlePattern},
+                                     {"124-byte header", longHeader, PatternSpec(45, 9)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("TORUS.BMP", c.depth);
+        Put("PT1.BMP", c.pattern);
+        for (const char palette : {'O', '5'}) {
+            const MenuChoice choice{"", "35", 'S', 'N', '0', palette};
+            EXPECT_EQ(ToolHide(folder, OptionsFor(choice)), MenuHide(folder, choice));
+        }
+    }
+}
+
+// Without --mode the tool takes the mode menu's default as it stands with a window
+// (hardware class 9): 800 x 600 for a 700 x 300 picture.
+TEST_F(MolvexHideTest, DefaultModeIsTheMenusDefaultWithAWindow) {
+    Put("TORUS.BMP", EightBit(DepthPicture(700, 300)));
+    Put("PT1.BMP", PatternSpec(64, 40));
+    MenuChoice choice{"", "", 'S', 'N', kEnter, 'O'};
+    const std::vector<uint8_t> menu = MenuHide(folder, choice, true);
+    EXPECT_EQ(ToolHide(folder, OptionsFor(choice)), menu);
+    EXPECT_NE(ToolHide(folder, {"--mode", "0"}), menu);  // the mode does change the file
+}
+
+// With no caption every row is the synthesised row: on flat ground, the pattern
+// shifted by half a repeat ("LTR"), also in the bottom band.
+TEST_F(MolvexHideTest, NoCaptionLeavesTheBandAsSynthesised) {
+    Put("TORUS.BMP", EightBit(test::MakeRows(120, 90, [](int, int) { return uint8_t{0}; })));
+    Put("PT1.BMP", EightBit({{100, 101, 102, 103, 104, 105, 106, 107}}));
+    const std::vector<uint8_t> bytes =
+        ToolHide(folder, {"--no-caption", "--symmetry=ltr", "--mode=6"});
+    const PixelRows rows = test::RowsOf8BitFile(bytes, 120, 90);
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 120; ++x) ASSERT_EQ(rows[y][x], 100 + (x + 4) % 8) << x << "," << y;
+    }
+    EXPECT_NE(ToolHide(folder, {"--symmetry=ltr", "--mode=6"}), bytes);
+}
+
+// A command line names files as the system does: a backslash, a leading drive-like
+// "C:" and the name NUL are parts of ordinary names here, for inputs and outputs.
+TEST_F(MolvexHideTest, NamesAreTheFilesTheyNameOnThisSystem) {
+    Put("TORUS.BMP", EightBit(DepthPicture(60, 50)));
+    Put("PT1.BMP", PatternSpec(64, 40));
+    const std::vector<uint8_t> expected = ToolHide(folder, {"--mode=0"});
+    for (const std::string name : {"C:depth.bmp", "back\\slash.bmp", "nul"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file("TORUS.BMP", name);
+        std::filesystem::copy_file("PT1.BMP", name + ".pattern");
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, name, name + ".pattern", name + ".out"), expected);
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "TORUS.BMP", "PT1.BMP", "x\\" + name), expected);
+    }
+}
+
+// ---- usage and failures ----
+
+TEST_F(MolvexHideTest, BadUsageEndsWithStatus2AndAHint) {
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {"TORUS.BMP", "PT1.BMP"},
+        {"TORUS.BMP", "PT1.BMP", "a.bmp", "b.bmp"},
+        {"--mode", "7", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--symmetry=up", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--palette=random:9", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--palette=grey", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--z-scale", ".5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--repeat=1.5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--seed=-1", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--invert=yes", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--bogus", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"TORUS.BMP", "PT1.BMP", "a.bmp", "--repeat"},
+        {"--out-dir", "out", "PT1.BMP"},
+    };
+    for (const auto& line : lines) {
+        std::string shown;
+        for (const auto& argument : line) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        const ToolRun run = RunTool(line);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.starts_with("molvex-hide: ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\nTry 'molvex-hide --help' for more information.\n"));
+        EXPECT_FALSE(folder.Exists("a.bmp"));
+    }
+    const ToolRun help = RunTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: molvex-hide [OPTION]... DEPTH PATTERN OUTPUT\n"));
+    EXPECT_EQ(RunTool({"--version"}).out, "molvex-hide (MOLVEX) 2.0\n");
+}
+
+// Each failure is one line naming the file and the problem, status 1, and leaves no
+// file behind: neither the output nor a temporary one.
+TEST_F(MolvexHideTest, RefusedOrUnreadableInputsAndUnwritableOutputsEndWithStatus1) {
+    Put("TORUS.BMP", EightBit(DepthPicture(50, 40)));
+    Put("PT1.BMP", PatternSpec(64, 40));
+    std::vector<uint8_t> shortFile = test::EncodeBitmap(EightBit(DepthPicture(50, 40)));
+    shortFile.resize(1078 + 52 * 10);
+    folder.Write("SHORT.BMP", shortFile);
+    BitmapSpec topDown = EightBit(DepthPicture(50, 40));
+    topDown.height = -40;
+    Put("TOPDOWN.BMP", topDown);
+    BitmapSpec sixteen = EightBit(DepthPicture(50, 40));
+    sixteen.bitCount = 16;
+    sixteen.rawData.assign(100 * 40, 0);
+    Put("SIXTEEN.BMP", sixteen);
+    folder.Write("BAD.MAP", "1 2 3\r\n12,5 6 7\r\n");
+    folder.Write("NOT.PNG", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage");
+    const std::vector<std::string> fixtures = Entries(folder.Path());
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"MISSING.BMP", "PT1.BMP", "out.bmp"},
+         "MISSING.BMP: cannot open: No such file or directory"},
+        {{"TORUS.BMP", "MISSING.BMP", "out.bmp"},
+         "MISSING.BMP: cannot open: No such file or directory"},
+        {{"SHORT.BMP", "PT1.BMP", "out.bmp"},
+         "SHORT.BMP: the file ends too early (run-time error 100 at reading)"},
+        {{"TOPDOWN.BMP", "PT1.BMP", "out.bmp"},
+         "TOPDOWN.BMP is stored top-down (negative height), which is not supported."},
+        {{"SIXTEEN.BMP", "PT1.BMP", "out.bmp"},
+         "SIXTEEN.BMP: 16 bits per pixel; only 1, 4, 8, 24 and 32 are supported"},
+        {{"NOT.PNG", "PT1.BMP", "out.png"}, "NOT.PNG: not a readable PNG file: "},
+        {{"--palette=map:BAD.MAP", "TORUS.BMP", "PT1.BMP", "out.bmp"},
+         "BAD.MAP: text that is not a number (run-time error 106 at reading)"},
+        {{"--palette=map:NO.MAP", "TORUS.BMP", "PT1.BMP", "out.bmp"},
+         "NO.MAP: cannot open: No such file or directory"},
+        {{"TORUS.BMP", "PT1.BMP", "TORUS.BMP"},
+         "TORUS.BMP: is the depth image TORUS.BMP; choose another output"},
+        {{"TORUS.BMP", "PT1.BMP", "./PT1.BMP"},
+         "./PT1.BMP: is the pattern PT1.BMP; choose another output"},
+        {{"TORUS.BMP", "PT1.BMP", "NOFOLDER/out.bmp"},
+         "NOFOLDER/out.bmp: cannot write: No such file or directory"},
+    };
+    const std::vector<uint8_t> depthBefore = folder.Read("TORUS.BMP");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1] + " " + c.arguments[2]);
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        if (c.message.ends_with(": ")) {  // libpng's own words follow
+            EXPECT_TRUE(run.err.starts_with("molvex-hide: " + c.message)) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+        } else {
+            EXPECT_EQ(run.err, "molvex-hide: " + c.message + "\n");
+        }
+        EXPECT_EQ(Entries(folder.Path()), fixtures);
+    }
+    EXPECT_EQ(folder.Read("TORUS.BMP"), depthBefore);
+}
+
+// ---- PNG and deep bitmaps ----
+
+struct PngSpec {
+    int width = 0, height = 0;
+    int colourType = PNG_COLOR_TYPE_GRAY;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<uint16_t> samples;  // every channel of every pixel, top row first
+    std::vector<png_color> palette;
+};
+
+PngSpec MakePng(int width, int height, int colourType = PNG_COLOR_TYPE_GRAY, int bitDepth = 8) {
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourType = colourType;
+    spec.bitDepth = bitDepth;
+    return spec;
+}
+
+bool WritePngRows(std::FILE* file, const PngSpec* spec, png_bytep* rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colourType,
+                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec->palette.empty()) {
+        png_set_PLTE(png, info, spec->palette.data(), static_cast<int>(spec->palette.size()));
+    }
+    png_write_info(png, info);
+    if (spec->bitDepth < 8) png_set_packing(png);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void WritePng(const std::string& name, const PngSpec& spec) {
+    const int channels = static_cast<int>(spec.samples.size() / (spec.width * spec.height));
+    const int sampleBytes = spec.bitDepth == 16 ? 2 : 1;
+    const size_t rowBytes = static_cast<size_t>(spec.width * channels * sampleBytes);
+    std::vector<uint8_t> bytes(rowBytes * spec.height);
+    for (size_t i = 0; i < spec.samples.size(); ++i) {
+        if (sampleBytes == 2) {
+            bytes[2 * i] = static_cast<uint8_t>(spec.samples[i] >> 8);
+            bytes[2 * i + 1] = static_cast<uint8_t>(spec.samples[i]);
+        } else {
+            bytes[i] = static_cast<uint8_t>(spec.samples[i]);
+        }
+    }
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < spec.height; ++y) rows.push_back(bytes.data() + rowBytes * y);
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(WritePngRows(file, &spec, rows.data()));
+    std::fclose(file);
+}
+
+struct PngPicture {
+    int colourType = -1, bitDepth = 0;
+    std::vector<png_color> palette;
+    PixelRows rows;
+};
+
+bool ReadPngRows(std::FILE* file, PngPicture* picture) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    picture->colourType = png_get_color_type(png, info);
+    picture->bitDepth = png_get_bit_depth(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count))
+        picture->palette.assign(colours, colours + count);
+    const png_uint_32 width = png_get_image_width(png, info);
+    picture->rows.assign(png_get_image_height(png, info), std::vector<uint8_t>(width));
+    for (auto& row : picture->rows) png_read_row(png, row.data(), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+PngPicture ReadPng(const std::string& name) {
+    PngPicture picture;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    if (!file) return picture;
+    EXPECT_TRUE(ReadPngRows(file, &picture));
+    std::fclose(file);
+    return picture;
+}
+
+// A PNG depth image gives the depths a bitmap of these indices gives: grey as it
+// stands, 16-bit grey scaled (v / 257 rounded: 128 gives 0, 129 gives 1), palette
+// indices as they are, colour as its Rec. 601 luminance, interlaced or not.
+TEST_F(MolvexHideTest, PngDepthImagesGiveTheDepthsOfTheirEightBitBitmap) {
+    Put("PT1.BMP", PatternSpec(64, 40));
+    constexpr int kWidth = 9, kHeight = 5;
+    const PixelRows depths = test::MakeRows(
+        kWidth, kHeight, [](int x, int y) { return static_cast<uint8_t>(x * 25 + y * 3); });
+    const auto samples = [&](auto sample) {
+        std::vector<uint16_t> all;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) all.push_back(sample(depths[y][x]));
+        }
+        return all;
+    };
+    PngSpec grey = MakePng(kWidth, kHeight);
+    grey.samples = samples([](uint8_t d) { return uint16_t{d}; });
+    PngSpec greyInterlaced = grey;
+    greyInterlaced.interlaced = true;
+    PngSpec palette = grey;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette.assign(256, png_color{1, 2, 3});
+    // Within half a step of 257 d, so each rounds to d; but 129 at the top left
+    // rounds to 1 where the bitmap has 0.
+    PngSpec grey16 = grey;
+    grey16.bitDepth = 16;
+    grey16.samples = samples(
+        [](uint8_t d) { return static_cast<uint16_t>(257 * d + (d % 2 || d == 0 ? 128 : -128)); });
+    grey16.samples[0] = 129;
+    PngSpec grey16Interlaced = grey16;
+    grey16Interlaced.interlaced = true;
+    PngSpec fourBitPalette = MakePng(4, 3, PNG_COLOR_TYPE_PALETTE, 4);
+    fourBitPalette.samples = {0, 1, 2, 3, 15, 14, 13, 12, 7, 0, 9, 5};
+    fourBitPalette.palette.assign(16, png_color{9, 9, 9});
+    // So narrow and low that some of the seven passes are empty.
+    PngSpec tinyInterlaced = MakePng(3, 2);
+    tinyInterlaced.interlaced = true;
+    tinyInterlaced.samples = {10, 20, 30, 40, 50, 60};
+
+    struct Case {
+        const char* name;
+        PngSpec spec;
+        PixelRows depths;
+    };
+    PixelRows depths16 = depths;
+    depths16[0][0] = 1;
+    const std::vector<Case> cases = {
+        {"grey 8", grey, depths},
+        {"grey 8 interlaced", greyInterlaced, depths},
+        {"palette 8", palette, depths},
+        {"grey 16", grey16, depths16},
+        {"grey 16 interlaced", grey16Interlaced, depths16},
+        {"palette 4", fourBitPalette, {{0, 1, 2, 3}, {15, 14, 13, 12}, {7, 0, 9, 5}}},
+        {"grey 8 interlaced, 3 x 2", tinyInterlaced, {{10, 20, 30}, {40, 50, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePng("depth.png", c.spec);
+        Put("TORUS.BMP", EightBit(c.depths));
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth.png"), ToolHide(folder, {"--mode=0"}));
+    }
+
+    // Colour: worked by hand, 0.299 R + 0.587 G + 0.114 B rounded.
+    struct Colour {
+        uint16_t red, green, blue;
+        uint8_t depth;
+    };
+    const std::vector<Colour> colours = {
+        {255, 0, 0, 76},      {0, 255, 0, 150}, {0, 0, 255, 29},
+        {100, 150, 200, 141}, {10, 20, 30, 18}, {255, 255, 255, 255},
+        {0, 0, 0, 0},         {33, 33, 33, 33}, {200, 10, 90, 75}};
+    PngSpec rgb = MakePng(static_cast<int>(colours.size()), 1, PNG_COLOR_TYPE_RGB);
+    PngSpec rgba16 = MakePng(static_cast<int>(colours.size()), 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);
+    std::vector<uint8_t> row;
+    for (const Colour& c : colours) {
+        rgb.samples.insert(rgb.samples.end(), {c.red, c.green, c.blue});
+        rgba16.samples.insert(rgba16.samples.end(), {static_cast<uint16_t>(c.red * 257),
+                                                     static_cast<uint16_t>(c.green * 257),
+                                                     static_cast<uint16_t>(c.blue * 257), 0});
+        row.push_back(c.depth);
+    }
+    Put("TORUS.BMP", EightBit({row}));
+    const std::vector<uint8_t> luminance = ToolHide(folder, {"--mode=0"});
+    WritePng("depth.png", rgb);
+    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth.png"), luminance);
+    WritePng("depth.png", rgba16);
+    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth.png"), luminance);
+}
+
+// Rows of red, green, blue as a 24- or 32-bit bitmap; a 32-bit one with colour masks
+// stores them as 0x00BBGGRR words behind its masks.
+std::vector<uint8_t> DeepBitmap(int bitCount, const std::vector<std::vector<png_color>>& rows,
+                                bool topDown = false, bool masks = false) {
+    BitmapSpec spec;
+    if (masks) {  // the three masks stand where a palette would
+        spec.compression = 3;
+        spec.palette = {{0xFF, 0, 0, 0}, {0, 0xFF, 0, 0}, {0, 0, 0xFF, 0}};
+    }
+    spec.width = static_cast<int32_t>(rows.front().size());
+    const auto height = static_cast<int32_t>(rows.size());
+    spec.height = topDown ? -height : height;
+    spec.bitCount = static_cast<uint16_t>(bitCount);
+    const size_t stride = (rows.front().size() * bitCount / 8 + 3) / 4 * 4;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const auto& row = topDown ? rows[r] : rows[rows.size() - 1 - r];
+        std::vector<uint8_t> stored(stride, 0);
+        for (size_t x = 0; x < row.size(); ++x) {
+            uint8_t* at = &stored[x * bitCount / 8];
+            at[0] = masks ? row[x].red : row[x].blue;
+            at[1] = row[x].green;
+            at[2] = masks ? row[x].blue : row[x].red;
+        }
+        spec.rawData.insert(spec.rawData.end(), stored.begin(), stored.end());
+    }
+    return test::EncodeBitmap(spec);
+}
+
+// A 24-bit depth image reads as its luminance; a 24- or 32-bit pattern of few colours
+// keeps them exactly, so the picture shows the colours the 8-bit pattern gives.
+TEST_F(MolvexHideTest, DeepBitmapsReadAsLuminanceAndAsTheirOwnColours) {
+    std::vector<std::vector<png_color>> colourRows(3);
+    PixelRows luminance(3);
+    const std::vector<std::pair<png_color, uint8_t>> colours = {
+        {{255, 0, 0}, 76}, {{0, 255, 0}, 150}, {{100, 150, 200}, 141}, {{10, 20, 30}, 18}};
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            colourRows[y].push_back(colours[(x + y) % 4].first);
+            luminance[y].push_back(colours[(x + y) % 4].second);
+        }
+    }
+    Put("PT1.BMP", PatternSpec(64, 40));
+    Put("TORUS.BMP", EightBit(luminance));
+    const std::vector<uint8_t> expected = ToolHide(folder, {"--mode=0"});
+    folder.Write("depth24.bmp", DeepBitmap(24, colourRows));
+    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth24.bmp"), expected);
+    folder.Write("depth32.bmp", DeepBitmap(32, colourRows, true));
+    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth32.bmp"), expected);
+    folder.Write("masked32.bmp", DeepBitmap(32, colourRows, false, true));
+    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "masked32.bmp"), expected);
+
+    const BitmapSpec pattern = PatternSpec(60, 30);
+    std::vector<std::vector<png_color>> patternColours;
+    for (const auto& row : pattern.rows) {
+        patternColours.emplace_back();
+        for (uint8_t index : row) {
+            const PaletteEntry& entry = (*pattern.palette)[index];
+            patternColours.back().push_back(png_color{entry.red, entry.green, entry.blue});
+        }
+    }
+    Put("PT1.BMP", pattern);
+    Put("TORUS.BMP", EightBit(DepthPicture(90, 60)));
+    // The caption is index 100, whatever colour that is: it is left out here.
+    const std::vector<uint8_t> eightBit = ToolHide(folder, {"--no-caption"});
+    folder.Write("pattern24.bmp", DeepBitmap(24, patternColours));
+    const std::vector<uint8_t> deep =
+        ToolHide(folder, {"--no-caption"}, "TORUS.BMP", "pattern24.bmp");
+    ASSERT_EQ(deep.size(), eightBit.size());
+    for (size_t at = 1078; at < deep.size(); ++at) {
+        const auto colour = [](const std::vector<uint8_t>& bytes, size_t at) {
+            return test::U32At(bytes, 54 + 4 * static_cast<size_t>(bytes[at])) & 0xFFFFFF;
+        };
+        ASSERT_EQ(colour(deep, at), colour(eightBit, at)) << "byte " << at;
+    }
+}
+
+// A colour pattern of more than 256 colours is reduced to a palette close to them: on
+// flat ground with no caption each pixel shows, nearly, the pattern's colour that
+// the synthesis puts there (the pattern's row y mod 30, shifted by half a repeat).
+TEST_F(MolvexHideTest, ColourPngPatternIsReducedToAPaletteNearItsColours) {
+    Put("TORUS.BMP", EightBit(test::MakeRows(90, 60, [](int, int) { return uint8_t{0}; })));
+    PngSpec pattern = MakePng(60, 30, PNG_COLOR_TYPE_RGB);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            pattern.samples.insert(pattern.samples.end(), {static_cast<uint16_t>(x * 4),
+                                                           static_cast<uint16_t>(y * 8), 77});
+        }
+    }
+    WritePng("pattern.png", pattern);
+    const std::vector<uint8_t> bytes =
+        ToolHide(folder, {"--no-caption", "--symmetry=ltr"}, "TORUS.BMP", "pattern.png");
+    const PixelRows rows = test::RowsOf8BitFile(bytes, 90, 60);
+    std::vector<bool> used(256);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 90; ++x) {
+            const size_t entry = 54 + 4 * static_cast<size_t>(rows[y][x]);
+            used[rows[y][x]] = true;
+            ASSERT_NEAR(bytes[entry + 2], (x + 30) % 60 * 4, 12) << x << "," << y;
+            ASSERT_NEAR(bytes[entry + 1], y % 30 * 8, 12) << x << "," << y;
+            ASSERT_NEAR(bytes[entry], 77, 12) << x << "," << y;
+        }
+    }
+    EXPECT_GT(std::count(used.begin(), used.end(), true), 200);
+}
+
+// An output ending in .png holds the bitmap's pixels and palette; read back as a
+// depth image it gives the same picture as the bitmap does.
+TEST_F(MolvexHideTest, PngOutputHoldsTheBitmapsPixelsAndPalette) {
+    Put("TORUS.BMP", EightBit(DepthPicture(75, 50)));
+    Put("PT1.BMP", PatternSpec(64, 40));
+    const std::vector<std::string> options = {"--palette=random:4", "--seed=7", "--mode=0"};
+    const std::vector<uint8_t> bitmap =
+        ToolHide(folder, options, "TORUS.BMP", "PT1.BMP", "out.bmp");
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"TORUS.BMP", "PT1.BMP", "out.png"});
+    ASSERT_EQ(RunTool(arguments).status, 0);
+
+    const PngPicture png = ReadPng("out.png");
+    EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.bitDepth, 8);
+    ASSERT_EQ(png.palette.size(), 256u);
+    for (size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(png.palette[i].blue, bitmap[54 + 4 * i]);
+        EXPECT_EQ(png.palette[i].green, bitmap[55 + 4 * i]);
+        EXPECT_EQ(png.palette[i].red, bitmap[56 + 4 * i]);
+    }
+    EXPECT_EQ(png.rows, test::RowsOf8BitFile(bitmap, 75, 50));
+
+    folder.Write("out.bmp", bitmap);
+    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "out.png", "PT1.BMP", "again1.bmp"),
+              ToolHide(folder, {"--mode=0"}, "out.bmp", "PT1.BMP", "again2.bmp"));
+}
+
+// Many depth images: one output each in the folder, named after its input (so a
+// PNG gives a PNG), each the file a run on its own makes; a failing one is
+// reported and the others are still made.
+TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
+    Put("PT1.BMP", PatternSpec(64, 40));
+    Put("a.bmp", EightBit(DepthPicture(80, 60)));
+    std::filesystem::create_directory("in");
+    PngSpec grey = MakePng(70, 40);
+    for (int i = 0; i < 70 * 40; ++i) grey.samples.push_back(static_cast<uint16_t>(i % 70));
+    WritePng("in/b.png", grey);
+
+    const ToolRun run =
+        RunTool({"--mode=1", "--out-dir", "out", "PT1.BMP", "a.bmp", "in/missing.bmp", "in/b.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "molvex-hide: in/missing.bmp: cannot open: No such file or directory\n");
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.png"}));
+    EXPECT_EQ(folder.Read("out/a.bmp"),
+              ToolHide(folder, {"--mode=1"}, "a.bmp", "PT1.BMP", "a1.bmp"));
+    ASSERT_EQ(RunTool({"--mode=1", "in/b.png", "PT1.BMP", "b1.png"}).status, 0);
+    EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
+    EXPECT_EQ(ReadPng("out/b.png").rows.size(), 40u);
+}
+
+// On a terminal a batch keeps one progress line, wiped before a message and at the
+// end; the message itself stays.
+TEST_F(MolvexHideTest, BatchShowsAProgressLineOnATerminal) {
+    Put("PT1.BMP", PatternSpec(64, 40));
+    Put("a.bmp", EightBit(DepthPicture(40, 30)));
+    Put("b.bmp", EightBit(DepthPicture(40, 30)));
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char* tool = MOLVEX_BINARY_DIR "/molvex-hide";
+        execl(tool, tool, "--out-dir", "out", "PT1.BMP", "a.bmp", "missing.bmp", "b.bmp", nullptr);
+        _exit(127);
+    }
+    std::string shown;
+    char chunk[256];
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string wipe = "\r\033[K";
+    EXPECT_EQ(shown, wipe + "[1/3] a.bmp" + wipe + "[2/3] missing.bmp" + wipe +
+                         "molvex-hide: missing.bmp: cannot open: No such file or directory\r\n" +
+                         wipe + "[3/3] b.bmp" + wipe);
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+}
+
+}  // namespace
+}  // namespace molvex

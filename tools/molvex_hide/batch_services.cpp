@@ -1,0 +1,40 @@
+#include "tools/molvex_hide/batch_services.h"
+
+#include <chrono>
+
+namespace molvex::cli {
+
+BatchServices::BatchServices() {
+    Services services;
+    services.surface = this;
+    services.console = this;
+    services.keys = this;
+    services.clock = this;
+    services.tone = this;
+    services.disk = this;
+    services.breakPending = &breakPending_;
+    InstallServices(services);
+}
+
+BatchServices::~BatchServices() {
+    InstallServices(Services{});
+}
+
+std::string BatchServices::TakeConsoleText() {
+    std::string text;
+    text.swap(console_);
+    return text;
+}
+
+uint64_t BatchServices::Milliseconds() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint32_t BatchServices::TimeOfDaySeed() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(system_clock::now().time_since_epoch().count());
+}
+
+}  // namespace molvex::cli

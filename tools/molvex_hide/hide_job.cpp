@@ -1,0 +1,262 @@
+#include "tools/molvex_hide/hide_job.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "bitmap/bitmap_format.h"
+#include "engine/hide_checks.h"
+#include "engine/hide_output.h"
+#include "engine/hide_pipeline.h"
+#include "palette/palette_store.h"
+#include "platform/files.h"
+#include "platform/graph.h"
+#include "platform/program_end.h"
+#include "platform/random.h"
+#include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/png_files.h"
+#include "ui/program.h"
+#include "ui/settings.h"
+
+namespace molvex::cli {
+
+namespace {
+
+constexpr long long kMinRepeatScale = 30;
+
+int chosenMode = 0;
+
+// The mode menu's place in the graphics start: here the mode is already chosen.
+int ChosenMode() {
+    settings.videoMode = static_cast<int16_t>(chosenMode);
+    return chosenMode;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) return true;
+    const auto canonicalA = std::filesystem::weakly_canonical(a, error);
+    if (error) return a == b;
+    const auto canonicalB = std::filesystem::weakly_canonical(b, error);
+    return error ? a == b : canonicalA == canonicalB;
+}
+
+void RefuseClash(const HideOptions& options, const PreparedInput& depth,
+                 const PreparedInput& pattern, const std::string& output) {
+    const auto clash = [&](const std::string& input, const std::string& what) {
+        if (SameFile(output, input)) {
+            Refuse(output + ": is the " + what + " " + input + "; choose another output");
+        }
+    };
+    clash(depth.path, "depth image");
+    clash(pattern.path, "pattern");
+    if (options.palette == PaletteChoice::kColourMap) clash(options.colourMapFile, "colour map");
+}
+
+std::string FolderOf(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The repeat width as the R dialog leaves it: at least 30, then at most the
+// pattern's width, which wins below 30.
+int16_t ClampedRepeat(long long typed) {
+    if (typed < kMinRepeatScale) typed = kMinRepeatScale;
+    if (typed > settings.maxRepeat) typed = settings.maxRepeat;
+    return ClampToInt16(typed);
+}
+
+ImageHeader HeadersOf(const std::string& name) {
+    ImageHeader header;
+    ByteFile file;
+    file.Open(name);
+    ReadFileHeader(file, header.file);
+    ReadInfoHeader(file, header.info);
+    file.Close();
+    return header;
+}
+
+void ApplyPaletteChoice(const HideOptions& options) {
+    switch (options.palette) {
+        case PaletteChoice::kPattern:
+            ApplyFilePalette();
+            break;
+        case PaletteChoice::kRandom:
+            RandomizePalette(1 << options.randomDigit);
+            break;
+        case PaletteChoice::kColourMap:
+            LoadColorMap();
+            break;
+    }
+}
+
+// The finished bitmap again, top row first, as an 8-bit palette PNG.
+void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std::string& png,
+                const std::string& reportName) {
+    std::FILE* file = std::fopen(bitmap.c_str(), "rb");
+    if (!file) Refuse(reportName + ": cannot read back the picture: " + std::strerror(errno));
+    const int32_t width = header.info.biWidth;
+    const int32_t height = header.info.biHeight;
+    const int64_t stride = OutputRowBytes(width);
+    bool read = true;
+    WritePalettePng(png, width, height, screenPalette,
+                    Resolution{header.info.biXPelsPerMeter, header.info.biYPelsPerMeter},
+                    [&](int32_t y, uint8_t* row) {
+                        const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);
+                        read = read && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
+                               std::fread(row, 1, static_cast<size_t>(width), file) ==
+                                   static_cast<size_t>(width);
+                    });
+    std::fclose(file);
+    if (!read) Refuse(reportName + ": cannot read back the picture");
+}
+
+std::string ProblemOf(int code) {
+    switch (code) {
+        case dos::kFileNotFound:
+            return "no such file";
+        case dos::kPathNotFound:
+            return "no such folder";
+        case dos::kTooManyOpenFiles:
+            return "too many open files";
+        case dos::kAccessDenied:
+            return "access denied";
+        case dos::kDiskReadError:
+            return "the file ends too early";
+        case dos::kDiskWriteError:
+            return "cannot write (is the disk full?)";
+        case dos::kInvalidNumericFormat:
+            return "text that is not a number";
+        default:
+            return "cannot be used";
+    }
+}
+
+// "Runtime error <code> at <operation> <name>." as one line naming the user's file.
+std::string DescribeEnd(int code, const std::string& console,
+                        const std::vector<std::pair<std::string, std::string>>& names) {
+    const std::string marker = "Runtime error ";
+    const size_t start = console.rfind(marker);
+    if (start == std::string::npos) {
+        return "the hide ended with status " + std::to_string(code);
+    }
+    std::string line = console.substr(start, console.find('\n', start) - start);
+    const size_t at = line.find(" at ");
+    std::string where = at == std::string::npos ? "" : line.substr(at + 4);
+    if (!where.empty() && where.back() == '.') where.pop_back();
+    for (const auto& [layerName, shown] : names) {
+        if (layerName.empty() || !where.ends_with(" " + layerName)) continue;
+        const std::string operation = where.substr(0, where.size() - layerName.size() - 1);
+        return shown + ": " + ProblemOf(code) + " (run-time error " + std::to_string(code) +
+               " at " + operation + ")";
+    }
+    return where + ": " + ProblemOf(code) + " (run-time error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+int DefaultModeFor(int32_t width, int32_t height) {
+    struct SizeTest {
+        int32_t maxWidth, maxHeight;
+        int mode;
+    };
+    // The last test the picture passes wins, as in the mode menu.
+    constexpr SizeTest kTests[] = {{1280, 1024, 6}, {1024, 768, 4}, {800, 600, 3}, {640, 480, 2},
+                                   {640, 400, 1},   {640, 350, 5},  {320, 200, 0}};
+    int mode = 0;
+    for (const auto& test : kTests) {
+        if (width <= test.maxWidth && height <= test.maxHeight) mode = test.mode;
+    }
+    return mode;
+}
+
+void RunReportingEnds(BatchServices& services,
+                      const std::vector<std::pair<std::string, std::string>>& names,
+                      const std::function<void()>& work) {
+    services.TakeConsoleText();
+    try {
+        work();
+    } catch (const ProgramEnd& end) {
+        Refuse(DescribeEnd(end.exitCode, services.TakeConsoleText(), names));
+    }
+}
+
+void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
+                    const PreparedInput& pattern, const std::string& output,
+                    BatchServices& services) {
+    RefuseClash(options, depth, pattern, output);
+    const bool png = NamesPng(output);
+    // The output is made under a temporary name beside it and renamed when whole.
+    std::string prefix = ".";
+    prefix += FileNameOf(output);
+    prefix += '.';
+    TempFile finalTemp = TempFile::In(FolderOf(output), prefix, output);
+    TempFile bitmapTemp = png ? ScratchFile("output-") : TempFile{};
+    const std::string& bitmap = png ? bitmapTemp.Path() : finalTemp.Path();
+
+    std::string colourMap;
+    if (options.palette == PaletteChoice::kColourMap) {
+        if (std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb")) {
+            std::fclose(file);
+        } else {
+            Refuse(options.colourMapFile + ": cannot open: " + std::strerror(errno));
+        }
+        colourMap = FileLayerName(options.colourMapFile);
+    }
+    const std::string bitmapName = FileLayerName(bitmap);
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {depth.layerName, depth.path},
+        {pattern.layerName, pattern.path},
+        {bitmapName, output},
+        {colourMap, options.colourMapFile}};
+
+    ImageHeader made;
+    RunReportingEnds(services, names, [&] {
+        ResetProgramState();
+        RegisterBGIdriver();
+        Randomize(seed);
+        settings.inputName = depth.layerName;
+        settings.patternName = pattern.layerName;
+        settings.outputName = bitmapName;
+        settings.colorMapName = colourMap;
+        settings.zScale = options.zScale;
+        settings.symmetry = options.symmetry;
+        settings.hideType = options.invert ? "INVERT" : "NORMAL";
+        ReadPatternWidth();
+        if (options.repeat) settings.repeatScale = ClampedRepeat(*options.repeat);
+
+        std::string reason = HideRefusal(settings.inputName, settings.patternName, bitmapName);
+        if (!reason.empty()) {
+            for (const auto& [layerName, shown] : names) {
+                if (layerName.empty() || layerName == shown) continue;
+                for (size_t at = reason.find(layerName); at != std::string::npos;
+                     at = reason.find(layerName, at + shown.size())) {
+                    reason.replace(at, layerName.size(), shown);
+                }
+            }
+            Refuse(reason);
+        }
+
+        const BitmapInfoHeader info = HeadersOf(settings.inputName).info;
+        chosenMode = options.mode.value_or(DefaultModeFor(info.biWidth, info.biHeight));
+        InstallUserDriver("SVGA256", ChosenMode);
+        int driver = 0, mode = 0;
+        InitGraph(driver, mode, "");
+
+        ByteFile outputFile;
+        made = BuildHiddenRows(settings.inputName, settings.patternName, settings.outputName,
+                               outputFile, HideScreen::kUnseen, options.caption);
+        ApplyPaletteChoice(options);
+        CompleteHiddenFile(outputFile, made);
+        CloseGraph();
+    });
+
+    if (png) WritePngOf(bitmap, made, finalTemp.Path(), output);
+    finalTemp.CommitTo(output);
+}
+
+}  // namespace molvex::cli

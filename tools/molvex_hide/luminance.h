@@ -1,0 +1,33 @@
+#pragma once
+// Depths from grey and colour pixels: the Rec. 601 luminance 0.299 R + 0.587 G +
+// 0.114 B, rounded to the nearest depth (halves up), 16-bit values scaled to 0..255.
+// Integer arithmetic keeps the rounding exact.
+
+#include <cstdint>
+
+namespace molvex::cli {
+
+constexpr uint8_t DepthOfRgb8(uint32_t red, uint32_t green, uint32_t blue) {
+    return static_cast<uint8_t>((299 * red + 587 * green + 114 * blue + 500) / 1000);
+}
+
+constexpr uint8_t DepthOfGrey16(uint32_t grey) {
+    return static_cast<uint8_t>((uint64_t{grey} * 510 + 65535) / 131070);
+}
+
+constexpr uint8_t DepthOfRgb16(uint32_t red, uint32_t green, uint32_t blue) {
+    const uint64_t weighted = 299ull * red + 587ull * green + 114ull * blue;  // 1000 x luminance
+    return static_cast<uint8_t>((weighted * 510 + 65535000) / 131070000);
+}
+
+// A 16-bit sample as an 8-bit one, rounded.
+constexpr uint8_t Scale16To8(uint32_t sample) {
+    return DepthOfGrey16(sample);
+}
+
+static_assert(DepthOfRgb8(255, 255, 255) == 255 && DepthOfRgb8(7, 7, 7) == 7);
+static_assert(DepthOfRgb8(255, 0, 0) == 76 && DepthOfRgb8(0, 255, 0) == 150);
+static_assert(DepthOfGrey16(65535) == 255 && DepthOfGrey16(257 * 9) == 9);
+static_assert(DepthOfRgb16(65535, 65535, 65535) == 255 && DepthOfRgb16(257, 257, 257) == 1);
+
+}  // namespace molvex::cli

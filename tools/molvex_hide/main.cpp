@@ -1,0 +1,143 @@
+// molvex-hide: the MOLVEX hide for scripts and folders. It makes the very file the
+// menu's H command makes from the same files, settings, mode and palette choice,
+// with no menu and no window; and it also reads PNG files and deep bitmaps.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/molvex_hide/batch_services.h"
+#include "tools/molvex_hide/cli_options.h"
+#include "tools/molvex_hide/hide_job.h"
+#include "tools/molvex_hide/image_sources.h"
+#include "tools/molvex_hide/job_failure.h"
+
+namespace {
+
+using namespace molvex::cli;
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+// "[3/40] name" on the terminal's last line while a batch runs, wiped before any
+// message and at the end.
+class ProgressLine {
+  public:
+    explicit ProgressLine(size_t jobs) : jobs_(jobs), shown_(jobs > 1 && ::isatty(2)) {}
+    ~ProgressLine() { Clear(); }
+    void Show(size_t job, const std::string& name) {
+        if (!shown_) return;
+        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", job + 1, jobs_, name.c_str());
+        std::fflush(stderr);
+        dirty_ = true;
+    }
+    void Clear() {
+        if (!dirty_) return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        dirty_ = false;
+    }
+
+  private:
+    size_t jobs_;
+    bool shown_;
+    bool dirty_ = false;
+};
+
+void Report(ProgressLine& progress, const std::string& message) {
+    progress.Clear();
+    std::fprintf(stderr, "molvex-hide: %s\n", message.c_str());
+}
+
+std::optional<PreparedInput> Prepare(BatchServices& services, const std::string& path,
+                                     InputRole role, ProgressLine& progress) {
+    std::optional<PreparedInput> input;
+    try {
+        RunReportingEnds(services, {{path, path}},
+                         [&] { input.emplace(PrepareInput(path, role)); });
+    } catch (const JobFailure& failure) {
+        Report(progress, failure.message);
+        input.reset();
+    } catch (const std::bad_alloc&) {
+        Report(progress, path + ": too large to hold in memory");
+        input.reset();
+    }
+    return input;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "molvex-hide: %s\nTry 'molvex-hide --help' for more information.\n",
+                     parsed.error.c_str());
+        return kBadUsage;
+    }
+    const CommandLine& line = parsed.line;
+    if (line.help) {
+        std::fputs(kUsage, stdout);
+        return kDone;
+    }
+    if (line.version) {
+        std::fputs(kVersion, stdout);
+        return kDone;
+    }
+
+    InstallInterruptCleanup();
+    BatchServices services;
+    ProgressLine progress(line.jobs.size());
+    // Without a seed each picture gets a palette of its own.
+    const uint32_t timeSeed = services.TimeOfDaySeed();
+
+    const std::optional<PreparedInput> pattern =
+        Prepare(services, line.pattern, InputRole::kPattern, progress);
+    if (!pattern) return kFailed;
+
+    if (!line.outDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(line.outDir, error);
+        if (error) {
+            Report(progress, line.outDir + ": cannot make the folder: " + error.message());
+            return kFailed;
+        }
+    }
+    int status = kDone;
+    std::set<std::string> made;
+    for (size_t i = 0; i < line.jobs.size(); ++i) {
+        const Job& job = line.jobs[i];
+        progress.Show(i, job.depth);
+        try {
+            std::error_code error;
+            std::string key = std::filesystem::weakly_canonical(job.output, error).string();
+            if (error) key = job.output;
+            if (made.contains(key)) {
+                Refuse(job.output + ": made already in this run; " + job.depth +
+                       " would replace it");
+            }
+            const std::optional<PreparedInput> depth =
+                Prepare(services, job.depth, InputRole::kDepth, progress);
+            if (!depth) {
+                status = kFailed;
+                continue;
+            }
+            const uint32_t seed = line.options.seed.value_or(timeSeed + static_cast<uint32_t>(i));
+            MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services);
+            made.insert(key);
+        } catch (const JobFailure& failure) {
+            Report(progress, failure.message);
+            status = kFailed;
+        } catch (const std::bad_alloc&) {
+            Report(progress, job.depth + ": too large to hold in memory");
+            status = kFailed;
+        }
+    }
+    return status;
+}
