@@ -18,12 +18,9 @@
 namespace molvex {
 namespace {
 
-using test::EndCode;
+using test::Padded;
 
-std::string Padded(std::string text) {
-    text.resize(kConsoleColumns, ' ');
-    return text;
-}
+using test::EndCode;
 
 class ConsoleTest : public ::testing::Test {
   protected:

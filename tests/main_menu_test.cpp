@@ -15,12 +15,9 @@
 namespace molvex {
 namespace {
 
-using test::TempFolder;
+using test::Padded;
 
-std::string Padded(std::string text) {
-    text.resize(kConsoleColumns, ' ');
-    return text;
-}
+using test::TempFolder;
 
 std::string Settings2(const std::string& left, const std::string& right) {
     std::string row = left;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program_end.h"
 
@@ -92,6 +93,11 @@ int EndCode(const std::function<void()>& call) {
         return end.exitCode;
     }
     return -1;
+}
+
+std::string Padded(std::string text) {
+    text.resize(kConsoleColumns, ' ');
+    return text;
 }
 
 std::string TrimRight(std::string text) {

@@ -39,6 +39,9 @@ std::vector<uint8_t> SimpleBitmap(int width, int height, uint8_t index = 0);
 // The exit status a call ended the program with, or -1 when it returned.
 int EndCode(const std::function<void()>& call);
 
+// The text as a full console row: blanks up to column 80.
+std::string Padded(std::string text);
+
 // The text without its trailing blanks.
 std::string TrimRight(std::string text);
 
