@@ -1,6 +1,7 @@
 #pragma once
 // The main menu, the effect dialogs, the file prompts and the video-mode menu.
 
+#include <cstdint>
 #include <string>
 
 namespace molvex {
@@ -26,7 +27,10 @@ void PromptOutputName();
 void PromptColorMapName();
 
 // Graphics start through the mode menu.
+// The mode the menu proposes for a picture: the last size test it passes wins, so a
+// picture that fits 640x350 gets mode 5 although 640x400 is tested before it.
+int16_t DefaultModeFor(int32_t width, int32_t height);
 void StartGraphics();
 int SelectVideoMode();
 
-} // namespace molvex
+}  // namespace molvex

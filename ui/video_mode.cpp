@@ -8,10 +8,6 @@
 
 namespace molvex {
 
-namespace {
-
-// The default mode: the last size test the picture passes wins, so a picture that
-// fits 640x350 gets mode 5 although 640x400 is tested before it.
 int16_t DefaultModeFor(int32_t width, int32_t height) {
     struct SizeTest {
         int32_t maxWidth, maxHeight;
@@ -25,8 +21,6 @@ int16_t DefaultModeFor(int32_t width, int32_t height) {
     }
     return mode;
 }
-
-}  // namespace
 
 int SelectVideoMode() {
     ClrScr();

@@ -22,21 +22,21 @@ const char kUsage[] =
     "its luminance. A colour pattern is reduced to 256 colours. An OUTPUT ending in\n"
     ".png is written as an 8-bit palette PNG, any other as an 8-bit bitmap.\n"
     "\n"
-    "  -z, --z-scale=X        depth multiplier, 0 to 2 (default 1)\n"
-    "  -r, --repeat=N         repeat width in pixels, kept within 30 and the pattern's\n"
-    "                           width (default the pattern's width)\n"
-    "  -s, --symmetry=KIND    ltr, symm or rtl (default symm)\n"
-    "  -i, --invert           inverted hide\n"
-    "  -m, --mode=N           video mode 0 to 6 whose screen size decides the caption\n"
-    "                           (default the mode menu's default for the picture)\n"
-    "  -p, --palette=CHOICE   pattern (the pattern's palette, the default),\n"
-    "                           random:D (a random palette of degree 2^D, D 0 to 8)\n"
-    "                           or map:FILE (a colour-map file)\n"
-    "      --seed=N           seed of the random palettes (default: the time of day)\n"
-    "      --no-caption       leave the caption out of the picture\n"
-    "  -o, --out-dir=DIR      make one output per DEPTH in DIR, named after it\n"
-    "  -h, --help             show this help and exit\n"
-    "  -V, --version          show the version and exit\n"
+    "  --z-scale=X        depth multiplier, 0 to 2 (default 1)\n"
+    "  --repeat=N         repeat width in pixels, kept within 30 and the pattern's\n"
+    "                       width (default the pattern's width)\n"
+    "  --symmetry=KIND    ltr, symm or rtl (default symm)\n"
+    "  --invert           inverted hide\n"
+    "  --mode=N           video mode 0 to 6 whose screen size decides the caption\n"
+    "                       (default the mode menu's default for the picture)\n"
+    "  --palette=CHOICE   pattern (the pattern's palette, the default),\n"
+    "                       random:D (a random palette of degree 2^D, D 0 to 8)\n"
+    "                       or map:FILE (a colour-map file)\n"
+    "  --seed=N           seed of the random palettes (default: the time of day)\n"
+    "  --no-caption       leave the caption out of the picture\n"
+    "  --out-dir=DIR      make one output per DEPTH in DIR, named after it\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 an input refused or unreadable or an output that cannot\n"
     "be written, 2 bad usage.\n";
@@ -47,15 +47,13 @@ namespace {
 
 struct OptionSpec {
     std::string_view longName;
-    char shortName;
     bool takesValue;
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"z-scale", 'z', true}, {"repeat", 'r', true},       {"symmetry", 's', true},
-    {"invert", 'i', false}, {"mode", 'm', true},         {"palette", 'p', true},
-    {"seed", '\0', true},   {"no-caption", '\0', false}, {"out-dir", 'o', true},
-    {"help", 'h', false},   {"version", 'V', false},
+    {"z-scale", true}, {"repeat", true},  {"symmetry", true}, {"invert", false},
+    {"mode", true},    {"palette", true}, {"seed", true},     {"no-caption", false},
+    {"out-dir", true}, {"help", false},   {"version", false},
 };
 
 std::string Lower(std::string_view text) {
@@ -149,13 +147,6 @@ const OptionSpec* FindLong(std::string_view name) {
     return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.shortName != '\0' && spec.shortName == name) return &spec;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool NamesPng(const std::string& name) {
@@ -183,30 +174,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
-        std::optional<std::string> value;
-        std::string shown = argument;
-        if (argument.starts_with("--")) {
-            const size_t equals = argument.find('=');
-            const std::string name = argument.substr(2, equals - 2);
-            spec = FindLong(name);
-            shown = "--" + name;
-            if (equals != std::string::npos) value = argument.substr(equals + 1);
-        } else {
-            spec = FindShort(argument[1]);
-            shown = argument.substr(0, 2);
-            if (argument.size() > 2) value = argument.substr(2);
+        if (!argument.starts_with("--")) {
+            result.error = "unknown option '" + argument + "'";
+            return result;
         }
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(2, equals - 2);
+        const OptionSpec* spec = FindLong(name);
+        const std::string shown = "--" + name;
+        std::optional<std::string> value;
+        if (equals != std::string::npos) value = argument.substr(equals + 1);
         if (!spec) {
             result.error = "unknown option '" + shown + "'";
             return result;
         }
         if (!spec->takesValue && value) {
-            if (argument.starts_with("--")) {
-                result.error = "option '" + shown + "' takes no value";
-                return result;
-            }
-            result.error = "unknown option '" + argument + "'";
+            result.error = "option '" + shown + "' takes no value";
             return result;
         }
         if (spec->takesValue && !value) {

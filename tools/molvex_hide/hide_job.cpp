@@ -12,10 +12,11 @@
 #include "palette/palette_store.h"
 #include "platform/files.h"
 #include "platform/graph.h"
-#include "platform/program_end.h"
 #include "platform/random.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/png_files.h"
+#include "tools/molvex_hide/run_ends.h"
+#include "ui/menus.h"
 #include "ui/program.h"
 #include "ui/settings.h"
 
@@ -115,75 +116,7 @@ void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std:
     if (!read) Refuse(reportName + ": cannot read back the picture");
 }
 
-std::string ProblemOf(int code) {
-    switch (code) {
-        case dos::kFileNotFound:
-            return "no such file";
-        case dos::kPathNotFound:
-            return "no such folder";
-        case dos::kTooManyOpenFiles:
-            return "too many open files";
-        case dos::kAccessDenied:
-            return "access denied";
-        case dos::kDiskReadError:
-            return "the file ends too early";
-        case dos::kDiskWriteError:
-            return "cannot write (is the disk full?)";
-        case dos::kInvalidNumericFormat:
-            return "text that is not a number";
-        default:
-            return "cannot be used";
-    }
-}
-
-// "Runtime error <code> at <operation> <name>." as one line naming the user's file.
-std::string DescribeEnd(int code, const std::string& console,
-                        const std::vector<std::pair<std::string, std::string>>& names) {
-    const std::string marker = "Runtime error ";
-    const size_t start = console.rfind(marker);
-    if (start == std::string::npos) {
-        return "the hide ended with status " + std::to_string(code);
-    }
-    std::string line = console.substr(start, console.find('\n', start) - start);
-    const size_t at = line.find(" at ");
-    std::string where = at == std::string::npos ? "" : line.substr(at + 4);
-    if (!where.empty() && where.back() == '.') where.pop_back();
-    for (const auto& [layerName, shown] : names) {
-        if (layerName.empty() || !where.ends_with(" " + layerName)) continue;
-        const std::string operation = where.substr(0, where.size() - layerName.size() - 1);
-        return shown + ": " + ProblemOf(code) + " (run-time error " + std::to_string(code) +
-               " at " + operation + ")";
-    }
-    return where + ": " + ProblemOf(code) + " (run-time error " + std::to_string(code) + ")";
-}
-
 }  // namespace
-
-int DefaultModeFor(int32_t width, int32_t height) {
-    struct SizeTest {
-        int32_t maxWidth, maxHeight;
-        int mode;
-    };
-    // The last test the picture passes wins, as in the mode menu.
-    constexpr SizeTest kTests[] = {{1280, 1024, 6}, {1024, 768, 4}, {800, 600, 3}, {640, 480, 2},
-                                   {640, 400, 1},   {640, 350, 5},  {320, 200, 0}};
-    int mode = 0;
-    for (const auto& test : kTests) {
-        if (width <= test.maxWidth && height <= test.maxHeight) mode = test.mode;
-    }
-    return mode;
-}
-
-void RunReportingEnds(BatchServices& services,
-                      const std::vector<std::pair<std::string, std::string>>& names,
-                      const std::function<void()>& work) {
-    services.TakeConsoleText();
-    try {
-        work();
-    } catch (const ProgramEnd& end) {
-        Refuse(DescribeEnd(end.exitCode, services.TakeConsoleText(), names));
-    }
-}
 
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,

@@ -17,6 +17,7 @@
 #include "tools/molvex_hide/hide_job.h"
 #include "tools/molvex_hide/image_sources.h"
 #include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/run_ends.h"
 
 namespace {
 
