@@ -124,6 +124,16 @@ void ReadInfoHeader(ByteFile& file, BitmapInfoHeader& header) {
     header = DecodeInfoHeader(bytes);
 }
 
+ImageHeader ReadImageHeaders(const std::string& name) {
+    ImageHeader header;
+    ByteFile file;
+    file.Open(name);
+    ReadFileHeader(file, header.file);
+    ReadInfoHeader(file, header.info);
+    file.Close();
+    return header;
+}
+
 void WriteFileHeader(ByteFile& file, const BitmapFileHeader& header) {
     const FileHeaderBytes bytes = EncodeFileHeader(header);
     file.Write(bytes.data(), bytes.size());

@@ -34,7 +34,7 @@ struct BitmapInfoHeader {
 
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
-constexpr uint16_t kBitmapSignature = 19778;  // "BM"
+constexpr uint16_t kBitmapSignature = 19778;   // "BM"
 constexpr int32_t kFullPaletteOffBits = 1078;  // 14 + 40 + 256 * 4
 
 struct PaletteEntry {
@@ -69,6 +69,8 @@ BitmapInfoHeader DecodeInfoHeader(const InfoHeaderBytes& bytes);
 // Reads 14 or 40 bytes (a short read ends the program with 100).
 void ReadFileHeader(ByteFile& file, BitmapFileHeader& header);
 void ReadInfoHeader(ByteFile& file, BitmapInfoHeader& header);
+// Opens a file, reads its two headers and closes it.
+ImageHeader ReadImageHeaders(const std::string& name);
 void WriteFileHeader(ByteFile& file, const BitmapFileHeader& header);
 void WriteInfoHeader(ByteFile& file, const BitmapInfoHeader& header);
 
@@ -87,4 +89,4 @@ void ReadPalette(ByteFile& file, const BitmapInfoHeader& info, PaletteTable& tab
 // Why a picture cannot be shown or hidden into, or empty when it can.
 std::string RefusalReason(const std::string& name, const BitmapInfoHeader& info);
 
-} // namespace molvex
+}  // namespace molvex

@@ -24,16 +24,6 @@ bool NameTheSameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(DiskNameFor(a), DiskNameFor(b), error);
 }
 
-ImageHeader HeadersOf(const std::string& name) {
-    ImageHeader header;
-    ByteFile file;
-    file.Open(name);
-    ReadFileHeader(file, header.file);
-    ReadInfoHeader(file, header.info);
-    file.Close();
-    return header;
-}
-
 }  // namespace
 
 std::string OutputNameClash(const std::string& inputName, const std::string& patternName,
@@ -55,9 +45,9 @@ std::string HideRefusal(const std::string& inputName, const std::string& pattern
     if (std::string clash = OutputNameClash(inputName, patternName, outputName); !clash.empty()) {
         return clash;
     }
-    const ImageHeader depth = HeadersOf(inputName);
+    const ImageHeader depth = ReadImageHeaders(inputName);
     if (std::string reason = RefusalReason(inputName, depth.info); !reason.empty()) return reason;
-    const ImageHeader pattern = HeadersOf(patternName);
+    const ImageHeader pattern = ReadImageHeaders(patternName);
     if (std::string reason = RefusalReason(patternName, pattern.info); !reason.empty()) {
         return reason;
     }

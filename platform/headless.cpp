@@ -6,21 +6,15 @@ namespace {
 // A program that polls for keys with none left to come would spin for ever; after
 // this much fake time without a key it is ended as if the input had closed.
 constexpr uint64_t kIdleLimitMs = 10ull * 60 * 1000;
-}
+}  // namespace
 
 HeadlessPlatform::HeadlessPlatform(uint32_t seed) : seed_(seed) {
-    Services services;
-    services.surface = this;
-    services.console = this;
-    services.keys = this;
-    services.clock = this;
-    services.tone = this;
-    services.disk = this;
-    services.breakPending = &breakPending_;
-    InstallServices(services);
+    InstallServices(ServicesOf(*this, &breakPending_));
 }
 
-HeadlessPlatform::~HeadlessPlatform() { InstallServices(Services{}); }
+HeadlessPlatform::~HeadlessPlatform() {
+    InstallServices(Services{});
+}
 
 HeadlessPlatform& HeadlessPlatform::Keys(std::string_view keys) {
     for (char c : keys) keys_.push_back({static_cast<unsigned char>(c), false});
@@ -47,11 +41,17 @@ bool HeadlessPlatform::Open(int, int) {
     return window_;
 }
 
-void HeadlessPlatform::SetPaletteEntry(int, Rgb6) { ++paletteCalls_; }
+void HeadlessPlatform::SetPaletteEntry(int, Rgb6) {
+    ++paletteCalls_;
+}
 
-void HeadlessPlatform::Present(const Framebuffer&) { ++frames_; }
+void HeadlessPlatform::Present(const Framebuffer&) {
+    ++frames_;
+}
 
-void HeadlessPlatform::Close() { open_ = false; }
+void HeadlessPlatform::Close() {
+    open_ = false;
+}
 
 int HeadlessPlatform::ReadKey() {
     if (recordScreens_) screens_.push_back(Console());
@@ -73,6 +73,8 @@ void HeadlessPlatform::Delay(int milliseconds) {
     if (milliseconds > 0) now_ += static_cast<uint64_t>(milliseconds);
 }
 
-void HeadlessPlatform::SoundOn(int) { ++tones_; }
+void HeadlessPlatform::SoundOn(int) {
+    ++tones_;
+}
 
-} // namespace molvex
+}  // namespace molvex

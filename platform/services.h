@@ -19,7 +19,7 @@ struct Rgb6 {
 // Shows the graphics framebuffer. The palette reaches it through SetPaletteEntry
 // only; pixels through Present.
 class SurfacePresenter {
-public:
+  public:
     virtual ~SurfacePresenter() = default;
     // Graphics mode starts with a surface of this size. Returns false when there is
     // no window to show it in (the surface then works off-screen).
@@ -33,7 +33,7 @@ public:
 
 // Shows the 80x25 text console.
 class ConsolePresenter {
-public:
+  public:
     virtual ~ConsolePresenter() = default;
     // Raw text as written (a plain-text transcript for a non-terminal stdout).
     virtual void Text(std::string_view text) { (void)text; }
@@ -47,7 +47,7 @@ public:
 constexpr int kControlBreakKey = -1;
 
 class KeySource {
-public:
+  public:
     virtual ~KeySource() = default;
     // Waits for a key. Returns kControlBreakKey for Control-Break (or a closed input).
     virtual int ReadKey() = 0;
@@ -56,22 +56,22 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
-    virtual uint64_t Milliseconds() = 0;   // a monotonic count
+    virtual uint64_t Milliseconds() = 0;  // a monotonic count
     virtual void Delay(int milliseconds) = 0;
     virtual uint32_t TimeOfDaySeed() = 0;  // seeds the random source at start-up
 };
 
 class Tone {
-public:
+  public:
     virtual ~Tone() = default;
     virtual void SoundOn(int hertz) = 0;
     virtual void SoundOff() = 0;
 };
 
 class DiskSpace {
-public:
+  public:
     virtual ~DiskSpace() = default;
     // Free bytes of the current folder's file system; -1 when it cannot be found.
     virtual int64_t FreeBytes() = 0;
@@ -88,8 +88,22 @@ struct Services {
     volatile bool* breakPending = nullptr;
 };
 
+// Every service from one object that provides them all (the in-process platforms).
+template <typename AllServices>
+Services ServicesOf(AllServices& all, volatile bool* breakPending) {
+    Services services;
+    services.surface = &all;
+    services.console = &all;
+    services.keys = &all;
+    services.clock = &all;
+    services.tone = &all;
+    services.disk = &all;
+    services.breakPending = breakPending;
+    return services;
+}
+
 // The services in use. InstallServices must run before the program starts.
 Services& Platform();
 void InstallServices(const Services& services);
 
-} // namespace molvex
+}  // namespace molvex

@@ -18,10 +18,12 @@ constexpr int kRealExponentBias = 129;
 
 double ToReal48(double value) {
     if (std::isnan(value) || value == 0) return 0;
-    const double largest = std::ldexp(2.0 - std::ldexp(1.0, 1 - kRealMantissaBits), 255 - kRealExponentBias);
+    const double largest =
+        std::ldexp(2.0 - std::ldexp(1.0, 1 - kRealMantissaBits), 255 - kRealExponentBias);
     if (std::isinf(value)) return std::copysign(largest, value);
     int exponent = 0;
-    double fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent, 0.5 <= |fraction| < 1
+    double fraction =
+        std::frexp(value, &exponent);  // value = fraction * 2^exponent, 0.5 <= |fraction| < 1
     // std::round rounds halves away from zero, as the format's rounding does.
     double mantissa = std::round(std::ldexp(fraction, kRealMantissaBits));
     double rounded = std::ldexp(mantissa, exponent - kRealMantissaBits);
@@ -54,11 +56,7 @@ void ResolveFileName(std::string& name) {
 }
 
 void ReadPatternWidth() {
-    ByteFile file;
-    file.Open(settings.patternName);
-    ReadFileHeader(file, patternHeader.file);
-    ReadInfoHeader(file, patternHeader.info);
-    file.Close();
+    patternHeader = ReadImageHeaders(settings.patternName);
     settings.maxRepeat = ClampToInt16(patternHeader.info.biWidth);
     settings.repeatScale = settings.maxRepeat;
 }

@@ -5,15 +5,7 @@
 namespace molvex::cli {
 
 BatchServices::BatchServices() {
-    Services services;
-    services.surface = this;
-    services.console = this;
-    services.keys = this;
-    services.clock = this;
-    services.tone = this;
-    services.disk = this;
-    services.breakPending = &breakPending_;
-    InstallServices(services);
+    InstallServices(ServicesOf(*this, &breakPending_));
 }
 
 BatchServices::~BatchServices() {

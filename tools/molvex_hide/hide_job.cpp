@@ -71,16 +71,6 @@ int16_t ClampedRepeat(long long typed) {
     return ClampToInt16(typed);
 }
 
-ImageHeader HeadersOf(const std::string& name) {
-    ImageHeader header;
-    ByteFile file;
-    file.Open(name);
-    ReadFileHeader(file, header.file);
-    ReadInfoHeader(file, header.info);
-    file.Close();
-    return header;
-}
-
 void ApplyPaletteChoice(const HideOptions& options) {
     switch (options.palette) {
         case PaletteChoice::kPattern:
@@ -174,7 +164,7 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
             Refuse(reason);
         }
 
-        const BitmapInfoHeader info = HeadersOf(settings.inputName).info;
+        const BitmapInfoHeader info = ReadImageHeaders(settings.inputName).info;
         chosenMode = options.mode.value_or(DefaultModeFor(info.biWidth, info.biHeight));
         InstallUserDriver("SVGA256", ChosenMode);
         int driver = 0, mode = 0;
