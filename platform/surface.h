@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -25,25 +28,31 @@ struct ClipRect {
 
 // A 256-colour screen: width x height palette indices and a 6-bit palette.
 class Framebuffer {
-public:
+  public:
     Framebuffer() = default;
     Framebuffer(int width, int height) { Resize(width, height); }
+    // A fresh screen of colour 0. The storage comes zeroed from the system, so pages a
+    // run never draws on (most of them in a batch hide) are never touched.
     void Resize(int width, int height) {
         width_ = width;
         height_ = height;
-        pixels_.assign(static_cast<size_t>(width) * height, 0);
+        pixels_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width) * height, 1)));
+        if (!pixels_ && width > 0 && height > 0) throw std::bad_alloc();
     }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    uint8_t* Pixels() { return pixels_.data(); }
-    const uint8_t* Pixels() const { return pixels_.data(); }
+    uint8_t* Pixels() { return pixels_.get(); }
+    const uint8_t* Pixels() const { return pixels_.get(); }
     uint8_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
     std::array<Rgb6, 256>& Palette() { return palette_; }
     const std::array<Rgb6, 256>& Palette() const { return palette_; }
 
-private:
+  private:
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    struct FreeStorage {
+        void operator()(uint8_t* pixels) const { std::free(pixels); }
+    };
+    std::unique_ptr<uint8_t[], FreeStorage> pixels_;
     std::array<Rgb6, 256> palette_{};
 };
 
@@ -53,7 +62,8 @@ struct SurfaceView {
     ClipRect clip;
 
     static SurfaceView Of(Framebuffer& fb) {
-        return SurfaceView{fb.Pixels(), fb.Width(), ClipRect{0, 0, fb.Width() - 1, fb.Height() - 1}};
+        return SurfaceView{fb.Pixels(), fb.Width(),
+                           ClipRect{0, 0, fb.Width() - 1, fb.Height() - 1}};
     }
     bool Contains(int x, int y) const {
         return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
@@ -77,4 +87,4 @@ void DrawPieSlice(SurfaceView view, int cx, int cy, int startDeg, int endDeg, in
 void DrawText8x8(SurfaceView view, int x, int y, std::string_view text, int size,
                  ColorIndex colour);
 
-} // namespace molvex
+}  // namespace molvex
