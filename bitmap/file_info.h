@@ -6,4 +6,4 @@ namespace molvex {
 void ShowFileInfo(const std::string& name);
 void ShowColorMapValues();
 
-} // namespace molvex
+}  // namespace molvex

@@ -22,4 +22,4 @@ void ReadBitmapRow(ByteFile& file, BitmapInfoHeader info);
 // pixels). 8-bit rows are left as they are.
 void UnpackRow(int bitCount, int width);
 
-} // namespace molvex
+}  // namespace molvex

@@ -14,4 +14,4 @@ void PollAbortKey();
 // Shows a refusal on the console and waits for a key.
 void ShowRefusal(const std::string& message);
 
-} // namespace molvex
+}  // namespace molvex

@@ -5,4 +5,4 @@ namespace molvex {
 void RecolourLoop();
 void Beep();
 
-} // namespace molvex
+}  // namespace molvex

@@ -4,4 +4,4 @@ namespace molvex {
 
 void ShowPaletteChart();
 
-} // namespace molvex
+}  // namespace molvex

@@ -18,4 +18,4 @@ void LoadColorMap();
 void JitterComponent(int degree, uint8_t& component);
 void RandomizePalette(int degree);
 
-} // namespace molvex
+}  // namespace molvex

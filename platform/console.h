@@ -19,9 +19,9 @@ struct ConsoleCell {
 };
 
 class ConsoleBuffer {
-public:
+  public:
     ConsoleBuffer() { Clear(); }
-    void Clear();                 // spaces in the current attribute, cursor to 1,1
+    void Clear();                      // spaces in the current attribute, cursor to 1,1
     void GotoXY(int column, int row);  // 1-based; out-of-range moves are ignored
     void SetTextColor(int colour);     // 0..15; 16 and above: colour mod 16, blinking
     void Put(std::string_view text);   // wraps at column 80, scrolls at row 25
@@ -34,7 +34,7 @@ public:
     int CursorRow() const { return row_; }
     uint8_t Attribute() const { return attribute_; }
 
-private:
+  private:
     void Scroll();
     std::array<std::array<ConsoleCell, kConsoleColumns>, kConsoleRows> cells_{};
     int column_ = 1, row_ = 1;
@@ -50,7 +50,7 @@ void GotoXY(int column, int row);
 void TextColor(int colour);
 void Write(std::string_view text);
 void WriteLn(std::string_view text = {});
-void WriteInt(long long value, int width = 0);       // right-aligned in at least width
+void WriteInt(long long value, int width = 0);          // right-aligned in at least width
 void WriteReal(double value, int width, int decimals);  // fixed point
 void FlushConsole();  // shows the cells (before a wait and at the end)
 
@@ -78,4 +78,4 @@ void Sound(int hertz);
 void NoSound();
 void Delay(int milliseconds);
 
-} // namespace molvex
+}  // namespace molvex

@@ -10,4 +10,4 @@ using Glyph8x8 = std::array<uint8_t, 8>;
 // The glyph of a character code; codes without a glyph are blank.
 const Glyph8x8& GlyphFor(unsigned char code);
 
-} // namespace molvex
+}  // namespace molvex

@@ -64,4 +64,4 @@ void PumpGraphics();
 // Leaves graphics mode (if on) and forgets the drawing state, for a fresh run.
 void ResetGraphics();
 
-} // namespace molvex
+}  // namespace molvex

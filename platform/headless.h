@@ -21,7 +21,7 @@ class HeadlessPlatform : public SurfacePresenter,
                          public Clock,
                          public Tone,
                          public DiskSpace {
-public:
+  public:
     // Installs itself as the platform's services.
     explicit HeadlessPlatform(uint32_t seed = 12345);
     ~HeadlessPlatform() override;
@@ -69,7 +69,7 @@ public:
     // DiskSpace
     int64_t FreeBytes() override { return freeBytes_; }
 
-private:
+  private:
     struct ScriptedKey {
         int code;
         bool typedAhead;
@@ -88,4 +88,4 @@ private:
     std::vector<ConsoleBuffer> screens_;
 };
 
-} // namespace molvex
+}  // namespace molvex

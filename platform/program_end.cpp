@@ -8,7 +8,9 @@
 
 namespace molvex {
 
-void EndProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+void EndProgram(int exitCode) {
+    throw ProgramEnd{exitCode};
+}
 
 void RuntimeError(int code, std::string_view where) {
     std::string line = "Runtime error " + std::to_string(code) + " at " + std::string(where) + ".";
@@ -36,25 +38,33 @@ void GraphicsNotInitialized() {
 
 int DosErrorFromErrno(int err) {
     switch (err) {
-        case ENOENT: return dos::kFileNotFound;
+        case ENOENT:
+            return dos::kFileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return dos::kPathNotFound;
+        case ELOOP:
+            return dos::kPathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
         case ETXTBSY:
-        case EEXIST: return dos::kAccessDenied;
+        case EEXIST:
+            return dos::kAccessDenied;
         case EMFILE:
-        case ENFILE: return dos::kTooManyOpenFiles;
-        case EBADF: return dos::kInvalidHandle;
+        case ENFILE:
+            return dos::kTooManyOpenFiles;
+        case EBADF:
+            return dos::kInvalidHandle;
         case ENOSPC:
         case EFBIG:
-        case EDQUOT: return dos::kDiskWriteError;
-        case EIO: return dos::kDiskReadError;
-        default: return dos::kInvalidAccess;
+        case EDQUOT:
+            return dos::kDiskWriteError;
+        case EIO:
+            return dos::kDiskReadError;
+        default:
+            return dos::kInvalidAccess;
     }
 }
 
-} // namespace molvex
+}  // namespace molvex

@@ -19,10 +19,10 @@ constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
 constexpr int kInvalidAccess = 12;
-constexpr int kDiskReadError = 100;  // a read of fewer bytes than asked
-constexpr int kDiskWriteError = 101; // a write of fewer bytes than asked, or a failed flush
+constexpr int kDiskReadError = 100;   // a read of fewer bytes than asked
+constexpr int kDiskWriteError = 101;  // a write of fewer bytes than asked, or a failed flush
 constexpr int kInvalidNumericFormat = 106;
-} // namespace dos
+}  // namespace dos
 
 // Ends the program with no message.
 [[noreturn]] void EndProgram(int exitCode);
@@ -39,4 +39,4 @@ constexpr int kInvalidNumericFormat = 106;
 // Maps an errno value of a failed open/create/seek/close to a DOS error number.
 int DosErrorFromErrno(int err);
 
-} // namespace molvex
+}  // namespace molvex

@@ -6,9 +6,13 @@ namespace {
 uint32_t randSeed = 0;
 }
 
-void Randomize(uint32_t seed) { randSeed = seed; }
+void Randomize(uint32_t seed) {
+    randSeed = seed;
+}
 
-uint32_t RandomSeed() { return randSeed; }
+uint32_t RandomSeed() {
+    return randSeed;
+}
 
 // A 32-bit linear congruential source; the high bits of the product with n give
 // a uniform value below n.
@@ -18,4 +22,4 @@ int Random(int n) {
     return static_cast<int>((static_cast<uint64_t>(randSeed) * static_cast<uint32_t>(n)) >> 32);
 }
 
-} // namespace molvex
+}  // namespace molvex

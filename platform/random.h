@@ -9,4 +9,4 @@ void Randomize(uint32_t seed);
 int Random(int n);
 uint32_t RandomSeed();
 
-} // namespace molvex
+}  // namespace molvex

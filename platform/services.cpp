@@ -6,8 +6,12 @@ namespace {
 Services installed;
 }
 
-Services& Platform() { return installed; }
+Services& Platform() {
+    return installed;
+}
 
-void InstallServices(const Services& services) { installed = services; }
+void InstallServices(const Services& services) {
+    installed = services;
+}
 
-} // namespace molvex
+}  // namespace molvex

@@ -112,23 +112,37 @@ void DisplayBitmapAndRecolour(const std::string& name) {
     CloseGraph();
 }
 
-void RunHide() { HideImage(settings.inputName, settings.patternName, settings.outputName); }
+void RunHide() {
+    HideImage(settings.inputName, settings.patternName, settings.outputName);
+}
 
 void ChangeFileSetting() {
     StartCommandScreen("Change File Setting:");
     switch (SelectFileKind()) {
-        case 'I': PromptInputName(); break;
-        case 'P': PromptPatternName(); break;
-        case 'O': PromptOutputName(); break;
-        case 'C': PromptColorMapName(); break;
+        case 'I':
+            PromptInputName();
+            break;
+        case 'P':
+            PromptPatternName();
+            break;
+        case 'O':
+            PromptOutputName();
+            break;
+        case 'C':
+            PromptColorMapName();
+            break;
     }
 }
 
 void DisplayFile() {
     StartCommandScreen("Display File On-Screen:");
     switch (SelectFileKind()) {
-        case 'I': DisplayBitmapAndRecolour(settings.inputName); break;
-        case 'P': DisplayBitmapAndRecolour(settings.patternName); break;
+        case 'I':
+            DisplayBitmapAndRecolour(settings.inputName);
+            break;
+        case 'P':
+            DisplayBitmapAndRecolour(settings.patternName);
+            break;
         case 'O':
             if (settings.outputReady) {
                 DisplayBitmapAndRecolour(settings.outputName);
@@ -146,8 +160,12 @@ void DisplayFile() {
 void InfoAboutFile() {
     StartCommandScreen("Information about File:");
     switch (SelectFileKind()) {
-        case 'I': ShowFileInfo(settings.inputName); break;
-        case 'P': ShowFileInfo(settings.patternName); break;
+        case 'I':
+            ShowFileInfo(settings.inputName);
+            break;
+        case 'P':
+            ShowFileInfo(settings.patternName);
+            break;
         case 'O':
             if (settings.outputReady) {
                 ShowFileInfo(settings.outputName);
@@ -155,17 +173,27 @@ void InfoAboutFile() {
                 ShowNoOutputNotice();
             }
             break;
-        case 'C': ShowColorMapValues(); break;
+        case 'C':
+            ShowColorMapValues();
+            break;
     }
 }
 
 void GenerateStandardFiles() {
     StartCommandScreen("Generate Standard Files:");
     switch (SelectFileKind()) {
-        case 'I': GenerateDepthFile(); break;
-        case 'P': GeneratePatternFile(); break;
-        case 'O': RunHide(); break;
-        case 'C': GenerateColorMap(); break;
+        case 'I':
+            GenerateDepthFile();
+            break;
+        case 'P':
+            GeneratePatternFile();
+            break;
+        case 'O':
+            RunHide();
+            break;
+        case 'C':
+            GenerateColorMap();
+            break;
     }
 }
 
@@ -200,17 +228,38 @@ void MainMenu() {
         return;
     }
     switch (std::toupper(key)) {
-        case 'C': ChangeFileSetting(); break;
-        case 'D': DisplayFile(); break;
-        case 'I': InfoAboutFile(); break;
-        case 'G': GenerateStandardFiles(); break;
-        case 'H': RunHide(); break;
-        case 'Q': settings.quitRequested = true; break;
-        case 'Z': EditZScale(); break;
-        case 'R': EditRepeatScale(); break;
-        case 'S': EditSymmetry(); break;
-        case 'T': EditHideType(); break;
-        default: break;
+        case 'C':
+            ChangeFileSetting();
+            break;
+        case 'D':
+            DisplayFile();
+            break;
+        case 'I':
+            InfoAboutFile();
+            break;
+        case 'G':
+            GenerateStandardFiles();
+            break;
+        case 'H':
+            RunHide();
+            break;
+        case 'Q':
+            settings.quitRequested = true;
+            break;
+        case 'Z':
+            EditZScale();
+            break;
+        case 'R':
+            EditRepeatScale();
+            break;
+        case 'S':
+            EditSymmetry();
+            break;
+        case 'T':
+            EditHideType();
+            break;
+        default:
+            break;
     }
 }
 

@@ -9,4 +9,4 @@ void ResetProgramState();
 // Runs the whole program on the installed services; returns the exit status.
 int RunProgram();
 
-} // namespace molvex
+}  // namespace molvex

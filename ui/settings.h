@@ -45,4 +45,4 @@ void ResolveFileName(std::string& name);
 // repeatScale from its width.
 void ReadPatternWidth();
 
-} // namespace molvex
+}  // namespace molvex
