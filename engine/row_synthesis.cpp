@@ -8,6 +8,21 @@
 
 namespace molvex {
 
+namespace {
+
+// Row-wide copies with restrict-qualified parameters: the byte row could otherwise
+// alias the work rows, which keeps the compiler from vectorising them.
+void NarrowCopy(uint8_t* __restrict out, const int16_t* __restrict in, int count) {
+    for (int x = 0; x < count; ++x) out[x] = static_cast<uint8_t>(in[x]);
+}
+
+void ConvertDepths(int16_t* __restrict depth, const uint8_t* __restrict bytes,
+                   const int16_t* __restrict depthOfByte, int count) {
+    for (int x = 0; x < count; ++x) depth[x] = depthOfByte[bytes[x]];
+}
+
+}  // namespace
+
 int DepthOf(uint8_t value, double zScale) {
     // A byte times a 40-bit significand is exact in a double, so the tie test is
     // exact too; rounding is done by hand so no rounding mode can change it.
@@ -102,7 +117,7 @@ void SynthesisRows::ReadOutForward(int from, int shift, int y, bool draw) {
     const int16_t* link = link_.data() + offset_ + shift;
     const int width = params_.width;
     if (!draw) {
-        for (int x = from; x < width; ++x) rowBuffer[x] = static_cast<uint8_t>(link[x]);
+        if (from < width) NarrowCopy(rowBuffer.data() + from, link + from, width - from);
         return;
     }
     for (int x = from; x < width; ++x) {
@@ -115,7 +130,8 @@ void SynthesisRows::ReadOutForward(int from, int shift, int y, bool draw) {
 void SynthesisRows::ReadOutBackward(int from, int shift, int y, bool draw) {
     const int16_t* link = link_.data() + offset_ + shift;
     if (!draw) {
-        for (int x = from; x >= 0; --x) rowBuffer[x] = static_cast<uint8_t>(link[x]);
+        // Each output pixel is independent of the others, so the order is free here.
+        if (from >= 0) NarrowCopy(rowBuffer.data(), link, from + 1);
         return;
     }
     for (int x = from; x >= 0; --x) {
@@ -127,7 +143,7 @@ void SynthesisRows::ReadOutBackward(int from, int shift, int y, bool draw) {
 void SynthesisRows::SynthesizeRow(int y, bool draw) {
     if (!prepared_) return;
     const int width = params_.width;
-    for (int x = 0; x < width; ++x) depth_[static_cast<size_t>(x)] = depthOfByte_[rowBuffer[x]];
+    ConvertDepths(depth_.data(), rowBuffer.data(), depthOfByte_.data(), width);
 
     switch (params_.symmetry) {
         case Symmetry::kLeftToRight:
