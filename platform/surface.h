@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -31,13 +32,19 @@ class Framebuffer {
   public:
     Framebuffer() = default;
     Framebuffer(int width, int height) { Resize(width, height); }
-    // A fresh screen of colour 0. The storage comes zeroed from the system, so pages a
-    // run never draws on (most of them in a batch hide) are never touched.
+    // A fresh screen of colour 0. New storage comes zeroed from the system, so pages a
+    // run never draws on (most of them in a batch hide) are never touched; a screen of
+    // the same size as before is cleared in place, its pages already at hand.
     void Resize(int width, int height) {
+        const size_t count = static_cast<size_t>(width) * height;
+        if (pixels_ && count == static_cast<size_t>(width_) * height_) {
+            std::memset(pixels_.get(), 0, count);
+        } else {
+            pixels_.reset(static_cast<uint8_t*>(std::calloc(count, 1)));
+            if (!pixels_ && count > 0) throw std::bad_alloc();
+        }
         width_ = width;
         height_ = height;
-        pixels_.reset(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(width) * height, 1)));
-        if (!pixels_ && width > 0 && height > 0) throw std::bad_alloc();
     }
     int Width() const { return width_; }
     int Height() const { return height_; }
