@@ -134,6 +134,15 @@ void ChangeFileSetting() {
     }
 }
 
+// The output file is only offered once a hide has made it in this run.
+void WithOutputFile(void (*use)(const std::string&)) {
+    if (settings.outputReady) {
+        use(settings.outputName);
+    } else {
+        ShowNoOutputNotice();
+    }
+}
+
 void DisplayFile() {
     StartCommandScreen("Display File On-Screen:");
     switch (SelectFileKind()) {
@@ -144,11 +153,7 @@ void DisplayFile() {
             DisplayBitmapAndRecolour(settings.patternName);
             break;
         case 'O':
-            if (settings.outputReady) {
-                DisplayBitmapAndRecolour(settings.outputName);
-            } else {
-                ShowNoOutputNotice();
-            }
+            WithOutputFile(DisplayBitmapAndRecolour);
             break;
         case 'C':
             StartGraphics();
@@ -167,11 +172,7 @@ void InfoAboutFile() {
             ShowFileInfo(settings.patternName);
             break;
         case 'O':
-            if (settings.outputReady) {
-                ShowFileInfo(settings.outputName);
-            } else {
-                ShowNoOutputNotice();
-            }
+            WithOutputFile(ShowFileInfo);
             break;
         case 'C':
             ShowColorMapValues();
