@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libpng-dev libimagequant-dev tmux xvfb xdotool x11-apps python3
+          libbenchmark-dev libpng-dev libimagequant-dev libgif-dev netpbm tmux xvfb xdotool x11-apps python3
           clang libclang-rt-dev time)
 
 missing=()

@@ -1,0 +1,88 @@
+#pragma once
+// The toolkit's in-memory pictures: small value types for colours and palettes, and
+// planes of pixels with their width, height and stride. Rows run top row first.
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace molvex::image {
+
+struct Rgb8 {
+    uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+
+// Pixels per metre, 0 when unknown.
+struct Resolution {
+    int32_t x = 0, y = 0;
+    friend bool operator==(const Resolution&, const Resolution&) = default;
+};
+
+// Up to 256 colours; entries at and past count are black.
+struct Palette {
+    std::array<Rgb8, 256> colours{};
+    int count = 0;
+    friend bool operator==(const Palette&, const Palette&) = default;
+};
+
+// A read-only window on rows of pixels; stride counts pixels, not bytes.
+template <typename Pixel>
+struct ImageView {
+    const Pixel* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    ptrdiff_t stride = 0;
+
+    const Pixel* Row(int32_t y) const { return pixels + y * stride; }
+    const Pixel& At(int32_t x, int32_t y) const { return Row(y)[x]; }
+};
+
+// A picture that owns its pixels, rows packed (stride == width).
+template <typename Pixel>
+class Image {
+  public:
+    Image() = default;
+    Image(int32_t width, int32_t height, Pixel fill = Pixel{})
+        : width_(width),
+          height_(height),
+          pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {
+        assert(width >= 0 && height >= 0);
+    }
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    bool Empty() const { return pixels_.empty(); }
+
+    Pixel* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    const Pixel* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+    Pixel& At(int32_t x, int32_t y) { return Row(y)[x]; }
+    const Pixel& At(int32_t x, int32_t y) const { return Row(y)[x]; }
+
+    std::vector<Pixel>& Pixels() { return pixels_; }
+    const std::vector<Pixel>& Pixels() const { return pixels_; }
+    ImageView<Pixel> View() const { return {pixels_.data(), width_, height_, width_}; }
+
+    friend bool operator==(const Image&, const Image&) = default;
+
+  private:
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    std::vector<Pixel> pixels_;
+};
+
+using GreyImage = Image<uint8_t>;
+using Grey16Image = Image<uint16_t>;
+using RgbImage = Image<Rgb8>;
+
+// Palette indices with their colours.
+struct IndexedImage {
+    Image<uint8_t> indices;
+    Palette palette;
+    Resolution resolution;
+    friend bool operator==(const IndexedImage&, const IndexedImage&) = default;
+};
+
+}  // namespace molvex::image
