@@ -1,0 +1,16 @@
+#pragma once
+// A pattern as at most 256 colours: an indexed picture keeps its indices and
+// palette, a grey or colour one with no more than 256 colours keeps them exactly,
+// and any other is reduced by libimagequant without dithering, so that the pattern's
+// repeats still meet.
+
+#include <string>
+
+#include "image/image.h"
+#include "image/picture_reader.h"
+
+namespace molvex::image {
+
+IndexedImage ReadPattern(const std::string& path, ReadLimits limits = {4096, 4096});
+
+}  // namespace molvex::image

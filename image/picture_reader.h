@@ -1,0 +1,60 @@
+#pragma once
+// Reading PNG files and Windows bitmaps, whatever their layout, a row at a time:
+// every row as 16-bit red, green and blue samples, and the palette index too for
+// indexed pictures. Sizes are checked against limits before anything is allocated
+// for them.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace molvex::image {
+
+enum class SampleKind { kIndexed, kGrey, kColour };
+
+struct PictureInfo {
+    int32_t width = 0;
+    int32_t height = 0;
+    SampleKind kind = SampleKind::kColour;
+    int bitsPerSample = 8;  // 1..16: of the stored samples (of the index when indexed)
+    Palette palette;        // indexed pictures
+    Resolution resolution;
+};
+
+struct ReadLimits {
+    int32_t maxWidth = 16384;
+    int32_t maxHeight = 16384;
+};
+
+class PictureReader {
+  public:
+    // Opens a PNG (by its signature) or else a bitmap and reads its headers; throws
+    // ImageError naming path for what cannot be read or is larger than the limits.
+    explicit PictureReader(const std::string& path, ReadLimits limits = {});
+    // The same from bytes in memory (tests, fuzzing); name is used in messages.
+    PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits = {});
+    ~PictureReader();
+    PictureReader(const PictureReader&) = delete;
+    PictureReader& operator=(const PictureReader&) = delete;
+
+    const PictureInfo& Info() const;
+
+    // The next row, top row first: 3 x width samples 0..65535 (8-bit samples scaled
+    // by 257, so 255 is 65535) and, when indices is not null and the picture is
+    // indexed, width indices. Throws ImageError when the file ends early or is
+    // corrupt.
+    void ReadRow(uint16_t* rgb, uint8_t* indices = nullptr);
+
+    class Format;  // one per file format
+
+  private:
+    std::unique_ptr<Format> format_;
+};
+
+// A whole picture in 8-bit colour (the decoder's input).
+RgbImage ReadRgbImage(const std::string& path, ReadLimits limits = {});
+
+}  // namespace molvex::image

@@ -1,0 +1,44 @@
+#pragma once
+// Depth maps as the synthesis reads them: rows in order, top row first, each as
+// width depths z in 0..1, 1 nearest. A continuous map keeps its full precision (16
+// bits stay 16 bits); only the rows in use are held.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "image/image.h"
+#include "image/picture_reader.h"
+
+namespace molvex::stereo {
+
+class DepthRows {
+  public:
+    virtual ~DepthRows() = default;
+    virtual int32_t Width() const = 0;
+    virtual int32_t Height() const = 0;
+    // The next row's width depths.
+    virtual void Read(float* z) = 0;
+};
+
+enum class NearEnd { kWhite, kBlack };
+
+// A depth map file: grey and colour pictures by their luminance (Rec. 601) over the
+// full sample range; indexed ones by their index over 0..255. Throws ImageError.
+std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near = NearEnd::kWhite,
+                                        image::ReadLimits limits = {});
+
+// A depth map in memory (scenes, tests).
+class DepthImageRows : public DepthRows {
+  public:
+    explicit DepthImageRows(const image::Image<float>& depth) : depth_(depth) {}
+    int32_t Width() const override { return depth_.Width(); }
+    int32_t Height() const override { return depth_.Height(); }
+    void Read(float* z) override;
+
+  private:
+    const image::Image<float>& depth_;
+    int32_t next_ = 0;
+};
+
+}  // namespace molvex::stereo

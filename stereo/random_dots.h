@@ -1,0 +1,14 @@
+#pragma once
+// Random-dot patterns: N colours of a fixed, pleasant palette (black and white for
+// two), each pixel drawn from a seeded generator, so the same seed gives the same
+// dots everywhere.
+
+#include <cstdint>
+
+#include "image/image.h"
+
+namespace molvex::stereo {
+
+image::IndexedImage RandomDots(int colours, int32_t width, int32_t height, uint32_t seed);
+
+}  // namespace molvex::stereo
