@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -178,6 +179,58 @@ TEST(ConstrainedSynthesis, PoleHidesTheWallNextToItFromOneEye) {
     const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), Settings());
     // Wall points up to about 7 px beside a 6 px pole lose one eye, on both sides.
     EXPECT_GE(picture.stats.hiddenFromOneEye, 10 * kHeight);
+}
+
+// Four pixels built two points each, at a far separation of 1.5 px: the wider row
+// links i - 1 with i + 2 for every point 1..5, giving chains {0, 3, 6}, {1, 4, 7}
+// and {2, 5} that take their leftmost member's pattern pixel (points 0 and 1 show
+// pattern pixel 0, points 2 and 3 pixel 1). Each output pixel is the rounded mean
+// of its two points' colours.
+TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
+    image::IndexedImage pattern;
+    pattern.indices = image::Image<uint8_t>(4, 1);
+    for (uint8_t x = 0; x < 4; ++x) pattern.indices.At(x, 0) = x;
+    pattern.palette.count = 4;
+    pattern.palette.colours[1] = {101, 11, 1};
+    pattern.palette.colours[2] = {200, 20, 255};
+    pattern.palette.colours[3] = {50, 5, 1};
+    SynthesisSettings settings = Settings();
+    settings.model.farSeparation = 1.5;
+    settings.oversample = 2;
+    settings.coherence = Coherence::kFixed;
+    const image::Image<float> flat(4, 1, 0.0f);
+    DepthImageRows rows(flat);
+    const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+    EXPECT_TRUE(picture.indexed.indices.Empty());
+    const image::Rgb8 black{0, 0, 0}, half{51, 6, 1};
+    EXPECT_EQ(picture.colour.Pixels(), (std::vector<image::Rgb8>{black, half, half, black}));
+    EXPECT_EQ(picture.stats.points, 8);
+}
+
+TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
+    image::Image<float> sphere(301, 97);
+    for (int32_t y = 0; y < sphere.Height(); ++y) {
+        for (int32_t x = 0; x < sphere.Width(); ++x) {
+            const double dx = (x - 150.0) / 110, dy = (y - 48.0) / 40;
+            sphere.At(x, y) = static_cast<float>(std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy)));
+        }
+    }
+    const image::IndexedImage pattern = DistinctPattern();
+    for (int oversample : {1, 4}) {
+        std::vector<Stereogram> pictures;
+        for (int threads : {1, 3, 8}) {
+            SynthesisSettings settings = Settings(threads);
+            settings.oversample = oversample;
+            DepthImageRows rows(sphere);
+            pictures.push_back(SynthesizeConstrained(rows, pattern, settings));
+        }
+        EXPECT_GT(pictures[0].stats.hiddenFromOneEye, 0);
+        for (size_t k = 1; k < pictures.size(); ++k) {
+            EXPECT_EQ(pictures[k].indexed, pictures[0].indexed) << "oversample " << oversample;
+            EXPECT_EQ(pictures[k].colour, pictures[0].colour) << "oversample " << oversample;
+            EXPECT_EQ(pictures[k].stats.hiddenFromOneEye, pictures[0].stats.hiddenFromOneEye);
+        }
+    }
 }
 
 // A chain takes one of its members' own colours: the leftmost's, or the one most
