@@ -34,21 +34,23 @@ struct PngTarget {
     char message[200] = {};
 };
 
-extern "C" void OnPngError(png_structp png, png_const_charp message) {
+// Plain functions, not extern "C": a C name would be global whatever namespace holds
+// it, and another libpng user in the same program would clash with it.
+void OnPngError(png_structp png, png_const_charp message) {
     auto* target = static_cast<PngTarget*>(png_get_error_ptr(png));
     std::snprintf(target->message, sizeof target->message, "%s", message ? message : "libpng");
     png_longjmp(png, 1);
 }
 
-extern "C" void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp, png_const_charp) {}
 
-extern "C" void WritePngBytes(png_structp png, png_bytep bytes, size_t count) {
+void WritePngBytes(png_structp png, png_bytep bytes, size_t count) {
     auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
     if (!target->file->TryWrite(bytes, count)) png_error(png, "write failed");
 }
 
 // The file is flushed once, when it is closed.
-extern "C" void FlushPngBytes(png_structp) {}
+void FlushPngBytes(png_structp) {}
 
 // libpng's state of one write, let go however the write ends.
 struct LibpngWrite {
