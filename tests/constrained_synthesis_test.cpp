@@ -233,6 +233,36 @@ TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
     }
 }
 
+// A plateau near the left end of a row: every chain that crosses it has a short
+// stretch on its left and a long one on its right. Steady chains keep the pattern
+// on the long stretch, fixed ones on the stretch from the left edge; the other
+// stretch is shifted by what the plateau takes out of the repeat, on the
+// chains (45 of the 60 phases) that take a link on the plateau.
+TEST(ConstrainedSynthesis, CoherenceDecidesWhichSideKeepsThePattern) {
+    constexpr int32_t kRow = 600, kRepeat = 60;
+    image::IndexedImage pattern;
+    pattern.indices = image::Image<uint8_t>(kRepeat, 1);
+    for (int32_t x = 0; x < kRepeat; ++x) pattern.indices.At(x, 0) = static_cast<uint8_t>(x);
+    pattern.palette.count = kRepeat;
+    image::Image<float> depth(kRow, 1, 0.0f);
+    for (int32_t x = 100; x < 145; ++x) depth.At(x, 0) = 0.5f;
+    const auto ownShare = [&](Coherence coherence, int32_t from, int32_t to) {
+        SynthesisSettings settings = Settings();
+        settings.model.farSeparation = kRepeat;
+        settings.coherence = coherence;
+        DepthImageRows rows(depth);
+        const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+        int same = 0;
+        for (int32_t x = from; x < to; ++x)
+            same += picture.indexed.indices.At(x, 0) == pattern.indices.At(x % kRepeat, 0);
+        return static_cast<double>(same) / (to - from);
+    };
+    EXPECT_EQ(ownShare(Coherence::kFixed, 0, 70), 1.0);
+    EXPECT_LT(ownShare(Coherence::kFixed, 200, kRow), 0.5);
+    EXPECT_EQ(ownShare(Coherence::kSteady, 200, kRow), 1.0);
+    EXPECT_LT(ownShare(Coherence::kSteady, 0, 70), 0.5);
+}
+
 // A chain takes one of its members' own colours: the leftmost's, or the one most
 // members show. Chains {0, 1, 2, 5} (0 and 1 under 2, 2 under 5), {3, 4} and {6}.
 TEST(ChainColours, CoherenceRulePicksTheMember) {
