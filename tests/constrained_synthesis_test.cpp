@@ -15,7 +15,7 @@
 namespace molvex::stereo {
 namespace {
 
-constexpr int32_t kWidth = 240;  // every column has its own pattern index
+constexpr int32_t kWidth = 239;  // every column has its own pattern index
 constexpr int32_t kHeight = 12;
 
 // Depths as a 16-bit depth map stores them.
@@ -41,7 +41,7 @@ void PrintTo(const DepthCase& depthCase, std::ostream* out) {
 
 const std::vector<DepthCase>& DepthCases() {
     static const std::vector<DepthCase> cases = {
-        {"ramp", [](int32_t x, int32_t y) { return (x + 0.3 * y) / (kWidth + 4.0); }},
+        {"ramp", [](int32_t x, int32_t y) { return (x + 0.3 * y) / (kWidth + 5.0); }},
         {"sphere",
          [](int32_t x, int32_t y) {
              const double dx = (x - 121.3) / 80, dy = (y - 5.7) / 9;
