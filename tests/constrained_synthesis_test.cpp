@@ -7,6 +7,7 @@
 #include <functional>
 #include <numeric>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,23 @@ TEST(ConstrainedSynthesis, CoherenceDecidesWhichSideKeepsThePattern) {
     EXPECT_LT(ownShare(Coherence::kFixed, 200, kRow), 0.5);
     EXPECT_EQ(ownShare(Coherence::kSteady, 200, kRow), 1.0);
     EXPECT_LT(ownShare(Coherence::kSteady, 0, 70), 0.5);
+}
+
+TEST(ConstrainedSynthesis, RefusesSettingsOutOfRange) {
+    const image::IndexedImage pattern = DistinctPattern();
+    const auto refuses = [&](const std::function<void(SynthesisSettings&)>& change,
+                             const image::IndexedImage& from) {
+        SynthesisSettings settings = Settings();
+        change(settings);
+        EXPECT_THROW(ConstrainedRowBuilder(kWidth, settings, from), std::invalid_argument);
+    };
+    for (int oversample : {0, 3, 16}) refuses([&](auto& s) { s.oversample = oversample; }, pattern);
+    refuses([](auto& s) { s.model.depthOfField = 1.5; }, pattern);
+    refuses([](auto& s) { s.model.depthOfField = -0.1; }, pattern);
+    refuses([](auto& s) { s.model.farSeparation = 0; }, pattern);
+    refuses([](auto& s) { s.model.farSeparation = std::nan(""); }, pattern);
+    refuses([](auto&) {}, image::IndexedImage{});
+    EXPECT_NO_THROW(ConstrainedRowBuilder(kWidth, Settings(), pattern));
 }
 
 // A chain takes one of its members' own colours: the leftmost's, or the one most
