@@ -37,9 +37,6 @@ float RightSightBounds(const float* z, int32_t count, const SightLines& sight, f
     return top;
 }
 
-LeftSightBound::LeftSightBound(const SightLines& sight)
-    : fall_(sight.LeastSlope()), reach_(-std::numeric_limits<float>::infinity()) {}
-
 bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& sight,
                     float rowTop) {
     const float depth = z[x];
