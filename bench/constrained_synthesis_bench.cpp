@@ -143,8 +143,8 @@ BENCHMARK(BM_Classic)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Constrained)
     ->ArgNames({"W", "H", "N", "threads"})
-    ->ArgsProduct({{1280}, {720}, {1, 2, 4, 8}, {1, 0}})
-    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}, {1, 0}})
+    ->ArgsProduct({{1280}, {720}, {1, 2, 4, 8}, {1, 4, 0}})
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}, {1, 4, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FrameChanges)
