@@ -45,6 +45,7 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
     if (oversample_ > 1) wideDepth_.resize(wide);
     sightBound_.resize(wide);
+    blockTops_.resize((wide + kBlockPoints - 1) / kBlockPoints);
     same_.resize(wide);
     own_.resize(wide);
     chainColour_.resize(wide);
@@ -100,7 +101,11 @@ const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depth
     const SightLines sight{depthOfField_, eyeSeparation_};
     const bool everySightClear = depthOfField_ <= 0;
     float rowTop = 0;
-    if (!everySightClear) rowTop = RightSightBounds(z, wide, sight, sightBound_.data());
+    if (!everySightClear) {
+        rowTop = RightSightBounds(z, wide, sight, sightBound_.data());
+        BlockTops(z, wide, blockTops_.data());
+    }
+    const float* tops = blockTops_.data();
     const float* rightBound = sightBound_.data();
     const float fall = sight.LeastSlope();
     float leftBound = -std::numeric_limits<float>::infinity();
@@ -108,14 +113,16 @@ const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depth
     int64_t hidden = 0;
     for (int32_t x = 0; x < wide; ++x) {
         const float depth = z[x];
-        const float bound = std::max(leftBound, rightBound[x]);
+        const bool leftOpen = leftBound + kBoundMargin > depth;
+        const bool rightOpen = rightBound[x] + kBoundMargin > depth;
         leftBound = std::max(leftBound, depth) - fall;
         const LinkReach reach = separations.Reach(depth);
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) continue;
-        if (bound + kBoundMargin > depth && !everySightClear) [[unlikely]] {
-            if (!SeenByBothEyes(z, wide, x, sight, rowTop)) {
+        if ((leftOpen || rightOpen) && !everySightClear) [[unlikely]] {
+            if ((leftOpen && !SeenByEye(z, tops, wide, x, -1, sight, rowTop)) ||
+                (rightOpen && !SeenByEye(z, tops, wide, x, +1, sight, rowTop))) {
                 ++hidden;
                 continue;
             }

@@ -74,6 +74,7 @@ class ConstrainedRowBuilder {
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
     std::vector<float> sightBound_;
+    std::vector<float> blockTops_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
     std::vector<uint8_t> chainColour_;

@@ -37,16 +37,34 @@ float RightSightBounds(const float* z, int32_t count, const SightLines& sight, f
     return top;
 }
 
-bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& sight,
-                    float rowTop) {
+void BlockTops(const float* z, int32_t count, float* tops) {
+    for (int32_t first = 0; first < count; first += kBlockPoints) {
+        const int32_t end = std::min(count, first + kBlockPoints);
+        float top = z[first];
+        for (int32_t x = first + 1; x < end; ++x) top = std::max(top, z[x]);
+        tops[first >> kBlockShift] = top;
+    }
+}
+
+bool SeenByEye(const float* z, const float* blockTops, int32_t count, int32_t x, int side,
+               const SightLines& sight, float rowTop) {
     const float depth = z[x];
     const float slope = sight.Slope(depth);
-    const int32_t last = std::max(x, count - 1 - x);
-    for (int32_t t = 1; t <= last; ++t) {
+    const int32_t last = side < 0 ? x : count - 1 - x;
+    for (int32_t t = 1; t <= last;) {
         const float line = depth + slope * static_cast<float>(t);
         if (line >= rowTop) return true;
-        if (x - t >= 0 && z[x - t] > line) return false;
-        if (x + t < count && z[x + t] > line) return false;
+        const int32_t at = x + side * t;
+        const int32_t block = at >> kBlockShift;
+        if (blockTops[block] <= line) {
+            // The line only rises from here, so nothing else in the block reaches it.
+            const int32_t blockEdge =
+                side < 0 ? block << kBlockShift : (block << kBlockShift) + kBlockPoints - 1;
+            t += side * (blockEdge - at) + 1;
+            continue;
+        }
+        if (z[at] > line) return false;
+        ++t;
     }
     return true;
 }

@@ -52,6 +52,8 @@ const std::vector<DepthCase>& DepthCases() {
         {"steps", [](int32_t x, int32_t y) { return ((x + y) / 37) / 6.3; }},
         {"pole in front of a wall",
          [](int32_t x, int32_t) { return x >= 111 && x < 117 ? 0.95 : 0.3; }},
+        {"hair in front of a wall",
+         [](int32_t x, int32_t y) { return x == 113 + y % 3 ? 0.95 : 0.3; }},
     };
     return cases;
 }
