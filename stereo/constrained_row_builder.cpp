@@ -48,7 +48,7 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     blockTops_.resize((wide + kBlockPoints - 1) / kBlockPoints);
     same_.resize(wide);
     own_.resize(wide);
-    chainColour_.resize(wide);
+    if (oversample_ > 1) chainColour_.resize(wide);
     chainVote_.resize(wide);
     for (size_t i = 0; i < packedPalette_.size(); ++i) {
         const image::Rgb8 c = pattern.palette.colours[i];
@@ -92,7 +92,7 @@ void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
         std::copy_n(own_.begin(), std::min(tile, wide - x), own_.begin() + x);
 }
 
-const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow) {
+void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8_t* colour) {
     const int32_t wide = width_ * oversample_;
     const float* z = WideDepth(depthRow);
     int32_t* same = same_.data();
@@ -131,24 +131,24 @@ const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depth
     }
 
     OwnPatternRow(y);
-    ColourChains(same, own_.data(), wide, coherence_, chainVote_.data(), chainColour_.data());
+    ColourChains(same, own_.data(), wide, coherence_, chainVote_.data(), colour);
 
     stats_.pixels += width_;
     stats_.points += wide;
     stats_.hiddenFromOneEye += hidden;
-    return chainColour_.data();
 }
 
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, uint8_t* indices) {
-    assert(oversample_ == 1);
-    const uint8_t* colour = BuildIndices(y, z);
-    std::copy_n(colour, width_, indices);
+    // An oversampled row would not fit in width indices.
+    if (oversample_ != 1) throw std::invalid_argument("palette indices need oversample 1");
+    BuildIndices(y, z, indices);
 }
 
 // The palette with each channel in its own 16 bits, so that N colours add up in
 // one sum; N is a power of two, so the rounded mean is a shift.
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colours) {
-    const uint8_t* colour = BuildIndices(y, z);
+    uint8_t* colour = chainColour_.data();
+    BuildIndices(y, z, colour);
     const int n = oversample_;
     assert((n & (n - 1)) == 0);
     const int shift = std::countr_zero(static_cast<unsigned>(n));

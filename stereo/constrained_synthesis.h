@@ -60,8 +60,8 @@ class ConstrainedRowBuilder {
     const SynthesisStats& Stats() const;
 
   private:
-    // The wider row's palette indices, in chain colours.
-    const uint8_t* BuildIndices(int32_t y, const float* z);
+    // The wider row's palette indices, in chain colours, into colour (N x width).
+    void BuildIndices(int32_t y, const float* z, uint8_t* colour);
     const float* WideDepth(const float* z);
     void OwnPatternRow(int32_t y);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stereo/chain_colours.h"
+#include "stereo/separation_table.h"
 
 namespace molvex::stereo {
 namespace {
@@ -281,6 +282,31 @@ TEST(ConstrainedSynthesis, RefusesSettingsOutOfRange) {
     refuses([](auto& s) { s.model.farSeparation = std::nan(""); }, pattern);
     refuses([](auto&) {}, image::IndexedImage{});
     EXPECT_NO_THROW(ConstrainedRowBuilder(kWidth, Settings(), pattern));
+}
+
+// The left pixel is the one under x + 1/2 - s/2; the right one lies round(s) on.
+TEST(SeparationTable, ReachRoundsTheSpanAndPlacesItUnderTheLeftLine) {
+    struct Case {
+        double separation;
+        int32_t left, right;
+    };
+    for (const Case& c : {Case{3, 1, 2}, Case{100.4, 50, 50}, Case{100.6, 50, 51},
+                          Case{101.2, 51, 50}, Case{1, 0, 1}}) {
+        EXPECT_EQ(ReachOf(c.separation).left, c.left) << c.separation;
+        EXPECT_EQ(ReachOf(c.separation).right, c.right) << c.separation;
+    }
+}
+
+// Depths outside 0..1, NaN among them, are held to the nearest end rather than
+// read past the separation table.
+TEST(SeparationTable, DepthsOutOfRangeFindTheEnds) {
+    const SeparationTable table({.farSeparation = 60, .depthOfField = 1.0 / 3}, 1);
+    EXPECT_EQ(SeparationTable::Level(std::nanf("")), 0);
+    EXPECT_EQ(SeparationTable::Level(-3.0f), 0);
+    EXPECT_EQ(SeparationTable::Level(7.0f), SeparationTable::kLevels - 1);
+    // 60 px at the far plane: 30 each way; 48 px at the near one: 24 each way.
+    EXPECT_EQ(table.Reach(std::nanf("")).left, 30);
+    EXPECT_EQ(table.Reach(2.0f).right, 24);
 }
 
 // A chain takes one of its members' own colours: the leftmost's, or the one most
