@@ -84,7 +84,9 @@ class ConstrainedRowBuilder {
 };
 
 // The whole picture. Oversample 1 gives indices in the pattern's palette, above 1
-// 24-bit colour. The result is the same for every thread count.
+// 24-bit colour. The result is the same for every thread count. Depth rows are read
+// in order, a few at a time, by whichever thread is free; besides the output, memory
+// is O(width x N x threads).
 struct Stereogram {
     image::IndexedImage indexed;  // set when oversample is 1
     image::RgbImage colour;       // set when oversample is above 1
