@@ -212,11 +212,14 @@ TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
 }
 
 TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
-    image::Image<float> sphere(301, 97);
-    for (int32_t y = 0; y < sphere.Height(); ++y) {
-        for (int32_t x = 0; x < sphere.Width(); ++x) {
-            const double dx = (x - 150.0) / 110, dy = (y - 48.0) / 40;
-            sphere.At(x, y) = static_cast<float>(std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy)));
+    // Large enough for eight workers of at least 32768 points each; a sphere with
+    // thin posts in front that hide some of it from one eye.
+    image::Image<float> scene(641, 449);
+    for (int32_t y = 0; y < scene.Height(); ++y) {
+        for (int32_t x = 0; x < scene.Width(); ++x) {
+            const double dx = (x - 320.0) / 230, dy = (y - 224.0) / 190;
+            const double sphere = std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy));
+            scene.At(x, y) = static_cast<float>(x % 97 < 3 ? 1.0 : sphere);
         }
     }
     const image::IndexedImage pattern = DistinctPattern();
@@ -225,7 +228,7 @@ TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
         for (int threads : {1, 3, 8}) {
             SynthesisSettings settings = Settings(threads);
             settings.oversample = oversample;
-            DepthImageRows rows(sphere);
+            DepthImageRows rows(scene);
             pictures.push_back(SynthesizeConstrained(rows, pattern, settings));
         }
         EXPECT_GT(pictures[0].stats.hiddenFromOneEye, 0);
