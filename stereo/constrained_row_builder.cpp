@@ -101,10 +101,9 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     const SightLines sight{depthOfField_, eyeSeparation_};
     const bool everySightClear = depthOfField_ <= 0;
     float rowTop = 0;
-    if (!everySightClear) {
-        rowTop = RightSightBounds(z, wide, sight, sightBound_.data());
-        BlockTops(z, wide, blockTops_.data());
-    }
+    if (!everySightClear) rowTop = RightSightBounds(z, wide, sight, sightBound_.data());
+    // Only rows that need the exact test need the block tops.
+    bool topsReady = false;
     const float* tops = blockTops_.data();
     const float* rightBound = sightBound_.data();
     const float fall = sight.LeastSlope();
@@ -121,6 +120,10 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) continue;
         if ((leftOpen || rightOpen) && !everySightClear) [[unlikely]] {
+            if (!topsReady) {
+                BlockTops(z, wide, blockTops_.data());
+                topsReady = true;
+            }
             if ((leftOpen && !SeenByEye(z, tops, wide, x, -1, sight, rowTop)) ||
                 (rightOpen && !SeenByEye(z, tops, wide, x, +1, sight, rowTop))) {
                 ++hidden;

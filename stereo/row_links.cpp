@@ -38,11 +38,17 @@ float RightSightBounds(const float* z, int32_t count, const SightLines& sight, f
 }
 
 void BlockTops(const float* z, int32_t count, float* tops) {
-    for (int32_t first = 0; first < count; first += kBlockPoints) {
-        const int32_t end = std::min(count, first + kBlockPoints);
-        float top = z[first];
-        for (int32_t x = first + 1; x < end; ++x) top = std::max(top, z[x]);
-        tops[first >> kBlockShift] = top;
+    const int32_t whole = count >> kBlockShift;
+    for (int32_t block = 0; block < whole; ++block) {
+        const float* points = z + (block << kBlockShift);
+        float top = points[0];
+        for (int32_t k = 1; k < kBlockPoints; ++k) top = std::max(top, points[k]);
+        tops[block] = top;
+    }
+    if ((whole << kBlockShift) < count) {
+        float top = z[whole << kBlockShift];
+        for (int32_t x = (whole << kBlockShift) + 1; x < count; ++x) top = std::max(top, z[x]);
+        tops[whole] = top;
     }
 }
 
