@@ -323,6 +323,7 @@ Entry EntryNamed(std::string_view target) {
     if (target == "rows") return RunRowReader;
     if (target == "color_map") return RunColorMap;
     if (target == "numbers") return RunNumberReader;
+    if (target == "gif_writer") return RunGifWriter;
     return nullptr;
 }
 

@@ -25,8 +25,12 @@ void RunColorMap(const uint8_t* data, size_t size);
 // a whole number through line input.
 void RunNumberReader(const uint8_t* data, size_t size);
 
+// An animated GIF made from the input (its size, palette, delay, frame coding and
+// frames), written, read back by giflib and compared frame by frame.
+void RunGifWriter(const uint8_t* data, size_t size);
+
 // The entry of a fuzz target by its name ("headers", "rows", "color_map",
-// "numbers"), or null.
+// "numbers", "gif_writer"), or null.
 using Entry = void (*)(const uint8_t* data, size_t size);
 Entry EntryNamed(std::string_view target);
 

@@ -48,7 +48,7 @@ TEST_P(FuzzRegressionTest, SavedInputsRunClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest,
-                         ::testing::Values("headers", "rows", "color_map", "numbers"),
+                         ::testing::Values("headers", "rows", "color_map", "numbers", "gif_writer"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
