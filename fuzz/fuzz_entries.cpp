@@ -325,6 +325,7 @@ Entry EntryNamed(std::string_view target) {
     if (target == "numbers") return RunNumberReader;
     if (target == "picture_reader") return RunPictureReader;
     if (target == "colour_reduction") return RunColourReduction;
+    if (target == "gif_writer") return RunGifWriter;
     return nullptr;
 }
 

@@ -33,8 +33,12 @@ void RunPictureReader(const uint8_t* data, size_t size);
 // are reduced to at most 256.
 void RunColourReduction(const uint8_t* data, size_t size);
 
+// An animated GIF made from the input (its size, palette, delay, frame coding and
+// frames), written, read back by giflib and compared frame by frame.
+void RunGifWriter(const uint8_t* data, size_t size);
+
 // The entry of a fuzz target by its name ("headers", "rows", "color_map",
-// "numbers", "picture_reader", "colour_reduction"), or null.
+// "numbers", "picture_reader", "colour_reduction", "gif_writer"), or null.
 using Entry = void (*)(const uint8_t* data, size_t size);
 Entry EntryNamed(std::string_view target);
 
