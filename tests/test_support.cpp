@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -103,6 +104,22 @@ std::string Padded(std::string text) {
 std::string TrimRight(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
+}
+
+namespace {
+// Fatal, so that a fixture's set-up that skips afterwards still keeps the test body
+// from running.
+void FailForMissing(const std::filesystem::path& program) {
+    FAIL() << "the program " << program << " is not built (CI must run every test)";
+}
+}  // namespace
+
+std::filesystem::path BuiltProgram(const std::string& name) {
+    const std::filesystem::path program = std::filesystem::path(MOLVEX_BINARY_DIR) / name;
+    if (std::filesystem::exists(program)) return program;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string_view(ci) == "true") FailForMissing(program);
+    return {};
 }
 
 namespace {

@@ -45,6 +45,11 @@ std::string Padded(std::string text);
 // The text without its trailing blanks.
 std::string TrimRight(std::string text);
 
+// A program built beside the tests (molvex, make_sample, ...), or an empty path when
+// it is missing. A missing program is recorded as a failure when the environment has
+// CI=true, so the caller's skip cannot hide it there.
+std::filesystem::path BuiltProgram(const std::string& name);
+
 // Enters graphics mode `mode` (0..6) through the graphics kernel, skipping the menu.
 void EnterGraphicsMode(int mode);
 
