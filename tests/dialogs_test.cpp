@@ -19,43 +19,14 @@ namespace {
 
 using test::TrimRight;
 
-using test::TempFolder;
-
 // The right half of a settings row of the main menu, from column 42.
 std::string RightSetting(const ConsoleBuffer& screen, int row) {
     return TrimRight(screen.RowText(row).substr(41));
 }
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public test::ProgramTest {
   protected:
-    DialogTest() {
-        test::WriteDriverFile(folder);
-        platform.RecordScreensAtKeyReads(true);
-    }
     void UsePatternOfWidth(int width) { folder.Write("PT1.BMP", test::SimpleBitmap(width, 4)); }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
-    }
-    const ConsoleBuffer& ScreenAt(size_t read) const {
-        return platform.ScreensAtKeyReads().at(read);
-    }
-    const ConsoleBuffer& MenuScreen() const { return platform.ScreensAtKeyReads().back(); }
-    void ExpectRows(const ConsoleBuffer& screen, const std::vector<std::string>& rows) const {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(TrimRight(screen.RowText(static_cast<int>(i) + 1)), rows[i])
-                << "row " << i + 1;
-        }
-    }
-    bool ConsoleShows(const std::string& start) const {
-        for (int row = 1; row <= kConsoleRows; ++row) {
-            if (Console().RowText(row).starts_with(start)) return true;
-        }
-        return false;
-    }
-
-    TempFolder folder;
-    HeadlessPlatform platform;
 };
 
 TEST_F(DialogTest, ZScaleScreen) {

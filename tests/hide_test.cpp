@@ -46,16 +46,10 @@ std::vector<uint8_t> ExampleDepthRow(uint8_t depth = 2) {
 
 const std::vector<uint8_t> kPatternRow = {0, 1, 2, 3, 4, 5, 6, 7};
 
-class HideTest : public ::testing::Test {
+class HideTest : public test::ProgramTest {
   protected:
-    void SetUp() override { test::WriteDriverFile(folder); }
-
     void Put(const std::string& name, const BitmapSpec& spec) const {
         folder.Write(name, test::EncodeBitmap(spec));
-    }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
     }
     // Keys the depth preview's polls take, one per row, so that later typed-ahead
     // keys reach the build.
@@ -65,9 +59,6 @@ class HideTest : public ::testing::Test {
     PixelRows OutputRows(int width, int rows) const {
         return test::RowsOf8BitFile(folder.Read("HIDDEN.BMP"), width, rows);
     }
-
-    test::TempFolder folder;
-    HeadlessPlatform platform;
 };
 
 // The worked example of the row synthesis, through the whole run: the menu's S and

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program_end.h"
+#include "ui/program.h"
 
 namespace molvex::test {
 
@@ -135,6 +136,46 @@ void EnterGraphicsMode(int mode) {
     int driver = 0;
     int chosen = 0;
     InitGraph(driver, chosen, "");
+}
+
+ProgramTest::ProgramTest() {
+    Prepare();
+}
+
+ProgramTest::ProgramTest(uint32_t seed) : platform(seed) {
+    Prepare();
+}
+
+void ProgramTest::Prepare() {
+    WriteDriverFile(folder);
+    platform.RecordScreensAtKeyReads(true);
+}
+
+int ProgramTest::Run() {
+    ResetProgramState();
+    return RunProgram();
+}
+
+const ConsoleBuffer& ProgramTest::ScreenAt(size_t read) const {
+    return platform.ScreensAtKeyReads().at(read);
+}
+
+const ConsoleBuffer& ProgramTest::MenuScreen() const {
+    return platform.ScreensAtKeyReads().back();
+}
+
+void ProgramTest::ExpectRows(const ConsoleBuffer& screen,
+                             const std::vector<std::string>& rows) const {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(TrimRight(screen.RowText(static_cast<int>(i) + 1)), rows[i]) << "row " << i + 1;
+    }
+}
+
+bool ProgramTest::ConsoleShows(const std::string& start) const {
+    for (int row = 1; row <= kConsoleRows; ++row) {
+        if (Console().RowText(row).starts_with(start)) return true;
+    }
+    return false;
 }
 
 }  // namespace molvex::test
