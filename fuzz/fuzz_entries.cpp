@@ -20,6 +20,7 @@
 #include "palette/palette_store.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/fixed_point.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
 #include "platform/program_end.h"
@@ -198,6 +199,20 @@ bool ExpectedInteger(std::string_view token, long long& value) {
     return true;
 }
 
+// A real in fixed point: the digits asked for after the point, and within half of the
+// last one (plus what 11 significant digits cannot hold) of the value.
+void CheckFixedPoint(double value, int decimals) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e30) return;
+    const std::string text = FixedPoint(value, decimals);
+    const size_t point = text.find('.');
+    Check(decimals == 0 ? point == std::string::npos
+                        : text.size() - point - 1 == static_cast<size_t>(decimals),
+          "fixed point shows the decimals asked for");
+    const double shown = std::strtod(text.c_str(), nullptr);
+    const double allowed = 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::fabs(value) * 1e-10;
+    Check(std::fabs(shown - value) <= allowed, "fixed point shows the value, rounded");
+}
+
 void CheckParsers(std::string_view token) {
     long long integer = 0;
     long long expected = 0;
@@ -215,6 +230,7 @@ void CheckParsers(std::string_view token) {
         const double reference = std::strtod(text.c_str(), nullptr);
         Check(real == reference || (std::isnan(real) && std::isnan(reference)),
               "a real has the value of its digits");
+        for (int decimals : {0, 3, 12}) CheckFixedPoint(real, decimals);
     }
 }
 
