@@ -25,8 +25,12 @@ void RunColorMap(const uint8_t* data, size_t size);
 // a whole number through line input.
 void RunNumberReader(const uint8_t* data, size_t size);
 
+// The input as molvex-hide's command line: the arguments are the pieces between NUL
+// bytes.
+void RunCommandLine(const uint8_t* data, size_t size);
+
 // The entry of a fuzz target by its name ("headers", "rows", "color_map",
-// "numbers"), or null.
+// "numbers", "cli_options"), or null.
 using Entry = void (*)(const uint8_t* data, size_t size);
 Entry EntryNamed(std::string_view target);
 

@@ -48,7 +48,8 @@ TEST_P(FuzzRegressionTest, SavedInputsRunClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest,
-                         ::testing::Values("headers", "rows", "color_map", "numbers"),
+                         ::testing::Values("headers", "rows", "color_map", "numbers",
+                                           "cli_options"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
