@@ -124,7 +124,6 @@ void DrawTestPattern() {
 }  // namespace
 
 void DrawStandardShape() {
-    SetLineStyle(0, 0, kThickLine);
     SetTextStyle(0, 0, kMenuTextSize);
     SetColor(kMenuColour);
     const int lineHeight = TextHeight("MOLVEX") + 2;
@@ -134,9 +133,13 @@ void DrawStandardShape() {
 
     // A cursor or function key is one key that draws nothing; its scan code must
     // not reach the recolouring that follows.
-    const int key = UpperCase(ReadCommandKey());
+    DrawShape(ReadCommandKey());
+}
+
+void DrawShape(int key) {
     ClearDevice();
-    switch (key) {
+    SetLineStyle(0, 0, kThickLine);
+    switch (UpperCase(key)) {
         case 'C':
             DrawColumns();
             break;
