@@ -101,6 +101,10 @@ void Beep() {
 }
 
 void RecolourLoop() {
+    // A picture saved without a palette key keeps the colours it was shown in, not
+    // those of some earlier palette; the walk's changes never count.
+    const ShownPalette shownAtStart = ShownColours();
+    bool paletteChosen = false;
     WalkedColour walked;
     Beep();
     bool done = false;
@@ -110,10 +114,13 @@ void RecolourLoop() {
         const int key = UpperKey(ReadCommandKey());
         if (key >= '0' && key <= '8') {
             RandomizePalette(1 << (key - '0'));
+            paletteChosen = true;
         } else if (key == 'M') {
             LoadColorMap();
+            paletteChosen = true;
         } else if (key == 'O') {
             ApplyFilePalette();
+            paletteChosen = true;
         } else if (key == 'P') {
             RunPaletteMap(walked);
         } else {
@@ -121,6 +128,7 @@ void RecolourLoop() {
         }
         Beep();
     }
+    if (!paletteChosen) KeepShownColours(shownAtStart);
 }
 
 }  // namespace molvex
