@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/random.h"
+#include "platform/status.h"
 
 namespace molvex {
 
@@ -58,6 +59,7 @@ void StepWalkedColour(WalkedColour& colour) {
 // to the next and previous index. Only the display changes: screenPalette keeps
 // the colours last chosen by the other keys.
 void RunPaletteMap(WalkedColour& colour) {
+    ShowStatus(kPaletteMapHint);
     DrawPaletteGrid();
     if (!colour.started) {
         const PaletteEntry& first = screenPalette[0];
@@ -106,6 +108,7 @@ void RecolourLoop() {
     const ShownPalette shownAtStart = ShownColours();
     bool paletteChosen = false;
     WalkedColour walked;
+    ShowStatus(kRecolourHint);
     Beep();
     bool done = false;
     while (!done) {
@@ -123,11 +126,13 @@ void RecolourLoop() {
             paletteChosen = true;
         } else if (key == 'P') {
             RunPaletteMap(walked);
+            ShowStatus(kRecolourHint);
         } else {
             done = true;
         }
         Beep();
     }
+    ShowStatus("");
     if (!paletteChosen) KeepShownColours(shownAtStart);
 }
 

@@ -46,6 +46,8 @@ class HeadlessPlatform : public SurfacePresenter,
     // The console as it stood at each key read, when asked for.
     void RecordScreensAtKeyReads(bool on) { recordScreens_ = on; }
     const std::vector<ConsoleBuffer>& ScreensAtKeyReads() const { return screens_; }
+    // Each status line given, once however many presenters were told it.
+    const std::vector<std::string>& StatusLines() const { return statusLines_; }
 
     // SurfacePresenter
     bool Open(int width, int height) override;
@@ -56,6 +58,8 @@ class HeadlessPlatform : public SurfacePresenter,
     // ConsolePresenter
     void Text(std::string_view text) override { transcript_ += text; }
     void LineEnd() override { transcript_ += '\n'; }
+    // SurfacePresenter and ConsolePresenter
+    void Status(std::string_view line) override;
     // KeySource
     int ReadKey() override;
     bool KeyPressed() override;
@@ -86,6 +90,7 @@ class HeadlessPlatform : public SurfacePresenter,
     volatile bool breakPending_ = false;
     bool recordScreens_ = false;
     std::vector<ConsoleBuffer> screens_;
+    std::vector<std::string> statusLines_;
 };
 
 }  // namespace molvex
