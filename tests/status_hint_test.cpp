@@ -37,6 +37,7 @@ const StatusCase kCases[] = {
     {"G I: the shape menu", "GI0D Q", {kShapes, "", kRecolour, ""}},
     {"G I M: the message", "GI0MHI\r Q", {kShapes, "", kMessage, "", kRecolour, ""}},
     {"G P: the recolouring only", "GP0 Q", {kRecolour, ""}},
+    {"D C: the palette chart waits for a key", "DC0XQ", {"Any key: back to the menu", ""}},
 };
 
 // The depth image and the pattern the default settings name.
