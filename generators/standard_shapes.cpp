@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/random.h"
+#include "platform/status.h"
 
 namespace molvex {
 
@@ -100,7 +101,10 @@ void DrawMessage() {
     SetColor(kMenuColour);
     OutTextXY(CentreX(), CentreY(), "Write a short Message");
     Delay(100);
+    // The window shows no text input: what is typed appears in the terminal.
+    ShowStatus(kMessageHint);
     std::string text = ReadLine(kMaxMessageLength);
+    ShowStatus("");
     if (text.empty()) text = "MOLVEX";
     ClearDevice();
     SetColor(kMessageColour);
@@ -133,7 +137,10 @@ void DrawStandardShape() {
 
     // A cursor or function key is one key that draws nothing; its scan code must
     // not reach the recolouring that follows.
-    DrawShape(ReadCommandKey());
+    ShowStatus(kShapeMenuHint);
+    const int key = ReadCommandKey();
+    ShowStatus("");
+    DrawShape(key);
 }
 
 void DrawShape(int key) {

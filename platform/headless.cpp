@@ -67,6 +67,10 @@ void HeadlessPlatform::Delay(int milliseconds) {
     if (milliseconds > 0) now_ += static_cast<uint64_t>(milliseconds);
 }
 
+void HeadlessPlatform::Status(std::string_view line) {
+    if (statusLines_.empty() || statusLines_.back() != line) statusLines_.emplace_back(line);
+}
+
 void HeadlessPlatform::SoundOn(int) {
     ++tones_;
 }

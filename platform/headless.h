@@ -39,6 +39,8 @@ class HeadlessPlatform : public OffscreenServices {
     // The console as it stood at each key read, when asked for.
     void RecordScreensAtKeyReads(bool on) { recordScreens_ = on; }
     const std::vector<ConsoleBuffer>& ScreensAtKeyReads() const { return screens_; }
+    // Each status line given, once however many presenters were told it.
+    const std::vector<std::string>& StatusLines() const { return statusLines_; }
 
     // SurfacePresenter
     bool Open(int width, int height) override;
@@ -46,6 +48,8 @@ class HeadlessPlatform : public OffscreenServices {
     void Present(const Framebuffer& screen) override;
     void Close() override;
     bool HasWindow() const override { return window_; }
+    // SurfacePresenter and ConsolePresenter
+    void Status(std::string_view line) override;
     // KeySource
     int ReadKey() override;
     bool KeyPressed() override;
@@ -73,6 +77,7 @@ class HeadlessPlatform : public OffscreenServices {
     int tones_ = 0, frames_ = 0, paletteCalls_ = 0;
     bool recordScreens_ = false;
     std::vector<ConsoleBuffer> screens_;
+    std::vector<std::string> statusLines_;
 };
 
 }  // namespace molvex

@@ -133,8 +133,11 @@ TEST_P(DepthFileSizeTest, FileHasScreenSizeHeadersAndTheFinalPalette) {
     EXPECT_EQ(image.bytes.size(), c.fileSize);
     ExpectGeneratedHeaders(image.bytes, image.width, image.height);
     ExpectPaletteIsScreenPalette(image.bytes);
-    // Leaving the recolouring at once stores the table as the program started: black.
-    EXPECT_EQ(PaletteAllBlack(), c.recolourKeys.empty());
+    // Leaving the recolouring at once stores the colours shown, white at 15.
+    EXPECT_FALSE(PaletteAllBlack());
+    if (c.recolourKeys.empty()) {
+        EXPECT_EQ(screenPalette[15], (PaletteEntry{.blue = 255, .green = 255, .red = 255}));
+    }
 
     // No shape: every pixel 0, so neither the progress marks nor the caption, both
     // still on the screen, reached the file.
