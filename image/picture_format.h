@@ -17,9 +17,6 @@ class PictureReader::Format {
     virtual void ReadRow(uint16_t* rgb, uint8_t* indices) = 0;
 };
 
-// True when the bytes begin with the PNG signature.
-bool HasPngSignature(const uint8_t* bytes, size_t count);
-
 // Each reads the headers and refuses (ImageError) what it cannot read or what is
 // larger than limits, before allocating anything sized from them.
 std::unique_ptr<PictureReader::Format> OpenPng(std::unique_ptr<ByteSource> source,

@@ -33,15 +33,15 @@ struct PngState {
     }
 };
 
-extern "C" void OnPngError(png_structp png, png_const_charp message) {
+extern "C" void OnPngReadError(png_structp png, png_const_charp message) {
     auto* state = static_cast<PngState*>(png_get_error_ptr(png));
     std::snprintf(state->error, sizeof state->error, "%s", message ? message : "libpng error");
     png_longjmp(png, 1);
 }
 
-extern "C" void OnPngWarning(png_structp, png_const_charp) {}
+extern "C" void OnPngReadWarning(png_structp, png_const_charp) {}
 
-extern "C" void OnPngRead(png_structp png, png_bytep into, size_t count) {
+extern "C" void OnPngReadBytes(png_structp png, png_bytep into, size_t count) {
     auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
     if (!source->ReadExact(into, count)) png_error(png, "the file ends too early");
 }
@@ -97,10 +97,10 @@ class PngFormat final : public PictureReader::Format {
 PngFormat::PngFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
     : source_(std::move(source)) {
     state_.source = source_.get();
-    state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnPngError, OnPngWarning);
+    state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnPngReadError, OnPngReadWarning);
     if (state_.png) state_.info = png_create_info_struct(state_.png);
     if (!state_.info) FailImage(source_->Name(), "out of memory");
-    png_set_read_fn(state_.png, source_.get(), OnPngRead);
+    png_set_read_fn(state_.png, source_.get(), OnPngReadBytes);
     png_set_chunk_malloc_max(state_.png, kMostChunkBytes);
     // libpng checks its own limits in the header too; ours are checked below with
     // a message of our own.
