@@ -35,8 +35,8 @@ const char kUsage[] =
     "An option that belongs to one method chooses it when --method is not given.\n"
     "\n"
     "OUTPUT ending in .png is a PNG file, any other a bitmap: 8-bit palette for the\n"
-    "classic method and for the constrained one at --oversample=1 (the pattern's\n"
-    "palette), else 24-bit colour.\n"
+    "classic method, for the constrained one at --oversample=1 (the pattern's\n"
+    "palette) and for random dots; else 24-bit colour.\n"
     "\n"
     "Both methods:\n"
     "  --method=M          classic or constrained (default: by the depth image, above)\n"
@@ -72,7 +72,7 @@ const char kUsage[] =
     "                        such as 63mm or 2.5in (--dpi alone changes no\n"
     "                        separation)\n"
     "  --oversample=N      build rows N times wider and average, N 1, 2, 4 or 8\n"
-    "                        (default 2)\n"
+    "                        (default 2; 1 for random dots)\n"
     "  --colours=256       an oversampled picture as 256 colours, no dithering\n"
     "\n"
     "  --help              show this help and exit\n"
@@ -345,6 +345,10 @@ const OptionSpec* FindLong(std::string_view name) {
 
 bool NamesPng(const std::string& name) {
     return name.size() >= 4 && Lower(std::string_view(name).substr(name.size() - 4)) == ".png";
+}
+
+int OversampleFor(const HideOptions& options, bool dots) {
+    return options.oversample.value_or(dots ? 1 : kDefaultOversample);
 }
 
 Method MethodFor(const HideOptions& options, bool indexedDepth) {

@@ -46,7 +46,7 @@ struct HideOptions {
     bool nearBlack = false;
     double depthOfField = 1.0 / 3;
     std::optional<double> eyeSeparationMm;
-    int oversample = kDefaultOversample;
+    std::optional<int> oversample;  // unset: kDefaultOversample, or 1 for random dots
     int colours = 0;  // 256: an oversampled output reduced to a palette; 0: full colour
 };
 
@@ -72,6 +72,11 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The oversampling a picture is built at: --oversample, else 1 for random dots
+// (whose sharp single-pixel dots averaging would grey) and kDefaultOversample for a
+// pattern file.
+int OversampleFor(const HideOptions& options, bool dots);
 
 // The method for a depth image of this kind: the one the options choose, else the
 // classic for indexed pictures and the constrained for grey and colour ones.
