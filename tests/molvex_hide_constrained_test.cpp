@@ -426,5 +426,109 @@ TEST_F(MolvexHideConstrainedTest, OutDirUsesEachDepthImagesMethod) {
     EXPECT_EQ(ReadPicture("out/b.png").info.kind, image::SampleKind::kColour);
 }
 
+// ---- the report ----
+
+// The report's lines, in the order printed; a warning's line ends in its reason.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& part) {
+    return std::ranges::any_of(
+        lines, [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+// With R = 100 and mu = 1/3: far 100 px, near 2R(2/3)/(5/3) = 80 px; at 254 dpi, 100
+// px is 10 mm. Depth levels: (100 - 80) x N + 1. A flat map hides nothing from
+// either eye, and its picture repeats at exactly 100 px, which the decoder finds at
+// every pixel.
+TEST_F(MolvexHideConstrainedTest, ReportGivesSeparationsLevelsAndShares) {
+    folder.Write("flat.png", FlatGrey16(300, 40, 0));
+    const ToolRun one = Make({"--report", "--oversample=1", "flat.png", "pattern.bmp", "a.png"});
+    EXPECT_EQ(Lines(one.err),
+              (std::vector<std::string>{
+                  "a.png: far separation 100.0 px, near 80.0 px", "a.png: 21 depth levels",
+                  "a.png: 0.0% of pixels hidden from one eye",
+                  "a.png: 100.0% of pixels decode within 1 px of their separation",
+                  "a.png: warning: the depth spans only 0.0 px of separation, under 3 px: too "
+                  "flat to see"}));
+    const ToolRun four =
+        Make({"--report", "--oversample=4", "--dpi=254", "flat.png", "pattern.bmp", "b.bmp"});
+    const std::vector<std::string> lines = Lines(four.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "b.bmp: far separation 100.0 px (10.0 mm), near 80.0 px (8.0 mm)");
+    EXPECT_EQ(lines[1], "b.bmp: 81 depth levels");
+    // Without --report, not a word.
+    EXPECT_EQ(Make({"flat.png", "pattern.bmp", "c.png"}).err, "");
+}
+
+// The classic method draws depth d at R - d x z-scale: a step from index 0 to 10
+// with R = 100 spans 100 to 90 px, 11 levels; it links every pixel, seen or not.
+TEST_F(MolvexHideConstrainedTest, ReportOnAClassicPicture) {
+    test::BitmapSpec step;
+    step.width = 300;
+    step.height = 40;
+    step.rows =
+        test::MakeRows(300, 40, [](int x, int) { return static_cast<uint8_t>(x < 150 ? 0 : 10); });
+    folder.Write("step.bmp", test::EncodeBitmap(step));
+    const ToolRun run = Make({"--report", "--no-caption", "step.bmp", "pattern.bmp", "out.bmp"});
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "out.bmp: far separation 100.0 px, near 90.0 px");
+    EXPECT_EQ(lines[1], "out.bmp: 11 depth levels");
+    EXPECT_EQ(lines[2],
+              "out.bmp: hidden from one eye: not tracked by the classic method, which links "
+              "every pixel");
+    EXPECT_TRUE(lines[3].ends_with(" of pixels decode within 1 px of their separation"))
+        << lines[3];
+}
+
+// Each warning appears exactly when its condition holds, on a 300-pixel map with R =
+// 100. Far 100 px is 63.5 mm at 40 dpi, 61.95 mm at 41. The span of a ramp from z = 0
+// to 1 is R mu / (2 - mu): 20 px at 1/3, 5.3 px at 0.1, 2.6 px at 0.05. A step from
+// 0 to 1 jumps by the span: 20 px at 1/3, under R/4 = 25; 42.9 px at 0.6.
+TEST_F(MolvexHideConstrainedTest, ReportWarnsExactlyWhenItsConditionHolds) {
+    folder.Write("ramp.png", Grey16Png(300, 30, [](int x, int) {
+                     return static_cast<uint16_t>(std::lround(x * 65535.0 / 299));
+                 }));
+    folder.Write("step.png", Grey16Png(300, 30, [](int x, int) {
+                     return static_cast<uint16_t>(x < 150 ? 0 : 65535);
+                 }));
+    constexpr const char* kFuse = "nobody can fuse it";
+    constexpr const char* kFlat = "too flat to see";
+    constexpr const char* kJump = "break up into double images";
+    struct Case {
+        std::vector<std::string> options;
+        std::string depth;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {{}, "ramp.png", {}},
+        {{"--dpi=40"}, "ramp.png", {kFuse}},
+        {{"--dpi=41"}, "ramp.png", {}},
+        {{"--depth=0.05"}, "ramp.png", {kFlat}},
+        {{"--depth=0.1"}, "ramp.png", {}},
+        {{}, "step.png", {}},
+        {{"--depth=0.6"}, "step.png", {kJump}},
+        {{"--depth=0.6"}, "ramp.png", {}},
+        {{"--depth=0.05", "--dpi=30"}, "ramp.png", {kFuse, kFlat}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--report", c.depth, "pattern.bmp", "out.png"});
+        SCOPED_TRACE(Joined(arguments));
+        const std::vector<std::string> lines = Lines(Make(arguments).err);
+        EXPECT_EQ(std::ranges::count_if(lines,
+                                        [](const std::string& line) {
+                                            return line.find("warning: ") != std::string::npos;
+                                        }),
+                  static_cast<long>(c.warnings.size()));
+        for (const std::string& warning : c.warnings) EXPECT_TRUE(Has(lines, warning)) << warning;
+    }
+}
+
 }  // namespace
 }  // namespace molvex

@@ -67,21 +67,24 @@ void MeasureDecoding(const image::RgbImage& picture, const IntendedSeparations& 
         figures.decodeProblem = error.what();
         return;
     }
+    // Near the sides a pixel's partner, or the decoder's window around it, falls
+    // outside the picture: a margin of the largest separation on either side.
     const int32_t width = picture.Width();
+    const auto margin = static_cast<int32_t>(std::ceil(intended.largest));
     int64_t counted = 0, matched = 0;
     for (int32_t y = 0; y < picture.Height(); ++y) {
         const float* wanted = intended.separation.Row(y);
         const float* found = decoded.separation.Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            const double half = wanted[x] / 2;
-            if (x - half < 0 || x + half > width - 1) continue;
+        for (int32_t x = margin; x < width - margin; ++x) {
             ++counted;
             // A pixel with no clear match (NaN) is not within any distance.
             if (std::abs(found[x] - wanted[x]) <= kMatchTolerance) ++matched;
         }
     }
     if (counted == 0) {
-        figures.decodeProblem = "no pixel has both partners in the picture";
+        figures.decodeProblem =
+            "the picture is too narrow to leave a margin of one repeat on "
+            "either side";
         return;
     }
     figures.decodedShare = static_cast<double>(matched) / static_cast<double>(counted);

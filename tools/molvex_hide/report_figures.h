@@ -33,9 +33,9 @@ struct IntendedSeparations {
 };
 IntendedSeparations MeasureIntended(image::Image<float> separation);
 
-// The share of pixels, among those whose two partners lie in the picture, that the
-// decoder finds within 1 px of their intended separation; the decoder looks between
-// the smallest and largest intended separation, a pixel either way. Sets
+// The share of pixels, away from a margin of the largest separation at either side,
+// that the decoder finds within 1 px of their intended separation; the decoder looks
+// between the smallest and largest intended separation, a pixel either way. Sets
 // decodeProblem instead when the picture holds no answer.
 void MeasureDecoding(const image::RgbImage& picture, const IntendedSeparations& intended,
                      int threads, ReportFigures& figures);
