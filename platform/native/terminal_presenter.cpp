@@ -158,7 +158,7 @@ void TerminalPresenter::Show(const ConsoleBuffer& screen) {
     }
     std::string out;
     const TerminalSize size = QueryTerminalSize();
-    bool everything = TakeRepaintRequest() || !drawn_ || !(size == size_);
+    bool everything = TakeRepaintRequest() || !drawn_ || size != size_;
     if (!drawn_) {
         // The first picture takes the top-left corner of a blank screen; what the
         // terminal showed before is scrolled up into its history rather than wiped.

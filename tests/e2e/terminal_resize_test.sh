@@ -132,7 +132,7 @@ expect_title short "MOLVEX - Type the message, then Enter; the terminal echoes i
 send short -l HI
 wait_for_text short "Default is (0)>HI"
 send short Enter
-wait_for_bells short 2 60
+wait_for_bells short 3 60 # the recolouring beeps as it starts and after each key
 send short Space
 wait_for_text short "$menu_last_line"
 e2e_pass "at 80x24 the title names the shape keys, then where the message is typed"
@@ -160,7 +160,7 @@ expect_menu short MOLVEX.BMP 1.500 100 LTR INVERT
 send short h
 wait_for_text short "Default is (0)>"
 send short Enter
-wait_for_bells short 3 60
+wait_for_bells short 5 60
 wait_for_text short "$recolour_hint"
 (($(row_of short "$recolour_hint") == 26)) || e2e_fail "the status line is on row $(row_of short "$recolour_hint"), not 26"
 send short Space
