@@ -37,8 +37,13 @@ void RunColourReduction(const uint8_t* data, size_t size);
 // frames), written, read back by giflib and compared frame by frame.
 void RunGifWriter(const uint8_t* data, size_t size);
 
+// The input as molvex-hide's command line: the arguments are the pieces between NUL
+// bytes.
+void RunCommandLine(const uint8_t* data, size_t size);
+
 // The entry of a fuzz target by its name ("headers", "rows", "color_map",
-// "numbers", "picture_reader", "colour_reduction", "gif_writer"), or null.
+// "numbers", "picture_reader", "colour_reduction", "gif_writer",
+// "cli_options"), or null.
 using Entry = void (*)(const uint8_t* data, size_t size);
 Entry EntryNamed(std::string_view target);
 

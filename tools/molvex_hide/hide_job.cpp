@@ -17,6 +17,7 @@
 #include "platform/graph.h"
 #include "platform/random.h"
 #include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/png_files.h"
 #include "tools/molvex_hide/run_ends.h"
 #include "ui/menus.h"
@@ -37,25 +38,12 @@ int ChosenMode() {
     return chosenMode;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error)) return true;
-    const auto canonicalA = std::filesystem::weakly_canonical(a, error);
-    if (error) return a == b;
-    const auto canonicalB = std::filesystem::weakly_canonical(b, error);
-    return error ? a == b : canonicalA == canonicalB;
-}
-
 void RefuseClash(const HideOptions& options, const PreparedInput& depth,
                  const PreparedInput& pattern, const std::string& output) {
-    const auto clash = [&](const std::string& input, const std::string& what) {
-        if (SameFile(output, input)) {
-            Refuse(output + ": is the " + what + " " + input + "; choose another output");
-        }
-    };
-    clash(depth.path, "depth image");
-    clash(pattern.path, "pattern");
-    if (options.palette == PaletteChoice::kColourMap) clash(options.colourMapFile, "colour map");
+    const bool map = options.palette == PaletteChoice::kColourMap;
+    RefuseOutputOverInput(output, {{depth.path, "depth image"},
+                                   {pattern.path, "pattern"},
+                                   {map ? options.colourMapFile : "", "colour map"}});
 }
 
 std::string FolderOf(const std::string& path) {

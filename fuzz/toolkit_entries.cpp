@@ -1,5 +1,5 @@
-// The fuzz entry of the animated GIF writer: its file read back by giflib and drawn
-// as a viewer draws it.
+// The toolkit's fuzz entries: the animated GIF writer, its file read back by
+// giflib and drawn as a viewer draws it.
 
 #include <gif_lib.h>
 #include <unistd.h>
