@@ -373,6 +373,9 @@ Entry EntryNamed(std::string_view target) {
     if (target == "rows") return RunRowReader;
     if (target == "color_map") return RunColorMap;
     if (target == "numbers") return RunNumberReader;
+    if (target == "picture_reader") return RunPictureReader;
+    if (target == "colour_reduction") return RunColourReduction;
+    if (target == "gif_writer") return RunGifWriter;
     if (target == "cli_options") return RunCommandLine;
     return nullptr;
 }

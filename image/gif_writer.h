@@ -1,6 +1,9 @@
 #pragma once
 // An animated GIF written frame by frame through giflib: one global palette, the
-// same delay for every frame, looping for ever. Only one frame is held at a time.
+// same delay for every frame, looping for ever. Only the frame before the one being
+// added is held: each frame after the first is written as the rectangle where it
+// differs from that one, its unchanged pixels in it transparent when the palette
+// leaves an entry free (fewer than 256 colours).
 
 #include <cstdint>
 #include <memory>
@@ -10,16 +13,24 @@
 
 namespace molvex::image {
 
+// How the frames after the first are written; both on unless measured against.
+struct GifFrameCoding {
+    bool changedRectangle = true;
+    bool transparentUnchanged = true;
+};
+
 class GifWriter {
   public:
-    // Creates path; throws ImageError naming it when it cannot.
+    // Creates path; throws ImageError naming it when it cannot, or when the size
+    // (1 to 65535 each way), the palette (1 to 256 colours) or the delay (0 to
+    // 65535) cannot be written.
     GifWriter(const std::string& path, int32_t width, int32_t height, const Palette& palette,
-              int delayCentiseconds);
+              int delayCentiseconds, GifFrameCoding coding = {});
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // One frame of width x height indices, top row first.
+    // One frame of width x height indices below the palette's count, top row first.
     void AddFrame(const Image<uint8_t>& indices);
     // Writes the trailer and closes the file; throws ImageError on failure.
     void Finish();

@@ -12,5 +12,8 @@
 namespace molvex::image {
 
 IndexedImage ReadPattern(const std::string& path, ReadLimits limits = {4096, 4096});
+// The same from a reader whose headers the caller has already looked at; it must
+// not have given any rows yet.
+IndexedImage ReadPattern(PictureReader& reader, const std::string& name);
 
 }  // namespace molvex::image

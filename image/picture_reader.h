@@ -54,7 +54,11 @@ class PictureReader {
     std::unique_ptr<Format> format_;
 };
 
-// A whole picture in 8-bit colour (the decoder's input).
+// True when the bytes begin with the PNG signature (what PictureReader goes by).
+bool HasPngSignature(const uint8_t* bytes, size_t count);
+
+// A whole picture in 8-bit colour (the decoder's input); 16-bit samples are rounded
+// to the nearest, (v + 128) / 257.
 RgbImage ReadRgbImage(const std::string& path, ReadLimits limits = {});
 
 }  // namespace molvex::image

@@ -1,9 +1,13 @@
 #pragma once
 // Writing pictures: PNG through libpng (8-bit grey, 8-bit palette, 24-bit colour) and
-// uncompressed Windows bitmaps (8-bit palette, 24-bit colour). Each writes path as
-// given; a failure throws ImageError naming it. Callers that must never leave half a
-// file write into a TempFile and commit it.
+// uncompressed Windows bitmaps (8-bit palette, 24-bit colour). A palette PNG's PLTE
+// holds palette.count entries, or more when an index past them is used; a bitmap's
+// palette always 256. A picture has at least one pixel. Each writes path as given; a
+// failure throws ImageError naming it. Callers that must never leave half a file
+// write into a TempFile and commit it (or use WriteAtomically).
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "image/image.h"
@@ -11,7 +15,8 @@
 namespace molvex::image {
 
 struct PngSettings {
-    int zlibLevel = 6;
+    int zlibLevel = 6;  // 0 to 9
+    // Written as pHYs when known; an indexed picture's own is used when this is not.
     Resolution resolution;
 };
 
@@ -19,6 +24,13 @@ void WritePng(const std::string& path, const GreyImage& picture, const PngSettin
 void WritePng(const std::string& path, const IndexedImage& picture,
               const PngSettings& settings = {});
 void WritePng(const std::string& path, const RgbImage& picture, const PngSettings& settings = {});
+
+// An 8-bit palette PNG from rows asked for one at a time, top row first, for
+// pictures too large to hold: rowAt fills the width indices of row y. The PLTE holds
+// palette.count entries (at least one); an index at or past it fails the write.
+void WritePalettePngRows(const std::string& path, int32_t width, int32_t height,
+                         const Palette& palette, const PngSettings& settings,
+                         const std::function<void(int32_t y, uint8_t* row)>& rowAt);
 
 void WriteBmp(const std::string& path, const IndexedImage& picture);
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution = {});

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${MOLVEX_FUZZ_SECONDS:-15}}
 build=build-fuzz
-targets=(headers rows color_map numbers cli_options)
+targets=(headers rows color_map numbers picture_reader colour_reduction gif_writer cli_options)
 suite=${MOLVEX_BMPSUITE:-../shared/corpus/bmpsuite}
 
 for tool in clang clang++; do
@@ -39,13 +39,20 @@ for target in "${targets[@]}"; do
     }
 done
 
-# The corpus bitmaps seed the header target as they are, and the row target as
-# their row data behind the 8 bytes that choose the header.
+# The corpus bitmaps seed the header and picture targets as they are (the picture
+# target its PNG renderings too), and the row target as their row data behind the
+# 8 bytes that choose the header.
 corpus_seeds() {
     local target=$1 into=$2
     [ -d "$suite" ] || return 0
     case $target in
         headers) cp "$suite"/[gqb]/*.bmp "$into"/ 2>/dev/null || true ;;
+        picture_reader)
+            for file in "$suite"/[gqb]/*.bmp "$suite"/html/*.png; do
+                [ -e "$file" ] || continue
+                cp "$file" "$into/$(basename "$(dirname "$file")")-$(basename "$file")"
+            done
+            ;;
         rows)
             python3 - "$suite" "$into" <<'EOF'
 import glob, os, struct, sys

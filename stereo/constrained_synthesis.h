@@ -6,26 +6,47 @@
 // Oversampling builds the row N times wider and averages each N colours.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/image.h"
 #include "stereo/depth_rows.h"
+#include "stereo/separation_table.h"
 #include "stereo/viewing_model.h"
 
 namespace molvex::stereo {
+
+// Which pattern pixel a chain of linked pixels shows. Every member of a chain must
+// show the same colour; the choice only decides which member keeps its own.
+enum class Coherence {
+    // The colour that most members would show on their own: a chain that crosses a
+    // shape keeps the pattern on its longer stretch of background, so when the shape
+    // moves between frames, only the shorter stretch changes. Decided by a majority
+    // vote merged up the chain (a colour shown by more than half the members always
+    // wins; without one, the vote's survivor does).
+    kSteady,
+    // The leftmost member's own pixel: every row starts from the same pattern
+    // positions, as link-and-copy from the left edge does.
+    kFixed,
+};
 
 struct SynthesisSettings {
     ViewingModel model;
     int oversample = 1;  // 1, 2, 4 or 8
     int threads = 0;     // 0: every core
+    Coherence coherence = Coherence::kSteady;
 };
 
 struct SynthesisStats {
     int64_t pixels = 0;
+    // The surface is looked at in points of the built row, N to a pixel when
+    // oversampled; hiddenFromOneEye / points is the share only one eye sees.
+    int64_t points = 0;
     int64_t hiddenFromOneEye = 0;  // points of the surface only one eye sees
 };
 
-// One row at a time, with its own scratch of O(width x N): one per thread.
+// One row at a time, with its own scratch of O(width x N): one per thread. The
+// pattern must outlive the builder. Copies share the separation table.
 class ConstrainedRowBuilder {
   public:
     ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,
@@ -34,6 +55,27 @@ class ConstrainedRowBuilder {
     void Build(int32_t y, const float* z, uint8_t* indices);
     void Build(int32_t y, const float* z, image::Rgb8* colours);
     const SynthesisStats& Stats() const;
+
+  private:
+    // The wider row's palette indices, in chain colours.
+    const uint8_t* BuildIndices(int32_t y, const float* z);
+    const float* WideDepth(const float* z);
+
+    int32_t width_;
+    int oversample_;
+    Coherence coherence_;
+    float depthOfField_;
+    float eyeSeparation_;  // in pixels of the wider row
+    const image::IndexedImage* pattern_;
+    std::shared_ptr<const SeparationTable> separations_;
+    std::vector<int32_t> patternColumn_;  // of each point of the wider row
+    std::vector<float> wideDepth_;
+    std::vector<float> sightBound_;
+    std::vector<int32_t> same_;
+    std::vector<uint8_t> own_;
+    std::vector<uint8_t> chainColour_;
+    std::vector<int32_t> chainVote_;
+    SynthesisStats stats_;
 };
 
 // The whole picture. Oversample 1 gives indices in the pattern's palette, above 1

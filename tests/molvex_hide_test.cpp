@@ -511,95 +511,6 @@ PngPicture ReadPng(const std::string& name) {
     return picture;
 }
 
-// A PNG depth image gives the depths a bitmap of these indices gives: grey as it
-// stands, 16-bit grey scaled (v / 257 rounded: 128 gives 0, 129 gives 1), palette
-// indices as they are, colour as its Rec. 601 luminance, interlaced or not.
-TEST_F(MolvexHideTest, PngDepthImagesGiveTheDepthsOfTheirEightBitBitmap) {
-    Put("PT1.BMP", PatternSpec(64, 40));
-    constexpr int kWidth = 9, kHeight = 5;
-    const PixelRows depths = test::MakeRows(
-        kWidth, kHeight, [](int x, int y) { return static_cast<uint8_t>(x * 25 + y * 3); });
-    const auto samples = [&](auto sample) {
-        std::vector<uint16_t> all;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) all.push_back(sample(depths[y][x]));
-        }
-        return all;
-    };
-    PngSpec grey = MakePng(kWidth, kHeight);
-    grey.samples = samples([](uint8_t d) { return uint16_t{d}; });
-    PngSpec greyInterlaced = grey;
-    greyInterlaced.interlaced = true;
-    PngSpec palette = grey;
-    palette.colourType = PNG_COLOR_TYPE_PALETTE;
-    palette.palette.assign(256, png_color{1, 2, 3});
-    // Within half a step of 257 d, so each rounds to d; but 129 at the top left
-    // rounds to 1 where the bitmap has 0.
-    PngSpec grey16 = grey;
-    grey16.bitDepth = 16;
-    grey16.samples = samples(
-        [](uint8_t d) { return static_cast<uint16_t>(257 * d + (d % 2 || d == 0 ? 128 : -128)); });
-    grey16.samples[0] = 129;
-    PngSpec grey16Interlaced = grey16;
-    grey16Interlaced.interlaced = true;
-    PngSpec fourBitPalette = MakePng(4, 3, PNG_COLOR_TYPE_PALETTE, 4);
-    fourBitPalette.samples = {0, 1, 2, 3, 15, 14, 13, 12, 7, 0, 9, 5};
-    fourBitPalette.palette.assign(16, png_color{9, 9, 9});
-    // So narrow and low that some of the seven passes are empty.
-    PngSpec tinyInterlaced = MakePng(3, 2);
-    tinyInterlaced.interlaced = true;
-    tinyInterlaced.samples = {10, 20, 30, 40, 50, 60};
-
-    struct Case {
-        const char* name;
-        PngSpec spec;
-        PixelRows depths;
-    };
-    PixelRows depths16 = depths;
-    depths16[0][0] = 1;
-    const std::vector<Case> cases = {
-        {"grey 8", grey, depths},
-        {"grey 8 interlaced", greyInterlaced, depths},
-        {"palette 8", palette, depths},
-        {"grey 16", grey16, depths16},
-        {"grey 16 interlaced", grey16Interlaced, depths16},
-        {"palette 4", fourBitPalette, {{0, 1, 2, 3}, {15, 14, 13, 12}, {7, 0, 9, 5}}},
-        {"grey 8 interlaced, 3 x 2", tinyInterlaced, {{10, 20, 30}, {40, 50, 60}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WritePng("depth.png", c.spec);
-        Put("TORUS.BMP", EightBit(c.depths));
-        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth.png"), ToolHide(folder, {"--mode=0"}));
-    }
-
-    // Colour: worked by hand, 0.299 R + 0.587 G + 0.114 B rounded.
-    struct Colour {
-        uint16_t red, green, blue;
-        uint8_t depth;
-    };
-    const std::vector<Colour> colours = {
-        {255, 0, 0, 76},      {0, 255, 0, 150}, {0, 0, 255, 29},
-        {100, 150, 200, 141}, {10, 20, 30, 18}, {255, 255, 255, 255},
-        {0, 0, 0, 0},         {33, 33, 33, 33}, {200, 10, 90, 75}};
-    PngSpec rgb = MakePng(static_cast<int>(colours.size()), 1, PNG_COLOR_TYPE_RGB);
-    PngSpec rgba16 = MakePng(static_cast<int>(colours.size()), 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);
-    std::vector<uint8_t> row;
-    for (const Colour& c : colours) {
-        rgb.samples.insert(rgb.samples.end(), {c.red, c.green, c.blue});
-        rgba16.samples.insert(rgba16.samples.end(), {static_cast<uint16_t>(c.red * 257),
-                                                     static_cast<uint16_t>(c.green * 257),
-                                                     static_cast<uint16_t>(c.blue * 257), 0});
-        row.push_back(c.depth);
-    }
-    Put("TORUS.BMP", EightBit({row}));
-    const std::vector<uint8_t> luminance = ToolHide(folder, {"--mode=0"});
-    WritePng("depth.png", rgb);
-    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth.png"), luminance);
-    WritePng("depth.png", rgba16);
-    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth.png"), luminance);
-}
-
 // Rows of red, green, blue as a 24- or 32-bit bitmap; a 32-bit one with colour masks
 // stores them as 0x00BBGGRR words behind its masks.
 std::vector<uint8_t> DeepBitmap(int bitCount, const std::vector<std::vector<png_color>>& rows,
@@ -628,29 +539,46 @@ std::vector<uint8_t> DeepBitmap(int bitCount, const std::vector<std::vector<png_
     return test::EncodeBitmap(spec);
 }
 
-// A 24-bit depth image reads as its luminance; a 24- or 32-bit pattern of few colours
-// keeps them exactly, so the picture shows the colours the 8-bit pattern gives.
-TEST_F(MolvexHideTest, DeepBitmapsReadAsLuminanceAndAsTheirOwnColours) {
-    std::vector<std::vector<png_color>> colourRows(3);
-    PixelRows luminance(3);
-    const std::vector<std::pair<png_color, uint8_t>> colours = {
-        {{255, 0, 0}, 76}, {{0, 255, 0}, 150}, {{100, 150, 200}, 141}, {{10, 20, 30}, 18}};
-    for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 7; ++x) {
-            colourRows[y].push_back(colours[(x + y) % 4].first);
-            luminance[y].push_back(colours[(x + y) % 4].second);
+// Each kind of depth image the tool converts (16-bit grey PNG, interlaced palette
+// PNG, colour PNG, 24-bit bitmap) hides as the 8-bit bitmap of its depths does. The
+// picture is wider than the repeat, so its depths reach the output; the depths of
+// each kind of pixel are checked one by one in picture_depths_test.cpp.
+TEST_F(MolvexHideTest, WideDepthImagesOfEveryKindHideAsTheirEightBitBitmap) {
+    constexpr int kWidth = 160, kHeight = 60;
+    const PixelRows depths = DepthPicture(kWidth, kHeight);
+    Put("PT1.BMP", PatternSpec(64, 40));
+    Put("TORUS.BMP", EightBit(depths));
+    const std::vector<uint8_t> expected = ToolHide(folder, {"--mode=0"});
+
+    PngSpec grey16 = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_GRAY, 16);
+    PngSpec palette = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_PALETTE);
+    palette.palette.assign(256, png_color{1, 2, 3});
+    palette.interlaced = true;
+    PngSpec colour = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_RGB);
+    std::vector<std::vector<png_color>> greyRows;
+    for (const auto& row : depths) {
+        greyRows.emplace_back();
+        for (uint8_t d : row) {
+            grey16.samples.push_back(static_cast<uint16_t>(257 * d));
+            palette.samples.push_back(d);
+            // Grey as colour: its luminance is d again.
+            colour.samples.insert(colour.samples.end(), {d, d, d});
+            greyRows.back().push_back(png_color{d, d, d});
         }
     }
-    Put("PT1.BMP", PatternSpec(64, 40));
-    Put("TORUS.BMP", EightBit(luminance));
-    const std::vector<uint8_t> expected = ToolHide(folder, {"--mode=0"});
-    folder.Write("depth24.bmp", DeepBitmap(24, colourRows));
-    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth24.bmp"), expected);
-    folder.Write("depth32.bmp", DeepBitmap(32, colourRows, true));
-    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "depth32.bmp"), expected);
-    folder.Write("masked32.bmp", DeepBitmap(32, colourRows, false, true));
-    EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "masked32.bmp"), expected);
+    WritePng("grey16.png", grey16);
+    WritePng("palette.png", palette);
+    WritePng("colour.png", colour);
+    folder.Write("depth24.bmp", DeepBitmap(24, greyRows));
+    for (const char* depth : {"grey16.png", "palette.png", "colour.png", "depth24.bmp"}) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, depth), expected);
+    }
+}
 
+// A 24-bit pattern of few colours keeps them exactly, so the picture shows the
+// colours the 8-bit pattern gives.
+TEST_F(MolvexHideTest, DeepBitmapPatternsKeepTheirOwnColours) {
     const BitmapSpec pattern = PatternSpec(60, 30);
     std::vector<std::vector<png_color>> patternColours;
     for (const auto& row : pattern.rows) {

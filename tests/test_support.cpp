@@ -138,6 +138,17 @@ void EnterGraphicsMode(int mode) {
     InitGraph(driver, chosen, "");
 }
 
+std::optional<std::filesystem::path> BitmapSuiteFolder() {
+    std::vector<std::filesystem::path> candidates;
+    if (const char* chosen = std::getenv("MOLVEX_BMPSUITE")) candidates.emplace_back(chosen);
+    candidates.emplace_back(std::filesystem::path(MOLVEX_SOURCE_DIR) / ".." / "shared" / "corpus" /
+                            "bmpsuite");
+    for (const std::filesystem::path& folder : candidates) {
+        if (std::filesystem::is_directory(folder / "g")) return std::filesystem::canonical(folder);
+    }
+    return std::nullopt;
+}
+
 ProgramTest::ProgramTest() {
     Prepare();
 }

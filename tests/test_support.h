@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ void WriteDriverFile(const TempFolder& folder);
 // A minimal 8-bit uncompressed bitmap: width x height, every pixel the given index,
 // a grey palette.
 std::vector<uint8_t> SimpleBitmap(int width, int height, uint8_t index = 0);
+
+// The public bitmap test suite: MOLVEX_BMPSUITE, else ../shared/corpus/bmpsuite beside
+// the source folder; nothing when neither holds it.
+std::optional<std::filesystem::path> BitmapSuiteFolder();
 
 // The exit status a call ended the program with, or -1 when it returned.
 int EndCode(const std::function<void()>& call);

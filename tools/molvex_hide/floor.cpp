@@ -13,10 +13,13 @@
 #include "bitmap/bitmap_format.h"
 #include "bitmap/row_reader.h"
 #include "engine/hide_output.h"
+#include "image/image_error.h"
+#include "image/luminance.h"
+#include "image/pattern_reader.h"
+#include "image/picture_reader.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
 #include "tools/molvex_hide/job_failure.h"
-#include "tools/molvex_hide/png_files.h"
 #include "tools/molvex_hide/scratch_files.h"
 
 namespace {
@@ -30,7 +33,7 @@ bool IsPng(const std::string& path) {
     if (!file) Refuse(path + ": cannot open");
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    return HasPngSignature(head, got);
+    return image::HasPngSignature(head, got);
 }
 
 // Reads the pattern's rows in turn, starting again at its first row when it ends.
@@ -57,7 +60,7 @@ class PatternRows {
 void Floor(const std::string& depthPath, const std::string& patternPath,
            const std::string& outputPath) {
     const bool pngPattern = IsPng(patternPath);
-    if (pngPattern) PngReader(patternPath).ReadPattern();
+    if (pngPattern) image::ReadPattern(patternPath, image::ReadLimits{});
     std::optional<PatternRows> pattern;
     if (!pngPattern) pattern.emplace(patternPath);
 
@@ -73,17 +76,21 @@ void Floor(const std::string& depthPath, const std::string& patternPath,
     ImageHeader header;
     PaletteTable palette{};
     if (IsPng(depthPath)) {
-        PngReader png(depthPath);
-        width = png.Width();
+        image::PictureReader png(depthPath, {image::ReadLimits{}.maxWidth, INT32_MAX});
+        const image::PictureInfo& info = png.Info();
+        width = info.width;
         header.info.biWidth = width;
-        header.info.biHeight = png.Height();
+        header.info.biHeight = info.height;
         row.resize(static_cast<size_t>(OutputRowBytes(width)));
         WriteOutputHeaders(output, OutputHeaderFor(header, header.info.biHeight));
         WriteOutputPalette(output, palette);
-        png.ReadDepthRows([&](int32_t, const uint8_t* depths) {
-            std::copy_n(depths, width, row.begin());
+        std::vector<uint16_t> rgb(3 * static_cast<size_t>(width));
+        std::vector<uint8_t> indices(static_cast<size_t>(width));
+        for (int32_t y = 0; y < info.height; ++y) {
+            png.ReadRow(rgb.data(), indices.data());
+            image::DepthsOfRow(info, rgb.data(), indices.data(), row.data());
             writeRow(row.data());
-        });
+        }
     } else {
         ByteFile depth;
         depth.Open(depthPath);
@@ -116,6 +123,9 @@ int main(int argc, char** argv) {
         Floor(argv[1], argv[2], argv[3]);
     } catch (const JobFailure& failure) {
         std::fprintf(stderr, "molvex-hide-floor: %s\n", failure.message.c_str());
+        return 1;
+    } catch (const image::ImageError& error) {
+        std::fprintf(stderr, "molvex-hide-floor: %s\n", error.what());
         return 1;
     } catch (const ProgramEnd& end) {
         std::fprintf(stderr, "molvex-hide-floor: run-time error %d\n", end.exitCode);

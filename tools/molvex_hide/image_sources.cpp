@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/molvex_hide/colour_reduction.h"
-#include "tools/molvex_hide/deep_bitmap.h"
+#include "image/image_error.h"
+#include "image/luminance.h"
+#include "image/pattern_reader.h"
+#include "image/picture_reader.h"
 #include "tools/molvex_hide/indexed_bitmap.h"
 #include "tools/molvex_hide/job_failure.h"
-#include "tools/molvex_hide/luminance.h"
-#include "tools/molvex_hide/png_files.h"
 
 namespace molvex::cli {
 
@@ -32,7 +32,7 @@ void RefuseHugePattern(const std::string& path, int32_t width, int32_t height) {
     }
 }
 
-enum class Kind { kEngineBitmap, kDeepBitmap, kPng };
+enum class Kind { kEngineBitmap, kPicture };
 
 uint32_t U32At(const uint8_t* bytes) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
@@ -50,7 +50,7 @@ Kind KindOf(const std::string& path) {
     uint8_t head[kHeadBytes] = {};
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    if (HasPngSignature(head, got)) return Kind::kPng;
+    if (image::HasPngSignature(head, got)) return Kind::kPicture;
     // A short file, or an old or odd header, is the engine's to refuse.
     if (got < kHeadBytes || static_cast<int32_t>(U32At(head + kInfoSizeAt)) < 40) {
         return Kind::kEngineBitmap;
@@ -63,70 +63,60 @@ Kind KindOf(const std::string& path) {
             return Kind::kEngineBitmap;
         case 24:
         case 32:
-            return Kind::kDeepBitmap;
+            return Kind::kPicture;
         default:
             Refuse(path + ": " + std::to_string(bitCount) +
                    " bits per pixel; only 1, 4, 8, 24 and 32 are supported");
     }
 }
 
-void ConvertPngDepth(const std::string& path, const std::string& to) {
-    PngReader png(path);
-    IndexedBitmapWriter writer;
-    writer.Create(to, png.Width(), png.Height(), GreyPalette(), png.PixelsPerMetre());
-    png.ReadDepthRows([&](int32_t y, const uint8_t* depths) { writer.WriteRow(y, depths); });
-    writer.Close();
+// PNG files and deep bitmaps are read alike, a row at a time, so a depth image may
+// be as tall as it likes; the engine's width is checked here, in its own words.
+constexpr image::ReadLimits kPictureLimits{image::ReadLimits{}.maxWidth, INT32_MAX};
+
+void RefuseWiderThanTheEngine(const std::string& path, const image::PictureReader& reader) {
+    const int32_t width = reader.Info().width;
+    if (width > kMaxWidth) {
+        Refuse(path + ": " + std::to_string(width) + " pixels wide; only 1 to 4096 are supported");
+    }
 }
 
-void ConvertDeepDepth(const std::string& path, const std::string& to) {
-    DeepBitmapReader bitmap;
-    bitmap.Open(FileLayerName(path), path);
+Resolution ResolutionOf(const image::PictureInfo& info) {
+    return Resolution{info.resolution.x, info.resolution.y};
+}
+
+void ConvertDepth(const std::string& path, const std::string& to) {
+    image::PictureReader reader(path, kPictureLimits);
+    RefuseWiderThanTheEngine(path, reader);
+    const image::PictureInfo& info = reader.Info();
     IndexedBitmapWriter writer;
-    writer.Create(to, bitmap.Width(), bitmap.Height(), GreyPalette(), bitmap.PixelsPerMetre());
-    std::vector<uint8_t> rgb(3 * static_cast<size_t>(bitmap.Width()));
-    std::vector<uint8_t> depths(static_cast<size_t>(bitmap.Width()));
-    for (int32_t row = 0; row < bitmap.Height(); ++row) {
-        const int32_t y = bitmap.ReadRow(rgb.data());
-        for (size_t x = 0; x < depths.size(); ++x) {
-            depths[x] = DepthOfRgb8(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]);
-        }
+    writer.Create(to, info.width, info.height, GreyPalette(), ResolutionOf(info));
+    const auto width = static_cast<size_t>(info.width);
+    std::vector<uint16_t> rgb(3 * width);
+    std::vector<uint8_t> indices(width), depths(width);
+    for (int32_t y = 0; y < info.height; ++y) {
+        reader.ReadRow(rgb.data(), indices.data());
+        image::DepthsOfRow(info, rgb.data(), indices.data(), depths.data());
         writer.WriteRow(y, depths.data());
     }
-    bitmap.Close();
     writer.Close();
 }
 
-void ConvertPngPattern(const std::string& path, const std::string& to) {
-    PngReader png(path);
-    RefuseHugePattern(path, png.Width(), png.Height());
-    PatternPixels pixels = png.ReadPattern();
-    if (pixels.needsReduction) {
-        pixels.indexed =
-            ReduceColours(png.Width(), png.Height(), pixels.rgba, png.PixelsPerMetre(), path);
+void ConvertPattern(const std::string& path, const std::string& to) {
+    image::PictureReader reader(path, kPictureLimits);
+    RefuseWiderThanTheEngine(path, reader);
+    RefuseHugePattern(path, reader.Info().width, reader.Info().height);
+    const image::IndexedImage pattern = image::ReadPattern(reader, path);
+    IndexedImage bitmap;
+    bitmap.width = pattern.indices.Width();
+    bitmap.height = pattern.indices.Height();
+    bitmap.indices = pattern.indices.Pixels();
+    bitmap.resolution = Resolution{pattern.resolution.x, pattern.resolution.y};
+    for (size_t i = 0; i < bitmap.palette.size(); ++i) {
+        const image::Rgb8 colour = pattern.palette.colours[i];
+        bitmap.palette[i] = PaletteEntry{colour.b, colour.g, colour.r, 0};
     }
-    WriteIndexedBitmap(to, pixels.indexed);
-}
-
-void ConvertDeepPattern(const std::string& path, const std::string& to) {
-    DeepBitmapReader bitmap;
-    bitmap.Open(FileLayerName(path), path);
-    RefuseHugePattern(path, bitmap.Width(), bitmap.Height());
-    const auto width = static_cast<size_t>(bitmap.Width());
-    std::vector<uint8_t> rgba(4 * width * static_cast<size_t>(bitmap.Height()));
-    std::vector<uint8_t> rgb(3 * width);
-    for (int32_t row = 0; row < bitmap.Height(); ++row) {
-        const auto y = static_cast<size_t>(bitmap.ReadRow(rgb.data()));
-        uint8_t* at = &rgba[4 * width * y];
-        for (size_t x = 0; x < width; ++x, at += 4) {
-            at[0] = rgb[3 * x];
-            at[1] = rgb[3 * x + 1];
-            at[2] = rgb[3 * x + 2];
-            at[3] = 0xFF;
-        }
-    }
-    bitmap.Close();
-    WriteIndexedBitmap(
-        to, ReduceColours(bitmap.Width(), bitmap.Height(), rgba, bitmap.PixelsPerMetre(), path));
+    WriteIndexedBitmap(to, bitmap);
 }
 
 }  // namespace
@@ -142,10 +132,10 @@ PreparedInput PrepareInput(const std::string& path, InputRole role) {
     const bool depth = role == InputRole::kDepth;
     input.converted = ScratchFile(depth ? "depth-" : "pattern-");
     input.layerName = input.converted.Path();
-    if (kind == Kind::kPng) {
-        depth ? ConvertPngDepth(path, input.layerName) : ConvertPngPattern(path, input.layerName);
-    } else {
-        depth ? ConvertDeepDepth(path, input.layerName) : ConvertDeepPattern(path, input.layerName);
+    try {
+        depth ? ConvertDepth(path, input.layerName) : ConvertPattern(path, input.layerName);
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
     }
     return input;
 }

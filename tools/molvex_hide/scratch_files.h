@@ -4,38 +4,25 @@
 // that no output is ever left half written. An interrupt removes them all.
 
 #include <string>
+#include <utility>
+
+#include "image/temp_files.h"
 
 namespace molvex::cli {
 
-// Removes the registered temporary files when the process is interrupted
-// (SIGINT, SIGTERM, SIGHUP), then ends it as the signal would have.
-void InstallInterruptCleanup();
+using image::InstallInterruptCleanup;
 
-// A file created under a unique name, removed when its owner goes unless it has
-// been committed to its final name.
-class TempFile {
+// The toolkit's temporary file, its failures refused as the hide's own (JobFailure)
+// with the same words.
+class TempFile : public image::TempFile {
   public:
     TempFile() = default;
-    // Creates a new empty file "<folder>/<prefix>XXXXXX" with the permissions a new
-    // file gets here (not the private ones of a temporary file). A failure is
-    // reported as one to write reportName.
     static TempFile In(const std::string& folder, const std::string& prefix,
                        const std::string& reportName);
-    ~TempFile();
-    TempFile(TempFile&& other) noexcept;
-    TempFile& operator=(TempFile&& other) noexcept;
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-    bool Empty() const { return path_.empty(); }
-    // Renames the file to finalPath (replacing it); it is then no longer removed.
     void CommitTo(const std::string& finalPath);
 
   private:
-    void Remove();
-    std::string path_;
-    int slot_ = -1;
+    explicit TempFile(image::TempFile file) : image::TempFile(std::move(file)) {}
 };
 
 // The run's private folder under the system's temporary folder, made on first use

@@ -1,0 +1,111 @@
+// Uncompressed Windows bitmaps with the 40-byte header: 8-bit with a 256-entry
+// palette, or 24-bit blue-green-red. Rows go bottom row first, each padded to a
+// multiple of 4 bytes.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "bitmap/bitmap_format.h"
+#include "image/image_error.h"
+#include "image/output_file.h"
+#include "image/picture_writers.h"
+
+namespace molvex::image {
+
+namespace {
+
+constexpr int kPaletteEntries = 256;
+constexpr int kPaletteEntryBytes = 4;
+constexpr int64_t kPaletteBytes = kPaletteEntries * kPaletteEntryBytes;
+constexpr int64_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
+static_assert(kHeaderBytes == 54);
+
+int64_t PaddedRowBytes(int32_t width, int bitsPerPixel) {
+    return (int64_t{width} * bitsPerPixel / 8 + 3) / 4 * 4;
+}
+
+struct BmpLayout {
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitsPerPixel = 8;
+    Resolution resolution;
+};
+
+// The two headers of a bitmap of this layout. The sizes are 32-bit fields, so the
+// picture must fit them.
+std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layout) {
+    if (layout.width < 1 || layout.height < 1) {
+        FailImage(path, "cannot write a picture of " + std::to_string(layout.width) + " x " +
+                            std::to_string(layout.height) + " pixels");
+    }
+    const bool indexed = layout.bitsPerPixel == 8;
+    const int64_t offBits = kHeaderBytes + (indexed ? kPaletteBytes : 0);
+    const int64_t imageBytes = PaddedRowBytes(layout.width, layout.bitsPerPixel) * layout.height;
+    if (offBits + imageBytes > std::numeric_limits<int32_t>::max()) {
+        FailImage(path, "a picture of " + std::to_string(layout.width) + " x " +
+                            std::to_string(layout.height) + " pixels is too large for a bitmap");
+    }
+
+    BitmapFileHeader file;
+    file.bfType = kBitmapSignature;
+    file.bfSize = static_cast<int32_t>(offBits + imageBytes);
+    file.bfOffBits = static_cast<int32_t>(offBits);
+    BitmapInfoHeader info;
+    info.biSize = kInfoHeaderBytes;
+    info.biWidth = layout.width;
+    info.biHeight = layout.height;  // positive: bottom row first
+    info.biPlanes = 1;
+    info.biBitCount = static_cast<uint16_t>(layout.bitsPerPixel);
+    info.biSizeImage = static_cast<int32_t>(imageBytes);
+    info.biXPelsPerMeter = std::max(layout.resolution.x, 0);
+    info.biYPelsPerMeter = std::max(layout.resolution.y, 0);
+    info.biClrUsed = indexed ? kPaletteEntries : 0;
+
+    const FileHeaderBytes fileBytes = EncodeFileHeader(file);
+    const InfoHeaderBytes infoBytes = EncodeInfoHeader(info);
+    std::vector<uint8_t> bytes(fileBytes.begin(), fileBytes.end());
+    bytes.insert(bytes.end(), infoBytes.begin(), infoBytes.end());
+    return bytes;
+}
+
+}  // namespace
+
+void WriteBmp(const std::string& path, const IndexedImage& picture) {
+    const Image<uint8_t>& indices = picture.indices;
+    std::vector<uint8_t> bytes =
+        HeaderBytes(path, {indices.Width(), indices.Height(), 8, picture.resolution});
+    // Entries at and past count are black, as the palette keeps them.
+    for (const Rgb8& colour : picture.palette.colours) {
+        bytes.insert(bytes.end(), {colour.b, colour.g, colour.r, 0});
+    }
+    OutputFile file(path);
+    file.Write(bytes.data(), bytes.size());
+    std::vector<uint8_t> row(static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)));
+    for (int32_t y = indices.Height() - 1; y >= 0; --y) {
+        std::copy_n(indices.Row(y), indices.Width(), row.begin());
+        file.Write(row.data(), row.size());
+    }
+    file.Close();
+}
+
+void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution) {
+    const std::vector<uint8_t> header =
+        HeaderBytes(path, {picture.Width(), picture.Height(), 24, resolution});
+    OutputFile file(path);
+    file.Write(header.data(), header.size());
+    std::vector<uint8_t> row(static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)));
+    for (int32_t y = picture.Height() - 1; y >= 0; --y) {
+        const Rgb8* colours = picture.Row(y);
+        for (int32_t x = 0; x < picture.Width(); ++x) {
+            row[3 * static_cast<size_t>(x)] = colours[x].b;
+            row[3 * static_cast<size_t>(x) + 1] = colours[x].g;
+            row[3 * static_cast<size_t>(x) + 2] = colours[x].r;
+        }
+        file.Write(row.data(), row.size());
+    }
+    file.Close();
+}
+
+}  // namespace molvex::image

@@ -1,0 +1,55 @@
+#include "image/byte_source.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "image/image_error.h"
+
+namespace molvex::image {
+
+ByteSource::ByteSource(const std::string& path) : name_(path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        FailImage(path, "cannot open: it is a folder");
+    }
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) FailImage(path, std::string("cannot open: ") + std::strerror(errno));
+    if (std::fseek(file_, 0, SEEK_END) != 0 || (size_ = std::ftell(file_)) < 0 ||
+        std::fseek(file_, 0, SEEK_SET) != 0) {
+        std::fclose(file_);
+        FailImage(path, "cannot open: it is not a file that can be read from any point");
+    }
+}
+
+ByteSource::ByteSource(std::vector<uint8_t> bytes, std::string name)
+    : name_(std::move(name)),
+      bytes_(std::move(bytes)),
+      size_(static_cast<int64_t>(bytes_.size())) {}
+
+ByteSource::~ByteSource() {
+    if (file_) std::fclose(file_);
+}
+
+size_t ByteSource::Read(uint8_t* into, size_t count) {
+    const auto left = static_cast<size_t>(size_ - position_);
+    count = std::min(count, left);
+    if (file_) {
+        count = std::fread(into, 1, count, file_);
+    } else if (count > 0) {
+        std::copy_n(bytes_.data() + position_, count, into);
+    }
+    position_ += static_cast<int64_t>(count);
+    return count;
+}
+
+bool ByteSource::Seek(int64_t offset) {
+    if (offset < 0 || offset > size_) return false;
+    if (file_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    position_ = offset;
+    return true;
+}
+
+}  // namespace molvex::image

@@ -1,0 +1,64 @@
+#include "image/pattern_reader.h"
+
+#include <vector>
+
+#include "image/colour_reduction.h"
+#include "image/sample_scaling.h"
+
+namespace molvex::image {
+
+namespace {
+
+// Grey levels are their own indices into a grey ramp, so a grey pattern keeps its
+// levels whatever they are and in whatever order they come.
+Palette GreyRamp() {
+    Palette ramp;
+    ramp.count = 256;
+    for (int i = 0; i < 256; ++i) {
+        const auto level = static_cast<uint8_t>(i);
+        ramp.colours[static_cast<size_t>(i)] = Rgb8{level, level, level};
+    }
+    return ramp;
+}
+
+}  // namespace
+
+IndexedImage ReadPattern(PictureReader& reader, const std::string& name) {
+    const PictureInfo info = reader.Info();
+    const auto width = static_cast<size_t>(info.width);
+    std::vector<uint16_t> rgb(3 * width);
+    IndexedImage pattern;
+    pattern.resolution = info.resolution;
+    if (info.kind != SampleKind::kColour) {
+        pattern.indices = Image<uint8_t>(info.width, info.height);
+        pattern.palette = info.kind == SampleKind::kIndexed ? info.palette : GreyRamp();
+        for (int32_t y = 0; y < info.height; ++y) {
+            uint8_t* indices = pattern.indices.Row(y);
+            reader.ReadRow(rgb.data(), indices);
+            if (info.kind == SampleKind::kGrey) {
+                for (size_t x = 0; x < width; ++x) indices[x] = Scale16To8(rgb[3 * x]);
+            }
+        }
+        return pattern;
+    }
+    RgbImage colours(info.width, info.height);
+    for (int32_t y = 0; y < info.height; ++y) {
+        reader.ReadRow(rgb.data());
+        Rgb8* row = colours.Row(y);
+        for (size_t x = 0; x < width; ++x) {
+            row[x] = Rgb8{Scale16To8(rgb[3 * x]), Scale16To8(rgb[3 * x + 1]),
+                          Scale16To8(rgb[3 * x + 2])};
+        }
+    }
+    const Resolution resolution = pattern.resolution;
+    pattern = ReduceColours(colours.View(), name);
+    pattern.resolution = resolution;
+    return pattern;
+}
+
+IndexedImage ReadPattern(const std::string& path, ReadLimits limits) {
+    PictureReader reader(path, limits);
+    return ReadPattern(reader, path);
+}
+
+}  // namespace molvex::image

@@ -1,0 +1,72 @@
+#include "image/picture_reader.h"
+
+#include <string>
+
+#include "image/image_error.h"
+#include "image/picture_format.h"
+#include "image/sample_scaling.h"
+
+namespace molvex::image {
+
+namespace {
+
+constexpr size_t kSignatureBytes = 8;
+
+// A PNG is known by its signature; anything else is read as a bitmap, which checks
+// its own.
+std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> source,
+                                                  ReadLimits limits) {
+    uint8_t head[kSignatureBytes] = {};
+    const size_t got = source->Read(head, sizeof head);
+    if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start again");
+    if (HasPngSignature(head, got)) return OpenPng(std::move(source), limits);
+    return OpenBitmap(std::move(source), limits);
+}
+
+}  // namespace
+
+void CheckPictureSize(const std::string& name, int64_t width, int64_t height, ReadLimits limits) {
+    if (width < 1 || height < 1) {
+        FailImage(name, "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels has no pixels to read");
+    }
+    if (width > limits.maxWidth || height > limits.maxHeight) {
+        FailImage(name, std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels is larger than the " + std::to_string(limits.maxWidth) +
+                            " x " + std::to_string(limits.maxHeight) + " supported");
+    }
+}
+
+PictureReader::PictureReader(const std::string& path, ReadLimits limits)
+    : format_(OpenFormat(std::make_unique<ByteSource>(path), limits)) {}
+
+PictureReader::PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits)
+    : format_(OpenFormat(std::make_unique<ByteSource>(std::move(bytes), name), limits)) {}
+
+PictureReader::~PictureReader() = default;
+
+const PictureInfo& PictureReader::Info() const {
+    return format_->Info();
+}
+
+void PictureReader::ReadRow(uint16_t* rgb, uint8_t* indices) {
+    format_->ReadRow(rgb, indices);
+}
+
+RgbImage ReadRgbImage(const std::string& path, ReadLimits limits) {
+    PictureReader reader(path, limits);
+    const PictureInfo& info = reader.Info();
+    RgbImage image(info.width, info.height);
+    std::vector<uint16_t> row(3 * static_cast<size_t>(info.width));
+    for (int32_t y = 0; y < info.height; ++y) {
+        reader.ReadRow(row.data());
+        Rgb8* to = image.Row(y);
+        for (int32_t x = 0; x < info.width; ++x) {
+            to[x] = Rgb8{Scale16To8(row[3 * x]), Scale16To8(row[3 * x + 1]),
+                         Scale16To8(row[3 * x + 2])};
+        }
+    }
+    return image;
+}
+
+}  // namespace molvex::image

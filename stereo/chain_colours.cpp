@@ -1,0 +1,60 @@
+#include "stereo/chain_colours.h"
+
+#include "stereo/constrained_synthesis.h"
+
+namespace molvex::stereo {
+namespace {
+
+// Members come before the pixels they point to, so one pass from the left sees
+// every subtree whole before its parent passes it on, and one pass from the right
+// hands each root's result back down.
+void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, int32_t* leftmost,
+                        uint8_t* colour) {
+    for (int32_t x = 0; x < count; ++x) leftmost[x] = x;
+    for (int32_t x = 0; x < count; ++x) {
+        const int32_t parent = same[x];
+        if (leftmost[x] < leftmost[parent]) leftmost[parent] = leftmost[x];
+    }
+    for (int32_t x = count - 1; x >= 0; --x) {
+        const int32_t parent = same[x];
+        if (parent != x) leftmost[x] = leftmost[parent];
+        colour[x] = own[leftmost[x]];
+    }
+}
+
+// A majority vote that merges: each subtree holds a candidate colour and its lead
+// over all others, and a parent takes on its members' votes one subtree at a time.
+// A colour shown by more than half of a chain's members survives every merge.
+void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, int32_t* lead,
+                      uint8_t* colour) {
+    for (int32_t x = 0; x < count; ++x) {
+        colour[x] = own[x];
+        lead[x] = 1;
+    }
+    for (int32_t x = 0; x < count; ++x) {
+        const int32_t parent = same[x];
+        if (parent == x) continue;
+        if (colour[parent] == colour[x]) {
+            lead[parent] += lead[x];
+        } else if (lead[x] > lead[parent]) {
+            colour[parent] = colour[x];
+            lead[parent] = lead[x] - lead[parent];
+        } else {
+            lead[parent] -= lead[x];
+        }
+    }
+    for (int32_t x = count - 1; x >= 0; --x) colour[x] = colour[same[x]];
+}
+
+}  // namespace
+
+void ColourChains(const int32_t* same, const uint8_t* own, int32_t count, Coherence coherence,
+                  int32_t* vote, uint8_t* colour) {
+    if (coherence == Coherence::kFixed) {
+        ColourFromLeftmost(same, own, count, vote, colour);
+    } else {
+        ColourByMajority(same, own, count, vote, colour);
+    }
+}
+
+}  // namespace molvex::stereo

@@ -1,0 +1,94 @@
+#include "stereo/constrained_synthesis.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "stereo/parallel_rows.h"
+
+namespace molvex::stereo {
+namespace {
+
+// Rows a worker takes at a time: enough to keep the shared reader's lock quiet,
+// few enough that the depth held stays a handful of rows per thread.
+constexpr int32_t kRowsPerClaim = 4;
+
+// The depth map is read in order by whichever worker holds the lock, a few rows at
+// a time; the rows are then built outside it.
+class RowDealer {
+  public:
+    explicit RowDealer(DepthRows& depth) : depth_(depth) {}
+
+    // Reads the next rows into z (kRowsPerClaim x width); returns the first row's
+    // number and how many were read, none once the map is done or has failed.
+    std::pair<int32_t, int32_t> Claim(float* z) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (failed_ || next_ >= depth_.Height()) return {next_, 0};
+        const int32_t first = next_;
+        const int32_t count = std::min(kRowsPerClaim, depth_.Height() - first);
+        try {
+            for (int32_t k = 0; k < count; ++k)
+                depth_.Read(z + static_cast<size_t>(k) * depth_.Width());
+        } catch (...) {
+            failed_ = true;
+            throw;
+        }
+        next_ += count;
+        return {first, count};
+    }
+
+  private:
+    DepthRows& depth_;
+    std::mutex lock_;
+    int32_t next_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+Stereogram SynthesizeConstrained(DepthRows& depth, const image::IndexedImage& pattern,
+                                 const SynthesisSettings& settings) {
+    const int32_t width = depth.Width();
+    const int32_t height = depth.Height();
+    Stereogram result;
+    const bool indexed = settings.oversample == 1;
+    if (indexed) {
+        result.indexed.indices = image::Image<uint8_t>(width, height);
+        result.indexed.palette = pattern.palette;
+        result.indexed.resolution = pattern.resolution;
+    } else {
+        result.colour = image::RgbImage(width, height);
+    }
+    if (width <= 0 || height <= 0) return result;
+
+    const int workers =
+        std::min<int>(ThreadCount(settings.threads), (height + kRowsPerClaim - 1) / kRowsPerClaim);
+    const ConstrainedRowBuilder first(width, settings, pattern);
+    std::vector<ConstrainedRowBuilder> builders(static_cast<size_t>(workers), first);
+    RowDealer dealer(depth);
+    ForEachRow(workers, workers, [&](int32_t, int worker) {
+        ConstrainedRowBuilder& builder = builders[static_cast<size_t>(worker)];
+        std::vector<float> z(static_cast<size_t>(kRowsPerClaim) * static_cast<size_t>(width));
+        for (;;) {
+            const auto [firstRow, count] = dealer.Claim(z.data());
+            if (count == 0) return;
+            for (int32_t k = 0; k < count; ++k) {
+                const float* rowDepth = z.data() + static_cast<size_t>(k) * width;
+                const int32_t y = firstRow + k;
+                if (indexed) {
+                    builder.Build(y, rowDepth, result.indexed.indices.Row(y));
+                } else {
+                    builder.Build(y, rowDepth, result.colour.Row(y));
+                }
+            }
+        }
+    });
+    for (const ConstrainedRowBuilder& builder : builders) {
+        result.stats.pixels += builder.Stats().pixels;
+        result.stats.points += builder.Stats().points;
+        result.stats.hiddenFromOneEye += builder.Stats().hiddenFromOneEye;
+    }
+    return result;
+}
+
+}  // namespace molvex::stereo

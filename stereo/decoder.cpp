@@ -1,0 +1,117 @@
+#include "stereo/decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "stereo/colour_planes.h"
+#include "stereo/depth_from_separation.h"
+#include "stereo/separation_matching.h"
+#include "stereo/separation_range.h"
+
+namespace molvex::stereo {
+
+namespace {
+
+// Below this share of matched pixels the picture holds no repeat: a photograph or a
+// flat colour matches at a few chance places only.
+constexpr double kLeastMatchedShare = 0.3;
+// The sample's look around the repeat d, taken for the far plane: wall-eyed, nearer
+// points repeat narrower, down to the near separation of any usual depth of field, with
+// a little room above d; crossed, the same turned over. Either stops short of twice the
+// narrowest separation, where a chain of two repeats matches as well as one.
+constexpr double kLookNearer = 0.55;
+constexpr double kLookFarther = 1.3;
+
+std::string Px(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The span clipped to bounds; the search goes one past the allowed span at each end,
+// since a minimum at the end of the search is never taken as a match.
+SeparationSpan Clipped(double lowest, double highest, SeparationSpan allowed, int32_t width) {
+    SeparationSpan span;
+    span.lowest = std::max({2, allowed.lowest - 1, static_cast<int32_t>(std::floor(lowest))});
+    span.highest = std::min(
+        {WidestMatchable(width), allowed.highest + 1, static_cast<int32_t>(std::ceil(highest))});
+    span.highest = std::max(span.highest, span.lowest + 2);
+    return span;
+}
+
+struct Search {
+    SeparationSpan span;
+    MatchedSpread sample;
+};
+
+// The span the whole picture is matched over: around the repeat that the sample of
+// rows matches best, narrowed to the separations found there.
+std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationSpan allowed,
+                                         bool crossEyed, int threads,
+                                         image::Image<float>& scratch) {
+    const double below = crossEyed ? 1 / kLookFarther : kLookNearer;
+    const double above = crossEyed ? 1 / kLookNearer : kLookFarther;
+    const std::vector<double> difference = RowSelfSimilarity(planes, allowed, threads);
+    const std::vector<RowBand> sample = SampleBands(planes.height);
+    std::optional<Search> best;
+    for (int32_t repeat : RepeatCandidates(difference, allowed)) {
+        const SeparationSpan look = Clipped(below * repeat, above * repeat, allowed, planes.width);
+        MatchBands(planes, look, sample, threads, scratch);
+        const MatchedSpread spread =
+            SpreadOfMatches(scratch, sample, MatchableColumnsOf(planes.width, look));
+        if (!best || spread.matchedShare > best->sample.matchedShare) best = Search{look, spread};
+        if (spread.matchedShare >= kLeastMatchedShare) break;
+    }
+    if (!best || best->sample.matchedShare < kLeastMatchedShare) return std::nullopt;
+    const double slack = 2 + 0.05 * best->sample.high;
+    best->span =
+        Clipped(best->sample.low - slack, best->sample.high + slack, allowed, planes.width);
+    return best;
+}
+
+}  // namespace
+
+DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOptions& options) {
+    const SeparationSpan allowed = AllowedSpan(picture.Width(), options);
+    const std::string noRepeat = "no repeating pattern between " + Px(allowed.lowest) + " and " +
+                                 Px(allowed.highest) + " px";
+    const ColourPlanes planes = SplitPlanes(picture);
+    DecodedDepth decoded;
+    decoded.separation = image::Image<float>(picture.Width(), picture.Height(),
+                                             std::numeric_limits<float>::quiet_NaN());
+
+    const bool forced = options.minSeparation > 0 && options.maxSeparation > 0;
+    SeparationSpan span;
+    if (forced) {
+        span =
+            Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, picture.Width());
+    } else {
+        const std::optional<Search> search = SearchAroundRepeat(
+            planes, allowed, options.crossEyed, options.threads, decoded.separation);
+        if (!search) throw DecodeError(noRepeat);
+        span = search->span;
+        std::ranges::fill(decoded.separation.Pixels(), std::numeric_limits<float>::quiet_NaN());
+    }
+
+    const std::vector<RowBand> bands = WholePictureBands(picture.Height(), options.threads);
+    MatchBands(planes, span, bands, options.threads, decoded.separation);
+    const MatchedSpread spread =
+        SpreadOfMatches(decoded.separation, bands, MatchableColumnsOf(picture.Width(), span));
+    if (spread.matchedShare < kLeastMatchedShare) throw DecodeError(noRepeat);
+    decoded.matchedShare = spread.matchedShare;
+
+    // Wall-eyed, the far plane repeats widest; crossed eyes meet in front of the picture,
+    // so there the nearest points are the ones whose partners lie furthest apart.
+    const double smallest = options.minSeparation > 0 ? options.minSeparation : spread.low;
+    const double largest = options.maxSeparation > 0 ? options.maxSeparation : spread.high;
+    decoded.farSeparation = options.crossEyed ? smallest : largest;
+    decoded.nearSeparation = options.crossEyed ? largest : smallest;
+    decoded.depth =
+        DepthFromSeparation(decoded.separation, decoded.farSeparation, decoded.nearSeparation);
+    return decoded;
+}
+
+}  // namespace molvex::stereo

@@ -1,0 +1,38 @@
+#pragma once
+// The pieces of a row's constraints: which points both eyes see, and the joining of
+// linked pixels into chains.
+
+#include <cstdint>
+
+namespace molvex::stereo {
+
+// A line of sight from a point at depth z rises by SightSlope(z) per pixel towards
+// either eye: 2 (2 - mu z) / (mu E), with E the eyes' separation in pixels.
+struct SightLines {
+    float depthOfField = 0;   // mu, above 0
+    float eyeSeparation = 0;  // E, px
+
+    float Slope(float z) const {
+        return 2 * (2 - depthOfField * z) / (depthOfField * eyeSeparation);
+    }
+    // The shallowest any line of sight rises: that of a point on the near plane.
+    float LeastSlope() const { return Slope(1); }
+};
+
+// bound[x]: the most any depth of the row stands above the shallowest line of sight
+// from x, max over t >= 1 of z[x +- t] - t * LeastSlope. A point whose depth reaches
+// its bound is seen by both eyes without looking further; the others are looked at
+// pixel by pixel. Returns the row's greatest depth.
+float SightBounds(const float* z, int32_t count, const SightLines& sight, float* bound);
+
+// The exact test: no depth between the point and either eye's line of sight rises
+// above that line. The lines stop at the row's ends and where they pass rowTop.
+bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& sight,
+                    float rowTop);
+
+// Joins the chains of left and right (left < right). Each pixel points to a later
+// member of its chain, same[x] > x, or to itself at the chain's last member, so that
+// the chains stay trees whose roots are their rightmost members.
+void JoinChains(int32_t* same, int32_t left, int32_t right);
+
+}  // namespace molvex::stereo

@@ -1,0 +1,21 @@
+#include "stereo/separation_table.h"
+
+#include <cmath>
+
+namespace molvex::stereo {
+
+LinkReach ReachOf(double separation) {
+    const auto left = static_cast<int32_t>(std::ceil(separation / 2 - 0.5));
+    const auto span = static_cast<int32_t>(std::floor(separation + 0.5));
+    return {left, span - left};
+}
+
+SeparationTable::SeparationTable(const ViewingModel& model, int scale)
+    : reach_(static_cast<size_t>(kLevels)) {
+    for (int level = 0; level < kLevels; ++level) {
+        const double z = static_cast<double>(level) / (kLevels - 1);
+        reach_[static_cast<size_t>(level)] = ReachOf(scale * model.Separation(z));
+    }
+}
+
+}  // namespace molvex::stereo

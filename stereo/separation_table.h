@@ -1,0 +1,44 @@
+#pragma once
+// The two pixels a point links, looked up by its depth. Depths are quantised to 16
+// bits, so a 16-bit depth map reaches the separation with every bit it has, and the
+// division of the viewing model is paid once per level rather than once per pixel.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "stereo/viewing_model.h"
+
+namespace molvex::stereo {
+
+// Offsets from a point to the pixels its two lines of sight meet: x - left and
+// x + right, with left + right the separation rounded to a whole pixel.
+struct LinkReach {
+    int32_t left = 0;
+    int32_t right = 0;
+};
+
+// The pixels of a point at separation s: the left one is the pixel under the left
+// eye's line of sight, x + 1/2 - s/2, and the right one lies round(s) further on, so
+// every link spans the separation to the nearest pixel and a flat surface links at
+// one fixed distance.
+LinkReach ReachOf(double separation);
+
+class SeparationTable {
+  public:
+    static constexpr int kLevels = 65536;
+
+    // scale multiplies the model's separations: N for a row built N times wider.
+    SeparationTable(const ViewingModel& model, int scale);
+
+    static int Level(float z) {
+        const float clamped = std::clamp(z, 0.0f, 1.0f);
+        return static_cast<int>(clamped * (kLevels - 1) + 0.5f);
+    }
+    LinkReach Reach(float z) const { return reach_[static_cast<size_t>(Level(z))]; }
+
+  private:
+    std::vector<LinkReach> reach_;
+};
+
+}  // namespace molvex::stereo

@@ -1,0 +1,251 @@
+#include "stereo/constrained_synthesis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "stereo/chain_colours.h"
+
+namespace molvex::stereo {
+namespace {
+
+constexpr int32_t kWidth = 240;  // every column has its own pattern index
+constexpr int32_t kHeight = 12;
+
+// Depths as a 16-bit depth map stores them.
+float Sample16(double z) {
+    return static_cast<float>(std::lround(z * 65535) / 65535.0);
+}
+
+image::Image<float> DepthMap(const std::function<double(int32_t x, int32_t y)>& depth) {
+    image::Image<float> map(kWidth, kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) map.At(x, y) = Sample16(depth(x, y));
+    return map;
+}
+
+struct DepthCase {
+    std::string name;
+    std::function<double(int32_t x, int32_t y)> depth;
+};
+
+void PrintTo(const DepthCase& depthCase, std::ostream* out) {
+    *out << depthCase.name;
+}
+
+const std::vector<DepthCase>& DepthCases() {
+    static const std::vector<DepthCase> cases = {
+        {"ramp", [](int32_t x, int32_t y) { return (x + 0.3 * y) / (kWidth + 4.0); }},
+        {"sphere",
+         [](int32_t x, int32_t y) {
+             const double dx = (x - 121.3) / 80, dy = (y - 5.7) / 9;
+             const double r2 = dx * dx + dy * dy;
+             return r2 < 1 ? 0.9 * std::sqrt(1 - r2) : 0.0;
+         }},
+        {"steps", [](int32_t x, int32_t y) { return ((x + y) / 37) / 6.3; }},
+        {"pole in front of a wall",
+         [](int32_t x, int32_t) { return x >= 111 && x < 117 ? 0.95 : 0.3; }},
+    };
+    return cases;
+}
+
+// A pattern whose every pixel in a row has its own index, so that two pixels of the
+// output share a colour exactly when the synthesis linked them.
+image::IndexedImage DistinctPattern() {
+    image::IndexedImage pattern;
+    pattern.indices = image::Image<uint8_t>(kWidth, 5);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            pattern.indices.At(x, y) = static_cast<uint8_t>((x + 17 * y) % kWidth);
+    pattern.palette.count = 256;
+    for (int i = 0; i < 256; ++i)
+        pattern.palette.colours[static_cast<size_t>(i)] = {static_cast<uint8_t>(i),
+                                                           static_cast<uint8_t>(255 - i), 7};
+    return pattern;
+}
+
+SynthesisSettings Settings(int threads = 1) {
+    SynthesisSettings settings;
+    settings.model = {.farSeparation = 60, .depthOfField = 1.0 / 3};
+    settings.threads = threads;
+    return settings;
+}
+
+// What the scene says about one row, worked from the geometry alone: the eyes stand
+// E = 2R apart, centred over each point and as far in front of the picture as the
+// picture is in front of the far plane (distance D); a point at depth z lies
+// mu z D in front of the far plane.
+struct RowTruth {
+    std::vector<int> chain;  // a label per pixel: pixels linked directly or not
+    int64_t hidden = 0;      // points with both pixels in the row but one eye blocked
+    int64_t unsure = 0;      // points within rounding of a line of sight or a pixel edge
+};
+
+RowTruth WorkOutRow(const float* z, const ViewingModel& model) {
+    const double eyes = 2 * model.farSeparation, mu = model.depthOfField, distance = 1000;
+    RowTruth truth;
+    truth.chain.resize(kWidth);
+    std::iota(truth.chain.begin(), truth.chain.end(), 0);
+    const std::function<int(int)> find = [&](int x) {
+        return truth.chain[static_cast<size_t>(x)] == x ? x
+                                                        : find(truth.chain[static_cast<size_t>(x)]);
+    };
+    for (int x = 0; x < kWidth; ++x) {
+        const double height = mu * z[x] * distance;
+        const double level = std::lround(z[x] * 65535.0) / 65535.0;
+        const double s = 2 * model.farSeparation * (1 - mu * level) / (2 - mu * level);
+        const double leftEdge = x + 0.5 - s / 2;
+        const int left = static_cast<int>(std::floor(leftEdge));
+        const int right = left + static_cast<int>(std::lround(s));
+        if (left < 0 || right >= kWidth || left == right) continue;
+        if (std::abs(leftEdge - std::round(leftEdge)) < 1e-9) ++truth.unsure;
+        if (std::abs(s - std::floor(s) - 0.5) < 1e-9) ++truth.unsure;
+        bool seen = true;
+        for (int t = 1; t < kWidth; ++t) {
+            // Either eye's line of sight, t pixels across from the point.
+            const double rise = (2 * distance - height) * t / (eyes / 2);
+            for (int side : {x - t, x + t}) {
+                if (side < 0 || side >= kWidth) continue;
+                const double over = mu * z[side] * distance - (height + rise);
+                if (std::abs(over) < 1e-3) ++truth.unsure;
+                if (over > 0) seen = false;
+            }
+        }
+        if (!seen) {
+            ++truth.hidden;
+            continue;
+        }
+        truth.chain[static_cast<size_t>(find(left))] = find(right);
+    }
+    for (int x = 0; x < kWidth; ++x) truth.chain[static_cast<size_t>(x)] = find(x);
+    return truth;
+}
+
+class ConstrainedCase : public testing::TestWithParam<DepthCase> {};
+
+// Pixels share a colour exactly when the scene links them, unlinked pixels show the
+// pattern's own pixel, and the hidden count is the scene's.
+TEST_P(ConstrainedCase, ColoursFollowTheScenesConstraints) {
+    const image::Image<float> map = DepthMap(GetParam().depth);
+    const image::IndexedImage pattern = DistinctPattern();
+    for (Coherence coherence : {Coherence::kSteady, Coherence::kFixed}) {
+        SynthesisSettings settings = Settings();
+        settings.coherence = coherence;
+        DepthImageRows rows(map);
+        const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+        ASSERT_EQ(picture.indexed.indices.Width(), kWidth);
+        EXPECT_EQ(picture.indexed.palette, pattern.palette);
+        int64_t hidden = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            const RowTruth truth = WorkOutRow(map.Row(y), settings.model);
+            ASSERT_EQ(truth.unsure, 0) << "the fixture should keep clear of rounding";
+            hidden += truth.hidden;
+            const uint8_t* out = picture.indexed.indices.Row(y);
+            const uint8_t* own = pattern.indices.Row(y % 5);
+            for (int a = 0; a < kWidth; ++a) {
+                const bool alone = std::count(truth.chain.begin(), truth.chain.end(),
+                                              truth.chain[static_cast<size_t>(a)]) == 1;
+                if (alone) {
+                    EXPECT_EQ(out[a], own[a]) << "row " << y << " x " << a;
+                }
+                for (int b = a + 1; b < kWidth; ++b) {
+                    const bool linked =
+                        truth.chain[static_cast<size_t>(a)] == truth.chain[static_cast<size_t>(b)];
+                    ASSERT_EQ(out[a] == out[b], linked) << "row " << y << " x " << a << ", " << b;
+                }
+            }
+        }
+        EXPECT_EQ(picture.stats.hiddenFromOneEye, hidden);
+        EXPECT_EQ(picture.stats.pixels, int64_t{kWidth} * kHeight);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthMaps, ConstrainedCase, testing::ValuesIn(DepthCases()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST(ConstrainedSynthesis, PoleHidesTheWallNextToItFromOneEye) {
+    const image::Image<float> map = DepthMap(DepthCases()[3].depth);
+    DepthImageRows rows(map);
+    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), Settings());
+    // Wall points up to about 7 px beside a 6 px pole lose one eye, on both sides.
+    EXPECT_GE(picture.stats.hiddenFromOneEye, 10 * kHeight);
+}
+
+// Four pixels built two points each, at a far separation of 1.5 px: the wider row
+// links i - 1 with i + 2 for every point 1..5, giving chains {0, 3, 6}, {1, 4, 7}
+// and {2, 5} that take their leftmost member's pattern pixel (points 0 and 1 show
+// pattern pixel 0, points 2 and 3 pixel 1). Each output pixel is the rounded mean
+// of its two points' colours.
+TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
+    image::IndexedImage pattern;
+    pattern.indices = image::Image<uint8_t>(4, 1);
+    for (uint8_t x = 0; x < 4; ++x) pattern.indices.At(x, 0) = x;
+    pattern.palette.count = 4;
+    pattern.palette.colours[1] = {101, 11, 1};
+    pattern.palette.colours[2] = {200, 20, 255};
+    pattern.palette.colours[3] = {50, 5, 1};
+    SynthesisSettings settings = Settings();
+    settings.model.farSeparation = 1.5;
+    settings.oversample = 2;
+    settings.coherence = Coherence::kFixed;
+    const image::Image<float> flat(4, 1, 0.0f);
+    DepthImageRows rows(flat);
+    const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+    EXPECT_TRUE(picture.indexed.indices.Empty());
+    const image::Rgb8 black{0, 0, 0}, half{51, 6, 1};
+    EXPECT_EQ(picture.colour.Pixels(), (std::vector<image::Rgb8>{black, half, half, black}));
+    EXPECT_EQ(picture.stats.points, 8);
+}
+
+TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
+    image::Image<float> sphere(301, 97);
+    for (int32_t y = 0; y < sphere.Height(); ++y) {
+        for (int32_t x = 0; x < sphere.Width(); ++x) {
+            const double dx = (x - 150.0) / 110, dy = (y - 48.0) / 40;
+            sphere.At(x, y) = static_cast<float>(std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy)));
+        }
+    }
+    const image::IndexedImage pattern = DistinctPattern();
+    for (int oversample : {1, 4}) {
+        std::vector<Stereogram> pictures;
+        for (int threads : {1, 3, 8}) {
+            SynthesisSettings settings = Settings(threads);
+            settings.oversample = oversample;
+            DepthImageRows rows(sphere);
+            pictures.push_back(SynthesizeConstrained(rows, pattern, settings));
+        }
+        EXPECT_GT(pictures[0].stats.hiddenFromOneEye, 0);
+        for (size_t k = 1; k < pictures.size(); ++k) {
+            EXPECT_EQ(pictures[k].indexed, pictures[0].indexed) << "oversample " << oversample;
+            EXPECT_EQ(pictures[k].colour, pictures[0].colour) << "oversample " << oversample;
+            EXPECT_EQ(pictures[k].stats.hiddenFromOneEye, pictures[0].stats.hiddenFromOneEye);
+        }
+    }
+}
+
+// A chain takes one of its members' own colours: the leftmost's, or the one most
+// members show. Chains {0, 1, 2, 5} (0 and 1 under 2, 2 under 5), {3, 4} and {6}.
+TEST(ChainColours, CoherenceRulePicksTheMember) {
+    const std::vector<int32_t> same = {2, 2, 5, 4, 4, 5, 6};
+    const std::vector<uint8_t> own = {7, 9, 9, 3, 4, 9, 8};
+    std::vector<int32_t> vote(same.size());
+    std::vector<uint8_t> colour(same.size());
+    ColourChains(same.data(), own.data(), 7, Coherence::kFixed, vote.data(), colour.data());
+    EXPECT_EQ(colour, (std::vector<uint8_t>{7, 7, 7, 3, 3, 7, 8}));
+    ColourChains(same.data(), own.data(), 7, Coherence::kSteady, vote.data(), colour.data());
+    EXPECT_EQ(colour, (std::vector<uint8_t>{9, 9, 9, colour[4], colour[4], 9, 8}));
+    EXPECT_TRUE(colour[4] == 3 || colour[4] == 4);
+}
+
+}  // namespace
+}  // namespace molvex::stereo

@@ -1,0 +1,168 @@
+// Outputs written whole or not at all: WriteAtomically with the picture writers, a
+// disk that fills up under each of them, and an interrupt in the middle of a write.
+
+#include "image/temp_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "image/gif_writer.h"
+#include "image/image_error.h"
+#include "image/picture_writers.h"
+#include "tests/file_size_limit.h"
+#include "tests/test_support.h"
+
+namespace molvex::image {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+GreyImage Noise(int32_t width, int32_t height) {
+    GreyImage picture(width, height);
+    uint32_t noise = 7;
+    for (uint8_t& pixel : picture.Pixels()) {
+        noise = noise * 1664525u + 1013904223u;
+        pixel = static_cast<uint8_t>(noise >> 24);
+    }
+    return picture;
+}
+
+TEST(WriteAtomically, ReplacesTheFileWholeWithTheUsualPermissions) {
+    test::TempFolder folder;
+    fs::create_directory("sub");
+    folder.Write("sub/out.bmp", std::string("old"));
+    std::string handed;
+    WriteAtomically("sub/out.bmp", [&](const std::string& temporary) {
+        handed = temporary;
+        EXPECT_EQ(folder.Read("sub/out.bmp"), (std::vector<uint8_t>{'o', 'l', 'd'}))
+            << "the old file stays until the new one is whole";
+        WriteBmp(temporary, RgbImage(2, 2));
+    });
+
+    EXPECT_TRUE(fs::path(handed).filename().string().starts_with(".out.bmp.")) << handed;
+    EXPECT_EQ(fs::path(handed).parent_path(), fs::path("sub")) << "made beside the output";
+    EXPECT_EQ(Names("sub"), (std::set<std::string>{"out.bmp"}));
+    EXPECT_EQ(folder.Read("sub/out.bmp").size(), 54u + 16u);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status("sub/out.bmp").permissions(), static_cast<fs::perms>(0666 & ~mask));
+}
+
+TEST(WriteAtomically, AFailureLeavesTheOldFileAndNoOther) {
+    test::TempFolder folder;
+    fs::create_directory("folder");
+    folder.Write("kept.png", std::string("old"));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(const std::string&)> write;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the writer refuses", "kept.png", [](const std::string& to) { WritePng(to, GreyImage()); },
+         "kept.png: cannot write a picture of 0 x 0 pixels"},
+        {"the output is a folder", "folder",
+         [](const std::string& to) { WritePng(to, GreyImage(1, 1)); },
+         "folder: cannot write: Is a directory"},
+        {"no such folder", "none/out.png",
+         [](const std::string& to) { WritePng(to, GreyImage(1, 1)); },
+         "none/out.png: cannot write: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            WriteAtomically(c.path, c.write);
+            ADD_FAILURE() << "no ImageError";
+        } catch (const ImageError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+        EXPECT_EQ(Names("."), (std::set<std::string>{"folder", "kept.png"}));
+        EXPECT_TRUE(fs::is_empty("folder"));
+        EXPECT_EQ(folder.Read("kept.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+}
+
+TEST(WriteAtomically, AnyExceptionRemovesTheTemporaryFile) {
+    test::TempFolder folder;
+    EXPECT_THROW(
+        WriteAtomically("out.gif", [](const std::string&) { throw std::runtime_error("stop"); }),
+        std::runtime_error);
+    EXPECT_TRUE(fs::is_empty("."));
+}
+
+// Each writer fails at its own place: the PNG below the stdio buffer only when the
+// file is closed, the others in the middle of their rows.
+TEST(WriteAtomically, AFullDiskIsReportedAndLeavesNoFile) {
+    test::TempFolder folder;
+    Palette palette;
+    palette.count = 256;
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        std::function<void(const std::string&)> write;
+    };
+    const Case cases[] = {
+        {"PNG", 1000, [](const std::string& to) { WritePng(to, Noise(50, 50)); }},
+        {"bitmap", 10'000,
+         [](const std::string& to) {
+             WriteBmp(to, IndexedImage{Noise(200, 200), {}, {}});
+         }},
+        {"GIF", 10'000,
+         [&](const std::string& to) {
+             GifWriter writer(to, 200, 200, palette, 4);
+             writer.AddFrame(Noise(200, 200));
+             writer.Finish();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message =
+            test::ImageErrorUnderFileSizeLimit(c.limit, [&] { WriteAtomically("out", c.write); });
+        EXPECT_EQ(message, "out: cannot write: File too large");
+        EXPECT_TRUE(fs::is_empty("."));
+    }
+}
+
+TEST(InterruptCleanup, RemovesTheTemporaryFilesThenTheirFolderAndEndsAsTheSignalWould) {
+    test::TempFolder folder;
+    fs::create_directory("scratch");
+    folder.Write("kept", std::string("k"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallInterruptCleanup();
+        RemoveOnInterrupt("scratch", RemovalKind::kFolder);
+        TempFile inside = TempFile::In("scratch", "part-", "scratch/part");
+        TempFile beside = TempFile::In(".", ".out.", "out");
+        TempFile committed = TempFile::In(".", ".done.", "done");
+        committed.CommitTo("done");
+        const int slot = RemoveOnInterrupt("kept");
+        KeepOnInterrupt(slot);
+        ::kill(::getpid(), SIGTERM);
+        _exit(0);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Names("."), (std::set<std::string>{"done", "kept"}));
+}
+
+}  // namespace
+}  // namespace molvex::image
