@@ -92,6 +92,50 @@ void BM_Classic(benchmark::State& state) {
     SetPerPixel(state, int64_t{width} * height);
 }
 
+// A ball of radius 0.3 H on the far plane, its centre at cx, cy; height scales its
+// nearest point.
+image::Image<float> Ball(int32_t width, int32_t height, double cx, double cy, double top) {
+    image::Image<float> depth(width, height);
+    const double radius = 0.3 * height;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const double dx = (x - cx) / radius, dy = (y - cy) / radius;
+            const double r2 = dx * dx + dy * dy;
+            depth.At(x, y) = static_cast<float>(r2 < 1 ? top * std::sqrt(1 - r2) : 0.0);
+        }
+    }
+    return depth;
+}
+
+// Not a timing: the share of pixels that change between two frames of a moving ball,
+// for each coherence rule. args: coherence (0 steady, 1 fixed), motion (0: 4 px
+// right, 1: 4 px down, 2: a tenth nearer, 3: half a pixel right).
+void BM_FrameChanges(benchmark::State& state) {
+    constexpr int32_t kW = 1280, kH = 720;
+    const double cx = 0.45 * kW, cy = 0.5 * kH;
+    const image::Image<float> first = Ball(kW, kH, cx, cy, 0.8);
+    const image::Image<float> second = state.range(1) == 0   ? Ball(kW, kH, cx + 4, cy, 0.8)
+                                       : state.range(1) == 1 ? Ball(kW, kH, cx, cy + 4, 0.8)
+                                       : state.range(1) == 2 ? Ball(kW, kH, cx, cy, 0.88)
+                                                             : Ball(kW, kH, cx + 0.5, cy, 0.8);
+    const image::IndexedImage pattern = stereo::RandomDots(16, kRepeat, kRepeat, 1);
+    stereo::SynthesisSettings settings;
+    settings.model.farSeparation = kRepeat;
+    settings.coherence =
+        state.range(0) == 0 ? stereo::Coherence::kSteady : stereo::Coherence::kFixed;
+    double changed = 0;
+    for (auto _ : state) {
+        stereo::DepthImageRows firstRows(first), secondRows(second);
+        const stereo::Stereogram a = stereo::SynthesizeConstrained(firstRows, pattern, settings);
+        const stereo::Stereogram b = stereo::SynthesizeConstrained(secondRows, pattern, settings);
+        int64_t differ = 0;
+        for (size_t i = 0; i < a.indexed.indices.Pixels().size(); ++i)
+            differ += a.indexed.indices.Pixels()[i] != b.indexed.indices.Pixels()[i];
+        changed = static_cast<double>(differ) / (kW * kH);
+    }
+    state.counters["changed_share"] = changed;
+}
+
 BENCHMARK(BM_Classic)
     ->ArgNames({"W", "H"})
     ->Args({1280, 720})
@@ -99,10 +143,15 @@ BENCHMARK(BM_Classic)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Constrained)
     ->ArgNames({"W", "H", "N", "threads"})
-    ->ArgsProduct({{1280}, {720}, {1, 2, 4, 8}, {1, 0}})
-    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}, {1, 0}})
+    ->ArgsProduct({{1280}, {720}, {1, 2, 4, 8}, {1, 4, 0}})
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}, {1, 4, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_FrameChanges)
+    ->ArgNames({"fixed", "motion"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace molvex

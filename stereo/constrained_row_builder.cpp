@@ -3,6 +3,7 @@
 #include <cassert>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 
 #include "stereo/chain_colours.h"
 #include "stereo/constrained_synthesis.h"
@@ -15,6 +16,20 @@ namespace {
 // the bound gathers a rounding error of a few float steps per pixel.
 constexpr float kBoundMargin = 1e-5f;
 
+void CheckSettings(int32_t width, const SynthesisSettings& settings,
+                   const image::IndexedImage& pattern) {
+    const int n = settings.oversample;
+    if (n != 1 && n != 2 && n != 4 && n != 8)
+        throw std::invalid_argument("oversample must be 1, 2, 4 or 8");
+    if (width <= 0) throw std::invalid_argument("a row needs at least one pixel");
+    if (pattern.indices.Empty()) throw std::invalid_argument("the pattern is empty");
+    const ViewingModel& model = settings.model;
+    if (!(model.farSeparation >= 1 && model.farSeparation <= 1e6))
+        throw std::invalid_argument("the far separation must be 1 px or more");
+    if (!(model.depthOfField >= 0 && model.depthOfField <= 1))
+        throw std::invalid_argument("the depth of field must be 0..1");
+}
+
 }  // namespace
 
 ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,
@@ -24,10 +39,9 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
       coherence_(settings.coherence),
       depthOfField_(static_cast<float>(settings.model.depthOfField)),
       eyeSeparation_(static_cast<float>(2 * settings.model.farSeparation * settings.oversample)),
-      pattern_(&pattern),
-      separations_(SharedSeparationTable(settings.model, settings.oversample)) {
-    assert(width > 0 && oversample_ >= 1);
-    assert(pattern.indices.Width() > 0 && pattern.indices.Height() > 0);
+      pattern_(&pattern) {
+    CheckSettings(width, settings, pattern);
+    separations_ = SharedSeparationTable(settings.model, settings.oversample);
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
     if (oversample_ > 1) wideDepth_.resize(wide);
     sightBound_.resize(wide);

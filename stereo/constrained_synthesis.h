@@ -47,7 +47,9 @@ struct SynthesisStats {
 };
 
 // One row at a time, with its own scratch of O(width x N): one per thread. The
-// pattern must outlive the builder. Copies share the separation table.
+// pattern must outlive the builder. Copies share the separation table. Settings out
+// of range (oversample not 1, 2, 4 or 8, a far separation below 1 px, a depth of
+// field outside 0..1, an empty pattern) throw std::invalid_argument.
 class ConstrainedRowBuilder {
   public:
     ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,

@@ -6,11 +6,10 @@ namespace molvex::stereo {
 namespace {
 
 constexpr float kFullSample = 65535.0f;
+constexpr float kFullIndex = 255.0f;
 
-// Rec. 601 luminance over the full range of the 16-bit samples. Grey pixels skip
-// the weighting, which could move a 16-bit value by a rounding step.
-float LuminanceDepth(image::SampleKind kind, const uint16_t* rgb) {
-    if (kind == image::SampleKind::kGrey) return static_cast<float>(rgb[0]) / kFullSample;
+// Rec. 601 luminance over the full range of the 16-bit samples.
+float Luminance(const uint16_t* rgb) {
     const float luminance = 0.299f * static_cast<float>(rgb[0]) +
                             0.587f * static_cast<float>(rgb[1]) +
                             0.114f * static_cast<float>(rgb[2]);
@@ -29,15 +28,27 @@ class DepthMapRows : public DepthRows {
     int32_t Width() const override { return reader_.Info().width; }
     int32_t Height() const override { return reader_.Info().height; }
 
+    // Grey pixels skip the weighting, which could move a 16-bit value by a rounding
+    // step.
     void Read(float* z) override {
         const image::PictureInfo& info = reader_.Info();
         reader_.ReadRow(samples_.data(), indices_.data());
-        for (int32_t x = 0; x < info.width; ++x) {
-            const float depth =
-                info.kind == image::SampleKind::kIndexed
-                    ? static_cast<float>(indices_[static_cast<size_t>(x)]) / 255.0f
-                    : LuminanceDepth(info.kind, samples_.data() + static_cast<size_t>(x) * 3);
-            z[x] = near_ == NearEnd::kWhite ? depth : 1.0f - depth;
+        const uint16_t* rgb = samples_.data();
+        switch (info.kind) {
+            case image::SampleKind::kIndexed:
+                for (int32_t x = 0; x < info.width; ++x)
+                    z[x] = static_cast<float>(indices_[static_cast<size_t>(x)]) / kFullIndex;
+                break;
+            case image::SampleKind::kGrey:
+                for (int32_t x = 0; x < info.width; ++x)
+                    z[x] = static_cast<float>(rgb[3 * x]) / kFullSample;
+                break;
+            case image::SampleKind::kColour:
+                for (int32_t x = 0; x < info.width; ++x) z[x] = Luminance(rgb + 3 * x);
+                break;
+        }
+        if (near_ == NearEnd::kBlack) {
+            for (int32_t x = 0; x < info.width; ++x) z[x] = 1.0f - z[x];
         }
     }
 

@@ -20,23 +20,11 @@ struct SightLines {
 };
 
 // How far any depth to the right of x stands above the shallowest line of sight from
-// x: bound[x] = max over t >= 1 of z[x + t] - t * LeastSlope. The left side's bound
-// is the same sum from the other end, kept as a running value by the caller (see
-// LeftSightBound). A point whose depth reaches both bounds is seen by both eyes
-// without looking further. Returns the row's greatest depth.
+// x: bound[x] = max over t >= 1 of z[x + t] - t * LeastSlope. The caller keeps the
+// same sum from the left as a running value while it walks the row. A point whose
+// depth reaches both bounds is seen by both eyes without looking further. Returns
+// the row's greatest depth.
 float RightSightBounds(const float* z, int32_t count, const SightLines& sight, float* bound);
-
-// The running bound from the left: At() is bound[x] once Pass has seen z[0..x-1].
-class LeftSightBound {
-  public:
-    explicit LeftSightBound(const SightLines& sight);
-    float At() const { return reach_; }
-    void Pass(float z) { reach_ = (reach_ > z ? reach_ : z) - fall_; }
-
-  private:
-    float fall_;
-    float reach_;
-};
 
 // The exact test: no depth between the point and either eye's line of sight rises
 // above that line. The lines stop at the row's ends and where they pass rowTop.

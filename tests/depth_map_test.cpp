@@ -60,7 +60,10 @@ TEST(OpenDepthMap, ReadsEachKindOfPictureAsDepthsZeroToOne) {
         ASSERT_EQ(rows->Height(), 1) << c.name;
         std::vector<float> z(static_cast<size_t>(c.png.width));
         rows->Read(z.data());
-        for (size_t x = 0; x < z.size(); ++x) EXPECT_NEAR(z[x], c.depths[x], 2e-7) << c.name;
+        for (size_t x = 0; x < z.size(); ++x) {
+            EXPECT_NEAR(z[x], c.depths[x], 2e-7) << c.name;
+            EXPECT_TRUE(z[x] >= 0 && z[x] <= 1) << c.name << " " << z[x];
+        }
     }
 }
 
