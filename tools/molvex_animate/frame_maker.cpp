@@ -1,0 +1,67 @@
+#include "tools/molvex_animate/frame_maker.h"
+
+#include <cmath>
+
+#include "image/image_error.h"
+#include "image/pattern_reader.h"
+#include "stereo/depth_rows.h"
+#include "stereo/random_dots.h"
+#include "tools/molvex_animate/failure.h"
+
+namespace molvex::animate {
+
+namespace {
+
+// Dots repeat at 128 px unless told, as in molvex-hide.
+constexpr double kDotsRepeat = 128;
+
+int DotsWidth(double repeat) {
+    return static_cast<int>(std::ceil(repeat));
+}
+
+// Each frame's fresh dots from its own seed; neighbouring seeds give unrelated dots.
+uint32_t FrameSeed(uint32_t seed, int frame) {
+    return seed ^ (static_cast<uint32_t>(frame) * 2654435761u);
+}
+
+}  // namespace
+
+FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint32_t seed)
+    : frames_(frames), seed_(seed) {
+    const AnimateOptions& options = line.options;
+    if (line.dots) {
+        const double repeat = options.repeat.value_or(kDotsRepeat);
+        pattern_ = stereo::RandomDots(*line.dots, DotsWidth(repeat), frames.Height(), seed);
+        settings_.model.farSeparation = repeat;
+        if (options.coherence == Coherence::kFresh) dots_ = line.dots;
+    } else {
+        try {
+            pattern_ = image::ReadPattern(line.pattern);
+        } catch (const image::ImageError& error) {
+            Fail(error.what());
+        }
+        settings_.model.farSeparation = options.repeat.value_or(pattern_.indices.Width());
+    }
+    settings_.model.depthOfField = options.depthOfField;
+    settings_.oversample = options.oversample;
+    settings_.coherence = options.coherence == Coherence::kSteady ? stereo::Coherence::kSteady
+                                                                  : stereo::Coherence::kFixed;
+}
+
+void FrameMaker::SetColours(const image::Palette& palette) {
+    pattern_.palette = palette;
+}
+
+stereo::Stereogram FrameMaker::Make(int number, int threads) const {
+    const image::Image<float> depth = frames_.Frame(number, threads);
+    stereo::DepthImageRows rows(depth);
+    stereo::SynthesisSettings settings = settings_;
+    settings.threads = threads;
+    if (!dots_) return stereo::SynthesizeConstrained(rows, pattern_, settings);
+    image::IndexedImage fresh = stereo::RandomDots(
+        *dots_, pattern_.indices.Width(), pattern_.indices.Height(), FrameSeed(seed_, number));
+    fresh.palette = pattern_.palette;
+    return stereo::SynthesizeConstrained(rows, fresh, settings);
+}
+
+}  // namespace molvex::animate
