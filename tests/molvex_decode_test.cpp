@@ -142,11 +142,13 @@ TEST(MolvexDecode, GivesTheDepthOfHandMadePictures) {
 
 // ---- molvex-hide's own pictures ----
 
-// The depth molvex-hide puts at each column of a left-to-right picture of repeat R:
+// The depth molvex-hide puts at each column of a picture of repeat R. Left to right,
 // depth-map column x ties output x - R/2 to x + R/2 - d, so the pair's middle, where
-// the decoder puts it, is x - ceil(d/2). Columns no pair is centred on are unknown.
-// Depths are scaled to 0..1 by the largest.
-test::DepthMap HiddenDepth(const std::string& depthFile) {
+// the decoder puts it, is x - ceil(d/2). Symmetric pictures are built so from the
+// middle rightwards and mirrored leftwards: there x ties x - R/2 + d to x + R/2, with
+// its middle at x + floor(d/2). Columns no pair is centred on are unknown. Depths are
+// scaled to 0..1 by the largest.
+test::DepthMap HiddenDepth(const std::string& depthFile, bool symmetric) {
     image::PictureReader reader(depthFile);
     const int32_t width = reader.Info().width, height = reader.Info().height;
     test::DepthMap expected(width, height, NAN);
@@ -156,9 +158,11 @@ test::DepthMap HiddenDepth(const std::string& depthFile) {
     for (int32_t y = 0; y < height; ++y) {
         reader.ReadRow(rgb.data(), indices.data());
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t middle = x - (indices[x] + 1) / 2;
-            if (middle >= 0) expected.At(middle, y) = indices[x];
-            largest = std::max(largest, static_cast<float>(indices[x]));
+            const int32_t d = indices[x];
+            const bool mirrored = symmetric && x < width / 2;
+            const int32_t middle = mirrored ? x + d / 2 : x - (d + 1) / 2;
+            if (middle >= 0 && middle < width) expected.At(middle, y) = static_cast<float>(d);
+            largest = std::max(largest, static_cast<float>(d));
         }
     }
     for (float& depth : expected.Pixels()) depth /= largest;
@@ -168,19 +172,25 @@ test::DepthMap HiddenDepth(const std::string& depthFile) {
 TEST(MolvexDecode, GivesTheDepthMolvexHideHid) {
     const test::TempFolder folder;
     ASSERT_EQ(RunBinary("make_sample", {"."}).status, 0);
-    const test::DepthMap expected = HiddenDepth("TORUS.BMP");
-    for (const std::string output : {"hidden.png", "hidden.bmp"}) {
-        SCOPED_TRACE(output);
+    struct Hidden {
+        std::string output;
+        std::string symmetry;
+    };
+    for (const Hidden& hidden :
+         {Hidden{"ltr.png", "ltr"}, Hidden{"ltr.bmp", "ltr"}, Hidden{"symm.png", "symm"}}) {
+        SCOPED_TRACE(hidden.output);
         // PT1.BMP is 128 px wide, the repeat by default.
-        const ToolRun hide = RunBinary("molvex-hide", {"--symmetry=ltr", "--no-caption", "--seed=1",
-                                                       "TORUS.BMP", "PT1.BMP", output});
+        const ToolRun hide =
+            RunBinary("molvex-hide", {"--symmetry=" + hidden.symmetry, "--no-caption", "--seed=1",
+                                      "TORUS.BMP", "PT1.BMP", hidden.output});
         ASSERT_EQ(hide.status, 0) << hide.err;
-        const ToolRun run = Decode({output, "depth.png"});
+        const ToolRun run = Decode({hidden.output, "depth.png"});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(^far separation 128\.0 px, )")))
             << run.out;
         const image::GreyImage depth = ReadGreyPng("depth.png");
-        const test::Agreement agreement = test::CompareDepth(depth, expected, 128);
+        const test::Agreement agreement =
+            test::CompareDepth(depth, HiddenDepth("TORUS.BMP", hidden.symmetry == "symm"), 128);
         EXPECT_GT(agreement.slope, 0);
         EXPECT_GE(agreement.closeShare, 0.95);
     }
