@@ -257,8 +257,7 @@ TEST_F(MolvexHideConstrainedTest, DefaultMethodFollowsTheDepthImagesKind) {
         int separation;
         std::vector<std::string> options;
     };
-    // No option here names a method, and the default oversampling builds the row at
-    // 2 points a pixel: pairs one separation apart average the same two points.
+    // No option here names a method.
     // Black is the near end with --near=black.
     const std::vector<Case> cases = {
         {0, 100, {}}, {65535, 80, {}}, {0, 80, {"--near=black"}}, {65535, 100, {"--near=black"}}};
@@ -336,18 +335,29 @@ TEST_F(MolvexHideConstrainedTest, OutputLayoutFollowsOversamplingAndExtension) {
 }
 
 // Two colours of random dots are black and white, and nothing else; and no pattern
-// file is read.
+// file is read. Oversampled by 4 they stay a palette picture, of the averages of four
+// black or white points: (0, 255, 510, 765 or 1020 + 2) / 4.
 TEST_F(MolvexHideConstrainedTest, TwoColoursOfDotsAreBlackAndWhite) {
     folder.Write("ramp.png",
                  Grey16Png(200, 30, [](int x, int) { return static_cast<uint16_t>(x * 300); }));
-    Make({"--seed=3", "ramp.png", "dots:2", "dots.png"});
-    const Picture picture = ReadPicture("dots.png");
-    EXPECT_EQ(picture.info.kind, image::SampleKind::kIndexed);
-    std::set<std::tuple<int, int, int>> seen;
-    for (const auto& row : picture.colours) {
-        for (const image::Rgb8 c : row) seen.insert({c.r, c.g, c.b});
+    struct Case {
+        std::string oversample;
+        std::set<int> greys;
+    };
+    for (const Case& c : {Case{"1", {0, 255}}, Case{"4", {0, 64, 128, 191, 255}}}) {
+        SCOPED_TRACE(c.oversample);
+        Make({"--seed=3", "--oversample=" + c.oversample, "ramp.png", "dots:2", "dots.png"});
+        const Picture picture = ReadPicture("dots.png");
+        EXPECT_EQ(picture.info.kind, image::SampleKind::kIndexed);
+        std::set<int> seen;
+        for (const auto& row : picture.colours) {
+            for (const image::Rgb8 colour : row) {
+                ASSERT_TRUE(colour.r == colour.g && colour.g == colour.b);
+                seen.insert(colour.r);
+            }
+        }
+        EXPECT_EQ(seen, c.greys);
     }
-    EXPECT_EQ(seen, (std::set<std::tuple<int, int, int>>{{0, 0, 0}, {255, 255, 255}}));
 }
 
 // Rows are shared out among threads as they come; the picture does not change.
@@ -423,7 +433,7 @@ TEST_F(MolvexHideConstrainedTest, OutDirUsesEachDepthImagesMethod) {
     EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.png"}));
     EXPECT_EQ(folder.Read("out/a.bmp"), folder.Read("a1.bmp"));
     EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
-    EXPECT_EQ(ReadPicture("out/b.png").info.kind, image::SampleKind::kColour);
+    EXPECT_EQ(ReadPicture("out/b.png").info.kind, image::SampleKind::kIndexed);
 }
 
 // ---- the report ----
