@@ -334,6 +334,41 @@ TEST_F(MolvexHideConstrainedTest, OutputLayoutFollowsOversamplingAndExtension) {
                                         "pattern.bmp", "ramp.png", "reduced.png"}));
 }
 
+// --palette means for the constrained method what it means for the classic one: a
+// seed's random palette is the one the menu's key 4 gives with that seed, and a
+// colour map replaces the pattern's entries it lists, here the first 200 of 256.
+TEST_F(MolvexHideConstrainedTest, PaletteChoiceGivesThePatternTheMenusColours) {
+    std::string map;
+    for (int i = 0; i < 200; ++i) {
+        map += std::to_string(i) + " " + std::to_string(255 - i) + " " +
+               std::to_string(i * 3 % 256) + "\r\n";
+    }
+    folder.Write("colours.map", map);
+    folder.Write("flat.png", FlatGrey16(200, 20, 0));
+    test::BitmapSpec flat8;
+    flat8.width = 200;
+    flat8.height = 20;
+    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
+    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+
+    Make({"--palette=random:4", "--seed=7", "flat.png", "pattern.bmp", "random.bmp"});
+    Make({"--palette=random:4", "--seed=7", "flat8.bmp", "pattern.bmp", "classic.bmp"});
+    const Picture random = ReadPicture("random.bmp");
+    EXPECT_EQ(random.info.palette, ReadPicture("classic.bmp").info.palette);
+    EXPECT_NE(random.info.palette, ReadPicture("pattern.bmp").info.palette);
+
+    Make({"--palette=map:colours.map", "flat.png", "pattern.bmp", "mapped.png"});
+    const image::Palette mapped = ReadPicture("mapped.png").info.palette;
+    const std::vector<PaletteEntry> own = test::TestPalette(256);
+    for (int i = 0; i < 256; ++i) {
+        const image::Rgb8 wanted =
+            i < 200 ? image::Rgb8{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                  static_cast<uint8_t>(i * 3 % 256)}
+                    : image::Rgb8{own[i].red, own[i].green, own[i].blue};
+        EXPECT_EQ(mapped.colours[i], wanted) << i;
+    }
+}
+
 // Two colours of random dots are black and white, and nothing else; and no pattern
 // file is read. Oversampled by 4 they stay a palette picture, of the averages of four
 // black or white points: (0, 255, 510, 765 or 1020 + 2) / 4.
