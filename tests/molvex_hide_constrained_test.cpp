@@ -334,6 +334,36 @@ TEST_F(MolvexHideConstrainedTest, OutputLayoutFollowsOversamplingAndExtension) {
                                         "pattern.bmp", "ramp.png", "reduced.png"}));
 }
 
+// With --dpi, --eye-separation sets the far separation to half of it: 40 mm at 127
+// dpi, or 2 inches at 100, is 100 px. A 50 x 40 pattern is scaled by nearest
+// neighbour to 100 x 80, each pixel doubled both ways, so on the far plane pixel (x,
+// y) shows the pattern's ((x mod 100) / 2, (y mod 80) / 2).
+TEST_F(MolvexHideConstrainedTest, EyeSeparationSetsTheRepeatAndScalesThePattern) {
+    folder.Write("small.bmp", test::EncodeBitmap(PatternBitmap(50, 40)));
+    folder.Write("flat.png", FlatGrey16(300, 100, 0));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--dpi=127", "--eye-separation=40mm"},
+          std::vector<std::string>{"--dpi=100", "--eye-separation=2in"}}) {
+        SCOPED_TRACE(Joined(options));
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--report", "flat.png", "small.bmp", "out.png"});
+        const ToolRun run = Make(arguments);
+        EXPECT_TRUE(run.err.starts_with("out.png: far separation 100.0 px")) << run.err;
+        const Picture picture = ReadPicture("out.png");
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const int column = x % 100 / 2, row = y % 80 / 2;
+                ASSERT_EQ(picture.indices[y][x], static_cast<uint8_t>(column * 7 + row * 3))
+                    << x << "," << y;
+            }
+        }
+    }
+    // A repeat of a fraction of a pixel, with the method named.
+    const ToolRun run = Make(
+        {"--method=constrained", "--repeat=97.5", "--report", "flat.png", "small.bmp", "r.png"});
+    EXPECT_TRUE(run.err.starts_with("r.png: far separation 97.5 px, near 78.0 px")) << run.err;
+}
+
 // --palette means for the constrained method what it means for the classic one: a
 // seed's random palette is the one the menu's key 4 gives with that seed, and a
 // colour map replaces the pattern's entries it lists, here the first 200 of 256.
