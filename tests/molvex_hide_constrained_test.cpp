@@ -358,6 +358,18 @@ TEST_F(MolvexHideConstrainedTest, EyeSeparationSetsTheRepeatAndScalesThePattern)
             }
         }
     }
+    // A pattern 2 wide and 4000 tall scaled to 1000 px would be 2 million rows; only
+    // the picture's 10 are made, rows (2i + 1) x 4000 / 4 million of the pattern's,
+    // that is, its first: rows 0 to 9 show pattern row 0.
+    folder.Write("thin.bmp", test::EncodeBitmap(PatternBitmap(2, 4000)));
+    folder.Write("wide.png", FlatGrey16(1200, 10, 0));
+    Make({"--method=constrained", "--repeat=1000", "wide.png", "thin.bmp", "thin.png"});
+    const Picture thin = ReadPicture("thin.png");
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 1200; ++x) {
+            ASSERT_EQ(thin.indices[y][x], x % 1000 / 500 * 7) << x << "," << y;
+        }
+    }
     // A repeat of a fraction of a pixel, with the method named.
     const ToolRun run = Make(
         {"--method=constrained", "--repeat=97.5", "--report", "flat.png", "small.bmp", "r.png"});

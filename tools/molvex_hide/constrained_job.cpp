@@ -50,7 +50,7 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     if (pattern.dots) {
         chosen = stereo::RandomDots(pattern.dots, width, height, seed);
     } else if (width != pattern.picture.indices.Width()) {
-        chosen = ScaledPattern(pattern.picture, width);
+        chosen = ScaledPattern(pattern.picture, width, height);
     } else {
         chosen = pattern.picture;
     }
