@@ -21,7 +21,9 @@ done
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMOLVEX_TESTS=OFF -DMOLVEX_BENCHMARKS=OFF \
     >/dev/null
-cmake --build "$build" -j"$(nproc)" --target molvex-hide molvex-hide-fixtures >/dev/null
+# At most 6 jobs: the build shares the machine.
+cmake --build "$build" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target molvex-hide molvex-hide-fixtures \
+    >/dev/null
 bin=$(cd "$build" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-constrained-bench.XXXXXX")
@@ -52,13 +54,15 @@ peak_kb() {
     awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
 }
 
-pam() { pamstereogram -quiet -patfile=pattern128.ppm -planes=102,128 "$1" >out.pam; }
+pam=(pamstereogram -quiet -patfile=pattern128.ppm -planes=102,128)
 
 echo "cores: $(nproc); runs per case: $runs"
 printf '%-34s %10s %9s %11s %11s\n' case "median ms" "vs pam" "peak" "output"
 for side in 1920 4096; do
     if [ "$side" = 1920 ]; then height=1080; else height=4096; fi
-    pam_ms=$(median_ms pam "scene16-$side.pgm")
+    # Both write a file: molvex-hide its bitmap, pamstereogram its PAM through a shell.
+    pam_run=(sh -c '"$@" >out.pam' sh "${pam[@]}" "scene16-$side.pgm")
+    pam_ms=$(median_ms "${pam_run[@]}")
     cases=(
         "N=1, 1 thread|--oversample=1 --threads=1|1"
         "N=1, all threads|--oversample=1|1"
@@ -76,7 +80,7 @@ for side in 1920 4096; do
         printf '%-34s %10s %9s %8.1f MB %11s\n' "$side molvex-hide $name" "$ms" "$share" \
             "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$output"
     done
-    kb=$(peak_kb pam "scene16-$side.pgm")
+    kb=$(peak_kb "${pam_run[@]}")
     output=$(awk -v w="$side" -v h="$height" 'BEGIN { printf "%.1f MB", w * h * 3 / 1048576 }')
     printf '%-34s %10s %9s %8.1f MB %11s\n' "$side pamstereogram" "$pam_ms" "1.000" \
         "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$output"

@@ -257,8 +257,7 @@ TEST_F(MolvexHideConstrainedTest, DefaultMethodFollowsTheDepthImagesKind) {
         int separation;
         std::vector<std::string> options;
     };
-    // No option here names a method, and the default oversampling builds the row at
-    // 2 points a pixel: pairs one separation apart average the same two points.
+    // No option here names a method.
     // Black is the near end with --near=black.
     const std::vector<Case> cases = {
         {0, 100, {}}, {65535, 80, {}}, {0, 80, {"--near=black"}}, {65535, 100, {"--near=black"}}};
@@ -335,19 +334,107 @@ TEST_F(MolvexHideConstrainedTest, OutputLayoutFollowsOversamplingAndExtension) {
                                         "pattern.bmp", "ramp.png", "reduced.png"}));
 }
 
+// With --dpi, --eye-separation sets the far separation to half of it: 40 mm at 127
+// dpi, or 2 inches at 100, is 100 px. A 50 x 40 pattern is scaled by nearest
+// neighbour to 100 x 80, each pixel doubled both ways, so on the far plane pixel (x,
+// y) shows the pattern's ((x mod 100) / 2, (y mod 80) / 2).
+TEST_F(MolvexHideConstrainedTest, EyeSeparationSetsTheRepeatAndScalesThePattern) {
+    folder.Write("small.bmp", test::EncodeBitmap(PatternBitmap(50, 40)));
+    folder.Write("flat.png", FlatGrey16(300, 100, 0));
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--dpi=127", "--eye-separation=40mm"},
+          std::vector<std::string>{"--dpi=100", "--eye-separation=2in"}}) {
+        SCOPED_TRACE(Joined(options));
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--report", "flat.png", "small.bmp", "out.png"});
+        const ToolRun run = Make(arguments);
+        EXPECT_TRUE(run.err.starts_with("out.png: far separation 100.0 px")) << run.err;
+        const Picture picture = ReadPicture("out.png");
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const int column = x % 100 / 2, row = y % 80 / 2;
+                ASSERT_EQ(picture.indices[y][x], static_cast<uint8_t>(column * 7 + row * 3))
+                    << x << "," << y;
+            }
+        }
+    }
+    // A pattern 2 wide and 4000 tall scaled to 1000 px would be 2 million rows; only
+    // the picture's 10 are made, rows (2i + 1) x 4000 / 4 million of the pattern's,
+    // that is, its first: rows 0 to 9 show pattern row 0.
+    folder.Write("thin.bmp", test::EncodeBitmap(PatternBitmap(2, 4000)));
+    folder.Write("wide.png", FlatGrey16(1200, 10, 0));
+    Make({"--method=constrained", "--repeat=1000", "wide.png", "thin.bmp", "thin.png"});
+    const Picture thin = ReadPicture("thin.png");
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 1200; ++x) {
+            ASSERT_EQ(thin.indices[y][x], x % 1000 / 500 * 7) << x << "," << y;
+        }
+    }
+    // A repeat of a fraction of a pixel, with the method named.
+    const ToolRun run = Make(
+        {"--method=constrained", "--repeat=97.5", "--report", "flat.png", "small.bmp", "r.png"});
+    EXPECT_TRUE(run.err.starts_with("r.png: far separation 97.5 px, near 78.0 px")) << run.err;
+}
+
+// --palette means for the constrained method what it means for the classic one: a
+// seed's random palette is the one the menu's key 4 gives with that seed, and a
+// colour map replaces the pattern's entries it lists, here the first 200 of 256.
+TEST_F(MolvexHideConstrainedTest, PaletteChoiceGivesThePatternTheMenusColours) {
+    std::string map;
+    for (int i = 0; i < 200; ++i) {
+        map += std::to_string(i) + " " + std::to_string(255 - i) + " " +
+               std::to_string(i * 3 % 256) + "\r\n";
+    }
+    folder.Write("colours.map", map);
+    folder.Write("flat.png", FlatGrey16(200, 20, 0));
+    test::BitmapSpec flat8;
+    flat8.width = 200;
+    flat8.height = 20;
+    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
+    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+
+    Make({"--palette=random:4", "--seed=7", "flat.png", "pattern.bmp", "random.bmp"});
+    Make({"--palette=random:4", "--seed=7", "flat8.bmp", "pattern.bmp", "classic.bmp"});
+    const Picture random = ReadPicture("random.bmp");
+    EXPECT_EQ(random.info.palette, ReadPicture("classic.bmp").info.palette);
+    EXPECT_NE(random.info.palette, ReadPicture("pattern.bmp").info.palette);
+
+    Make({"--palette=map:colours.map", "flat.png", "pattern.bmp", "mapped.png"});
+    const image::Palette mapped = ReadPicture("mapped.png").info.palette;
+    const std::vector<PaletteEntry> own = test::TestPalette(256);
+    for (int i = 0; i < 256; ++i) {
+        const image::Rgb8 wanted =
+            i < 200 ? image::Rgb8{static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                  static_cast<uint8_t>(i * 3 % 256)}
+                    : image::Rgb8{own[i].red, own[i].green, own[i].blue};
+        EXPECT_EQ(mapped.colours[i], wanted) << i;
+    }
+}
+
 // Two colours of random dots are black and white, and nothing else; and no pattern
-// file is read.
+// file is read. Oversampled by 4 they stay a palette picture, of the averages of four
+// black or white points: (0, 255, 510, 765 or 1020 + 2) / 4.
 TEST_F(MolvexHideConstrainedTest, TwoColoursOfDotsAreBlackAndWhite) {
     folder.Write("ramp.png",
                  Grey16Png(200, 30, [](int x, int) { return static_cast<uint16_t>(x * 300); }));
-    Make({"--seed=3", "ramp.png", "dots:2", "dots.png"});
-    const Picture picture = ReadPicture("dots.png");
-    EXPECT_EQ(picture.info.kind, image::SampleKind::kIndexed);
-    std::set<std::tuple<int, int, int>> seen;
-    for (const auto& row : picture.colours) {
-        for (const image::Rgb8 c : row) seen.insert({c.r, c.g, c.b});
+    struct Case {
+        std::string oversample;
+        std::set<int> greys;
+    };
+    for (const Case& c : {Case{"1", {0, 255}}, Case{"4", {0, 64, 128, 191, 255}}}) {
+        SCOPED_TRACE(c.oversample);
+        Make({"--seed=3", "--oversample=" + c.oversample, "ramp.png", "dots:2", "dots.png"});
+        const Picture picture = ReadPicture("dots.png");
+        EXPECT_EQ(picture.info.kind, image::SampleKind::kIndexed);
+        std::set<int> seen;
+        for (const auto& row : picture.colours) {
+            for (const image::Rgb8 colour : row) {
+                ASSERT_TRUE(colour.r == colour.g && colour.g == colour.b);
+                seen.insert(colour.r);
+            }
+        }
+        EXPECT_EQ(seen, c.greys);
     }
-    EXPECT_EQ(seen, (std::set<std::tuple<int, int, int>>{{0, 0, 0}, {255, 255, 255}}));
 }
 
 // Rows are shared out among threads as they come; the picture does not change.
@@ -423,7 +510,7 @@ TEST_F(MolvexHideConstrainedTest, OutDirUsesEachDepthImagesMethod) {
     EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.png"}));
     EXPECT_EQ(folder.Read("out/a.bmp"), folder.Read("a1.bmp"));
     EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
-    EXPECT_EQ(ReadPicture("out/b.png").info.kind, image::SampleKind::kColour);
+    EXPECT_EQ(ReadPicture("out/b.png").info.kind, image::SampleKind::kIndexed);
 }
 
 // ---- the report ----

@@ -1,8 +1,9 @@
 // molvex-hide-fixtures FOLDER: writes the inputs the molvex-hide benchmarks time:
 // depth images of 1280 x 1024 and 4096 x 4096 as 8-bit bitmaps and as 8-bit grey
 // PNG files, and a 100 x 100 pattern bitmap, for the classic method; a sphere in a
-// torus as 16-bit grey PNG files of 640 x 360, 1920 x 1080 and 4096 x 4096, and a
-// colourful 128 x 128 pattern PNG, for the constrained one.
+// torus as 16-bit grey PNG files of 640 x 360, 1920 x 1080 and 4096 x 4096 (the
+// larger two stored uncompressed, as pamstereogram's PGM input is), and a
+// colourful 128 x 128 pattern PNG of 216 colours at most, for the constrained one.
 
 #include <png.h>
 
@@ -66,7 +67,9 @@ double SceneDepth(double u, double v) {
     return depth;
 }
 
-bool WriteGrey16Png(const std::string& path, int width, int height) {
+// zlibLevel 0 stores the samples as they are, so that reading them costs no more than
+// reading a PGM file does.
+bool WriteGrey16Png(const std::string& path, int width, int height, int zlibLevel) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -80,6 +83,8 @@ bool WriteGrey16Png(const std::string& path, int width, int height) {
     png_init_io(png, file);
     png_set_IHDR(png, info, width, height, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, zlibLevel);
+    if (zlibLevel == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     // The scene fills the height, centred, whatever the width.
     const double scale = 2.0 / height;
@@ -97,8 +102,13 @@ bool WriteGrey16Png(const std::string& path, int width, int height) {
     return std::fclose(file) == 0;
 }
 
-// Waves of hue crossed with a fine weave: many colours, and detail at every scale so
-// that the eyes can lock the repeats together.
+// Waves of hue crossed with a fine weave: detail at every scale so that the eyes can
+// lock the repeats together. Each channel takes 6 levels, 216 colours at most, so
+// that the pattern is read as it is, with no colour reduction to time.
+uint8_t SixLevels(double value) {
+    return static_cast<uint8_t>(51 * std::lround(std::clamp(value, 0.0, 255.0) / 51));
+}
+
 bool WriteColourPattern(const std::string& path, int side) {
     std::vector<uint8_t> rgb(3 * static_cast<size_t>(side) * side);
     constexpr double kTau = 6.283185307179586;
@@ -107,9 +117,9 @@ bool WriteColourPattern(const std::string& path, int side) {
             const double a = kTau * x / side, b = kTau * y / side;
             const double weave = ((x * 5 + y * 3) % 7 < 3) ? 0.75 : 1.0;
             uint8_t* at = &rgb[3 * (static_cast<size_t>(y) * side + x)];
-            at[0] = static_cast<uint8_t>(weave * (128 + 127 * std::sin(a + 2 * std::sin(b))));
-            at[1] = static_cast<uint8_t>(weave * (128 + 127 * std::sin(2 * b + 2.1)));
-            at[2] = static_cast<uint8_t>(weave * (128 + 127 * std::cos(a - b)));
+            at[0] = SixLevels(weave * (128 + 127 * std::sin(a + 2 * std::sin(b))));
+            at[1] = SixLevels(weave * (128 + 127 * std::sin(2 * b + 2.1)));
+            at[2] = SixLevels(weave * (128 + 127 * std::cos(a - b)));
         }
     }
     png_image png{};
@@ -148,7 +158,8 @@ int main(int argc, char** argv) {
              {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{4096, 4096}}) {
             const std::string name =
                 (folder / ("scene16-" + std::to_string(width) + ".png")).string();
-            if (!WriteGrey16Png(name, width, height)) {
+            // The small one illustrates the README, compressed; the others are timed.
+            if (!WriteGrey16Png(name, width, height, width == 640 ? 9 : 0)) {
                 std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", name.c_str());
                 return 1;
             }

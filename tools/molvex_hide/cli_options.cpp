@@ -35,8 +35,8 @@ const char kUsage[] =
     "An option that belongs to one method chooses it when --method is not given.\n"
     "\n"
     "OUTPUT ending in .png is a PNG file, any other a bitmap: 8-bit palette for the\n"
-    "classic method, for the constrained one at --oversample=1 (the pattern's\n"
-    "palette) and for random dots; else 24-bit colour.\n"
+    "classic method, for the constrained one at --oversample=1, the default (the\n"
+    "pattern's palette), and for random dots; else 24-bit colour.\n"
     "\n"
     "Both methods:\n"
     "  --method=M          classic or constrained (default: by the depth image, above)\n"
@@ -47,7 +47,8 @@ const char kUsage[] =
     "                        scaled to it (nearest neighbour) when not as wide\n"
     "  --palette=CHOICE    pattern (the pattern's palette, the default),\n"
     "                        random:D (a random palette of degree 2^D, D 0 to 8)\n"
-    "                        or map:FILE (a colour-map file)\n"
+    "                        or map:FILE (a colour-map file over the pattern's);\n"
+    "                        the constrained method gives them to the pattern\n"
     "  --seed=N            seed of random palettes and dots (default: the time)\n"
     "  --dpi=D             the resolution the picture is seen at, for --report and\n"
     "                        --eye-separation\n"
@@ -72,7 +73,8 @@ const char kUsage[] =
     "                        such as 63mm or 2.5in (--dpi alone changes no\n"
     "                        separation)\n"
     "  --oversample=N      build rows N times wider and average, N 1, 2, 4 or 8\n"
-    "                        (default 2; 1 for random dots)\n"
+    "                        (default 1; 4 gives smoother slopes in twice the\n"
+    "                        time)\n"
     "  --colours=256       an oversampled picture as 256 colours, no dithering\n"
     "\n"
     "  --help              show this help and exit\n"
@@ -345,10 +347,6 @@ const OptionSpec* FindLong(std::string_view name) {
 
 bool NamesPng(const std::string& name) {
     return name.size() >= 4 && Lower(std::string_view(name).substr(name.size() - 4)) == ".png";
-}
-
-int OversampleFor(const HideOptions& options, bool dots) {
-    return options.oversample.value_or(dots ? 1 : kDefaultOversample);
 }
 
 Method MethodFor(const HideOptions& options, bool indexedDepth) {

@@ -16,9 +16,13 @@ enum class PaletteChoice { kPattern, kRandom, kColourMap };
 // hidden-surface removal and oversampling.
 enum class Method { kClassic, kConstrained };
 
-// The oversampling used when none is asked for: at 2 nearly every pixel already
-// decodes within a pixel of its depth, and 4 costs twice the time for little more.
-constexpr int kDefaultOversample = 2;
+// The oversampling used when none is asked for. Decoded back, a 1920 x 1080 sphere in
+// a torus has as many pixels within 1 px of their separation at N = 1 as at 2, 4 or
+// 8 (96.8%, 95.7%, 96.0%, 95.8% with an image pattern; 98.8% to 97.0% with dots), in
+// half the time of N = 4, and keeps the pattern's own palette. Oversampling pays at
+// finer tolerances: within a third of a pixel N = 4 gives 95.7% to N = 1's 94.5%,
+// and four times the depth levels, for slopes without terraces; 8 adds nothing.
+constexpr int kDefaultOversample = 1;
 
 struct HideOptions {
     // Unset: the depth image's kind decides (see MethodFor).
@@ -46,7 +50,7 @@ struct HideOptions {
     bool nearBlack = false;
     double depthOfField = 1.0 / 3;
     std::optional<double> eyeSeparationMm;
-    std::optional<int> oversample;  // unset: kDefaultOversample, or 1 for random dots
+    int oversample = kDefaultOversample;
     int colours = 0;  // 256: an oversampled output reduced to a palette; 0: full colour
 };
 
@@ -72,11 +76,6 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
-
-// The oversampling a picture is built at: --oversample, else 1 for random dots
-// (whose sharp single-pixel dots averaging would grey) and kDefaultOversample for a
-// pattern file.
-int OversampleFor(const HideOptions& options, bool dots);
 
 // The method for a depth image of this kind: the one the options choose, else the
 // classic for indexed pictures and the constrained for grey and colour ones.

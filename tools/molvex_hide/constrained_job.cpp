@@ -24,8 +24,10 @@ namespace molvex::cli {
 
 namespace {
 
-// Level 1 writes a 1920 x 1080 colour picture in a fraction of the synthesis time
-// and within a few per cent of level 9's size (see the benchmark's note).
+// Measured on a 1920 x 1080 stereogram, whose synthesis takes some 20 ms: the 24-bit
+// picture takes 86 ms at level 1 (1.06 MB), 107 ms at 3, 289 ms at 6 (0.83 MB) and
+// 711 ms at 9; the palette one 10 ms at 1 (240 KB), 11 ms at 3, 27 ms at 6 (178 KB)
+// and 34 ms at 9. Past level 1 the writing alone would outlast the rest of the run.
 constexpr int kPngZlibLevel = 1;
 constexpr double kMetresPerInch = 0.0254;
 constexpr image::ReadLimits kPictureLimits{16384, 16384};
@@ -48,7 +50,7 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     if (pattern.dots) {
         chosen = stereo::RandomDots(pattern.dots, width, height, seed);
     } else if (width != pattern.picture.indices.Width()) {
-        chosen = ScaledPattern(pattern.picture, width);
+        chosen = ScaledPattern(pattern.picture, width, height);
     } else {
         chosen = pattern.picture;
     }
@@ -142,7 +144,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
 
         stereo::SynthesisSettings settings;
         settings.model = {far, options.depthOfField};
-        settings.oversample = OversampleFor(options, pattern.dots != 0);
+        settings.oversample = options.oversample;
         settings.threads = options.threads;
         stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
         image::WriteAtomically(output, [&](const std::string& temporary) {

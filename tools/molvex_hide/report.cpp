@@ -20,42 +20,43 @@ constexpr image::ReadLimits kPictureLimits{16384, 16384};
 constexpr image::ReadLimits kClassicLimits{4096, 32768};
 
 // Each pixel's separation: s(z) of its depth.
-image::Image<float> ConstrainedSeparations(const HideOptions& options, const std::string& depth,
-                                           const stereo::ViewingModel& model) {
-    const std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
-        depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
-        kPictureLimits);
-    image::Image<float> separation(rows->Width(), rows->Height());
-    std::vector<float> z(static_cast<size_t>(rows->Width()));
-    for (int32_t y = 0; y < rows->Height(); ++y) {
-        rows->Read(z.data());
-        float* row = separation.Row(y);
-        for (int32_t x = 0; x < rows->Width(); ++x) {
-            row[x] = static_cast<float>(model.Separation(z[static_cast<size_t>(x)]));
+IntendedRows ConstrainedRows(const HideOptions& options, const std::string& depth,
+                             const stereo::ViewingModel& model) {
+    const stereo::NearEnd near =
+        options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
+    return [=](const RowVisitor& rowAt) {
+        const std::unique_ptr<stereo::DepthRows> rows =
+            stereo::OpenDepthMap(depth, near, kPictureLimits);
+        const auto width = static_cast<size_t>(rows->Width());
+        std::vector<float> z(width);
+        for (int32_t y = 0; y < rows->Height(); ++y) {
+            rows->Read(z.data());
+            for (float& at : z) at = static_cast<float>(model.Separation(at));
+            rowAt(y, z.data());
         }
-    }
-    return separation;
+    };
 }
 
 // The classic method shifts each pixel's pair by its depth byte times the z-scale,
 // nearer for a normal hide and farther for an inverted one.
-image::Image<float> ClassicSeparations(const HideOptions& options, const std::string& depth,
-                                       double repeat) {
-    image::PictureReader reader(depth, kClassicLimits);
-    const image::PictureInfo& info = reader.Info();
-    image::Image<float> separation(info.width, info.height);
-    std::vector<uint16_t> rgb(3 * static_cast<size_t>(info.width));
-    std::vector<uint8_t> indices(static_cast<size_t>(info.width));
+IntendedRows ClassicRows(const HideOptions& options, const std::string& depth, double repeat) {
     const int direction = options.invert ? 1 : -1;
-    for (int32_t y = 0; y < info.height; ++y) {
-        reader.ReadRow(rgb.data(), indices.data());
-        float* row = separation.Row(y);
-        for (int32_t x = 0; x < info.width; ++x) {
-            const int shift = DepthOf(indices[static_cast<size_t>(x)], options.zScale);
-            row[x] = static_cast<float>(repeat + direction * shift);
+    const double zScale = options.zScale;
+    return [=](const RowVisitor& rowAt) {
+        image::PictureReader reader(depth, kClassicLimits);
+        const auto width = static_cast<size_t>(reader.Info().width);
+        std::vector<uint16_t> rgb(3 * width);
+        std::vector<uint8_t> indices(width);
+        std::vector<float> separations(width);
+        for (int32_t y = 0; y < reader.Info().height; ++y) {
+            reader.ReadRow(rgb.data(), indices.data());
+            for (size_t x = 0; x < width; ++x) {
+                separations[x] =
+                    static_cast<float>(repeat + direction * DepthOf(indices[x], zScale));
+            }
+            rowAt(y, separations.data());
         }
-    }
-    return separation;
+    };
 }
 
 void Print(const std::string& output, const ReportFigures& figures) {
@@ -77,11 +78,11 @@ void ReportConstrained(const HideOptions& options, const std::string& depth,
                               static_cast<double>(picture.stats.points);
     }
     try {
-        const IntendedSeparations intended =
-            MeasureIntended(ConstrainedSeparations(options, depth, picture.model));
-        figures.span = intended.largest - intended.smallest;
-        figures.largestJump = intended.largestJump;
-        MeasureDecoding(picture.colours, intended, options.threads, figures);
+        const IntendedRows rows = ConstrainedRows(options, depth, picture.model);
+        const IntendedSpan span = MeasureIntended(rows, picture.width);
+        figures.span = span.largest - span.smallest;
+        figures.largestJump = span.largestJump;
+        MeasureDecoding(picture.colours, rows, span, options.threads, figures);
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }
@@ -95,14 +96,15 @@ void ReportClassic(const HideOptions& options, const PreparedInput& depth,
     // The hide leaves its settings behind: the repeat width as the engine used it.
     const double repeat = settings.repeatScale;
     try {
-        const IntendedSeparations intended =
-            MeasureIntended(ClassicSeparations(options, depth.layerName, repeat));
-        figures.far = intended.largest;
-        figures.near = intended.smallest;
+        const IntendedRows rows = ClassicRows(options, depth.layerName, repeat);
+        const image::RgbImage picture = image::ReadRgbImage(output);
+        const IntendedSpan span = MeasureIntended(rows, picture.Width());
+        figures.far = span.largest;
+        figures.near = span.smallest;
         figures.levels = static_cast<int64_t>(std::lround(figures.far - figures.near)) + 1;
-        figures.span = intended.largest - intended.smallest;
-        figures.largestJump = intended.largestJump;
-        MeasureDecoding(image::ReadRgbImage(output), intended, options.threads, figures);
+        figures.span = span.largest - span.smallest;
+        figures.largestJump = span.largestJump;
+        MeasureDecoding(picture, rows, span, options.threads, figures);
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "stereo/decoder.h"
 #include "stereo/viewing_model.h"
@@ -32,33 +34,33 @@ std::string Percent(double share) {
 
 }  // namespace
 
-IntendedSeparations MeasureIntended(image::Image<float> separation) {
-    IntendedSeparations intended;
-    const auto& all = separation.Pixels();
-    if (!all.empty()) {
-        const auto [smallest, largest] = std::ranges::minmax_element(all);
-        intended.smallest = *smallest;
-        intended.largest = *largest;
-    }
-    double jump = 0;
-    for (int32_t y = 0; y < separation.Height(); ++y) {
-        const float* row = separation.Row(y);
-        const float* above = y > 0 ? separation.Row(y - 1) : nullptr;
-        for (int32_t x = 0; x < separation.Width(); ++x) {
-            if (x > 0) jump = std::max<double>(jump, std::abs(row[x] - row[x - 1]));
-            if (above) jump = std::max<double>(jump, std::abs(row[x] - above[x]));
+IntendedSpan MeasureIntended(const IntendedRows& rows, int32_t width) {
+    IntendedSpan span;
+    span.smallest = std::numeric_limits<double>::infinity();
+    span.largest = -span.smallest;
+    std::vector<float> above;
+    rows([&](int32_t, const float* row) {
+        for (int32_t x = 0; x < width; ++x) {
+            span.smallest = std::min<double>(span.smallest, row[x]);
+            span.largest = std::max<double>(span.largest, row[x]);
+            if (x > 0)
+                span.largestJump =
+                    std::max<double>(span.largestJump, std::abs(row[x] - row[x - 1]));
+            if (!above.empty()) {
+                span.largestJump = std::max<double>(span.largestJump, std::abs(row[x] - above[x]));
+            }
         }
-    }
-    intended.largestJump = jump;
-    intended.separation = std::move(separation);
-    return intended;
+        above.assign(row, row + width);
+    });
+    if (span.largest < span.smallest) span = {};
+    return span;
 }
 
-void MeasureDecoding(const image::RgbImage& picture, const IntendedSeparations& intended,
-                     int threads, ReportFigures& figures) {
+void MeasureDecoding(const image::RgbImage& picture, const IntendedRows& rows,
+                     const IntendedSpan& span, int threads, ReportFigures& figures) {
     stereo::DecodeOptions options;
-    options.minSeparation = std::max(1.0, intended.smallest - kMatchTolerance);
-    options.maxSeparation = intended.largest + kMatchTolerance;
+    options.minSeparation = std::max(1.0, span.smallest - kMatchTolerance);
+    options.maxSeparation = span.largest + kMatchTolerance;
     options.threads = threads;
     stereo::DecodedDepth decoded;
     try {
@@ -70,21 +72,19 @@ void MeasureDecoding(const image::RgbImage& picture, const IntendedSeparations& 
     // Near the sides a pixel's partner, or the decoder's window around it, falls
     // outside the picture: a margin of the largest separation on either side.
     const int32_t width = picture.Width();
-    const auto margin = static_cast<int32_t>(std::ceil(intended.largest));
+    const auto margin = static_cast<int32_t>(std::ceil(span.largest));
     int64_t counted = 0, matched = 0;
-    for (int32_t y = 0; y < picture.Height(); ++y) {
-        const float* wanted = intended.separation.Row(y);
+    rows([&](int32_t y, const float* wanted) {
         const float* found = decoded.separation.Row(y);
         for (int32_t x = margin; x < width - margin; ++x) {
             ++counted;
             // A pixel with no clear match (NaN) is not within any distance.
             if (std::abs(found[x] - wanted[x]) <= kMatchTolerance) ++matched;
         }
-    }
+    });
     if (counted == 0) {
         figures.decodeProblem =
-            "the picture is too narrow to leave a margin of one repeat on "
-            "either side";
+            "the picture is too narrow to leave a margin of one repeat on either side";
         return;
     }
     figures.decodedShare = static_cast<double>(matched) / static_cast<double>(counted);

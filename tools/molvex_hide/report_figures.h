@@ -1,7 +1,9 @@
 #pragma once
 // The figures of a --report and their wording, apart from how they are measured.
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,19 +28,24 @@ struct ReportFigures {
     double largestJump = 0;  // px of separation between neighbouring pixels
 };
 
-// The separation every pixel of the picture is meant to have.
-struct IntendedSeparations {
-    image::Image<float> separation;
-    double smallest = 0, largest = 0, largestJump = 0;
+// The separations the picture's pixels are meant to have, a row at a time: each call
+// reads them afresh and hands rowAt every row, top first, so that no more than a row
+// of them is held.
+using RowVisitor = std::function<void(int32_t y, const float* separations)>;
+using IntendedRows = std::function<void(const RowVisitor& rowAt)>;
+
+struct IntendedSpan {
+    double smallest = 0, largest = 0;
+    double largestJump = 0;  // between neighbouring pixels, across or down
 };
-IntendedSeparations MeasureIntended(image::Image<float> separation);
+IntendedSpan MeasureIntended(const IntendedRows& rows, int32_t width);
 
 // The share of pixels, away from a margin of the largest separation at either side,
 // that the decoder finds within 1 px of their intended separation; the decoder looks
 // between the smallest and largest intended separation, a pixel either way. Sets
 // decodeProblem instead when the picture holds no answer.
-void MeasureDecoding(const image::RgbImage& picture, const IntendedSeparations& intended,
-                     int threads, ReportFigures& figures);
+void MeasureDecoding(const image::RgbImage& picture, const IntendedRows& rows,
+                     const IntendedSpan& span, int threads, ReportFigures& figures);
 
 // The report's lines, each starting with name.
 void PrintReport(std::FILE* to, const std::string& name, const ReportFigures& figures);
