@@ -52,9 +52,27 @@ void FrameMaker::SetColours(const image::Palette& palette) {
     pattern_.palette = palette;
 }
 
+std::shared_ptr<const image::Image<float>> FrameMaker::Depth(int number, int threads) const {
+    if (keptBudget_ == 0) {
+        return std::make_shared<const image::Image<float>>(frames_.Frame(number, threads));
+    }
+    {
+        std::lock_guard<std::mutex> hold(keptLock_);
+        if (const auto found = kept_.find(number); found != kept_.end()) return found->second;
+    }
+    auto depth = std::make_shared<const image::Image<float>>(frames_.Frame(number, threads));
+    const size_t bytes = depth->Pixels().size() * sizeof(float);
+    std::lock_guard<std::mutex> hold(keptLock_);
+    if (keptBytes_ + bytes <= keptBudget_) {
+        keptBytes_ += bytes;
+        kept_.emplace(number, depth);
+    }
+    return depth;
+}
+
 stereo::Stereogram FrameMaker::Make(int number, int threads) const {
-    const image::Image<float> depth = frames_.Frame(number, threads);
-    stereo::DepthImageRows rows(depth);
+    const std::shared_ptr<const image::Image<float>> depth = Depth(number, threads);
+    stereo::DepthImageRows rows(*depth);
     stereo::SynthesisSettings settings = settings_;
     settings.threads = threads;
     if (!dots_) return stereo::SynthesizeConstrained(rows, pattern_, settings);
