@@ -31,17 +31,17 @@ void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, in
         colour[x] = own[x];
         lead[x] = 1;
     }
+    // Written without branches: whether two votes agree is as good as random.
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
-        if (parent == x) continue;
-        if (colour[parent] == colour[x]) {
-            lead[parent] += lead[x];
-        } else if (lead[x] > lead[parent]) {
-            colour[parent] = colour[x];
-            lead[parent] = lead[x] - lead[parent];
-        } else {
-            lead[parent] -= lead[x];
-        }
+        const int32_t mine = lead[x], theirs = lead[parent];
+        const bool agree = colour[parent] == colour[x];
+        const bool overturn = !agree && mine > theirs;
+        const int32_t merged = agree ? theirs + mine : (overturn ? mine - theirs : theirs - mine);
+        const bool root = parent == x;
+        const uint8_t winner = overturn ? colour[x] : colour[parent];
+        lead[parent] = root ? theirs : merged;
+        colour[parent] = root ? colour[parent] : winner;
     }
     for (int32_t x = count - 1; x >= 0; --x) colour[x] = colour[same[x]];
 }

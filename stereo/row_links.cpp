@@ -5,22 +5,20 @@
 
 namespace molvex::stereo {
 
-float SightBounds(const float* z, int32_t count, const SightLines& sight, float* bound) {
+float RightSightBounds(const float* z, int32_t count, const SightLines& sight, float* bound) {
     const float fall = sight.LeastSlope();
     float top = 0;
     float reach = -std::numeric_limits<float>::infinity();
-    for (int32_t x = 0; x < count; ++x) {
+    for (int32_t x = count - 1; x >= 0; --x) {
         bound[x] = reach;
         reach = std::max(reach, z[x]) - fall;
         top = std::max(top, z[x]);
     }
-    reach = -std::numeric_limits<float>::infinity();
-    for (int32_t x = count - 1; x >= 0; --x) {
-        bound[x] = std::max(bound[x], reach);
-        reach = std::max(reach, z[x]) - fall;
-    }
     return top;
 }
+
+LeftSightBound::LeftSightBound(const SightLines& sight)
+    : fall_(sight.LeastSlope()), reach_(-std::numeric_limits<float>::infinity()) {}
 
 bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& sight,
                     float rowTop) {
@@ -34,24 +32,6 @@ bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& 
         if (x + t < count && z[x + t] > line) return false;
     }
     return true;
-}
-
-void JoinChains(int32_t* same, int32_t left, int32_t right) {
-    for (;;) {
-        const int32_t next = same[left];
-        if (next == right) return;
-        if (next == left) {
-            same[left] = right;
-            return;
-        }
-        if (next < right) {
-            left = next;
-        } else {
-            // left already belongs with next, so joining right and next is enough.
-            left = right;
-            right = next;
-        }
-    }
 }
 
 }  // namespace molvex::stereo

@@ -12,17 +12,42 @@ namespace molvex::cli {
 // The recolouring keys O, 0..8 and M.
 enum class PaletteChoice { kPattern, kRandom, kColourMap };
 
+// Classic: the menu's link-and-copy. Constrained: the viewing model's separations,
+// hidden-surface removal and oversampling.
+enum class Method { kClassic, kConstrained };
+
+// The oversampling used when none is asked for: at 2 nearly every pixel already
+// decodes within a pixel of its depth, and 4 costs twice the time for little more.
+constexpr int kDefaultOversample = 2;
+
 struct HideOptions {
-    double zScale = 1.0;              // already in the setting's real format and range
-    std::optional<long long> repeat;  // as typed; clamped once the pattern is known
-    std::string symmetry = "SYMM";    // "LTR", "SYMM" or "RTL"
-    bool invert = false;
-    std::optional<int> mode;  // 0..6; unset: the mode menu's default
+    // Unset: the depth image's kind decides (see MethodFor).
+    std::optional<Method> method;
+
+    // Both methods.
+    std::optional<long long> repeat;    // whole, as typed; clamped once the pattern is known
+    std::optional<double> repeatWidth;  // the same, or a fraction (constrained only)
     PaletteChoice palette = PaletteChoice::kPattern;
     int randomDigit = 0;  // the key 0..8 of a random palette
     std::string colourMapFile;
     std::optional<uint32_t> seed;
+    std::optional<double> dpi;
+    int threads = 0;  // 0: every core (the classic method always runs on one)
+    bool report = false;
+
+    // The classic method only.
+    double zScale = 1.0;            // already in the setting's real format and range
+    std::string symmetry = "SYMM";  // "LTR", "SYMM" or "RTL"
+    bool invert = false;
+    std::optional<int> mode;  // 0..6; unset: the mode menu's default
     bool caption = true;
+
+    // The constrained method only.
+    bool nearBlack = false;
+    double depthOfField = 1.0 / 3;
+    std::optional<double> eyeSeparationMm;
+    std::optional<int> oversample;  // unset: kDefaultOversample, or 1 for random dots
+    int colours = 0;  // 256: an oversampled output reduced to a palette; 0: full colour
 };
 
 struct Job {
@@ -33,6 +58,7 @@ struct Job {
 struct CommandLine {
     HideOptions options;
     std::string pattern;
+    int dots = 0;        // N of a "dots:N" pattern, 0 for a pattern file
     std::string outDir;  // set for a batch
     std::vector<Job> jobs;
     bool help = false;
@@ -46,6 +72,15 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The oversampling a picture is built at: --oversample, else 1 for random dots
+// (whose sharp single-pixel dots averaging would grey) and kDefaultOversample for a
+// pattern file.
+int OversampleFor(const HideOptions& options, bool dots);
+
+// The method for a depth image of this kind: the one the options choose, else the
+// classic for indexed pictures and the constrained for grey and colour ones.
+Method MethodFor(const HideOptions& options, bool indexedDepth);
 
 // The output of one depth image in a batch: its own file name inside the folder,
 // so the extension (and with it the output's format) follows the input's.
