@@ -386,6 +386,10 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
     image::WritePng("b.png", image::GreyImage(40, 30, 120));
     image::WritePng("wide.png", image::GreyImage(42, 30, 100));
     image::WritePng("f005.png", image::GreyImage(40, 30, 100));
+    // A frame whose header reads well but whose pixels end early: found only while
+    // the animation is being written.
+    image::WritePng("cut.png", image::GreyImage(40, 30, 90));
+    fs::resize_file("cut.png", fs::file_size("cut.png") / 2);
     fs::create_directory("out");
     struct Case {
         std::vector<std::string> arguments;
@@ -398,6 +402,7 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
         {{"--first=4", "pattern.png", "f%03d.png", "bad.gif"}, "f004.png"},
         {{"--first=5", "--count=2", "pattern.png", "f%03d.png", "bad.gif"}, "f006.png"},
         {{"missing.png", "a.png", "bad.gif"}, "missing.png"},
+        {{"pattern.png", "a.png", "b.png", "cut.png", "a.png", "bad.gif"}, "cut.png"},
         {{"--palette=map:none.map", "pattern.png", "a.png", "bad.gif"}, "none.map"},
     };
     const std::vector<std::string> before = Entries(".");
