@@ -73,17 +73,42 @@ grab_steady() {
     done
 }
 
-# Paused, a recolouring key changes the colours of the same frame.
+# wait_for_change BEFORE AFTER: grabs AFTER until it differs from BEFORE.
+wait_for_change() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    while :; do
+        grab_steady "$2"
+        cmp -s "$1" "$2" || return 0
+        ((SECONDS < deadline)) || e2e_fail "$3"
+    done
+}
+
+# Paused, Right shows the next frame and Left the one before again.
 x xdotool windowfocus --sync "$window_id"
 x xdotool key space
 grab_steady "$WORK/paused.xwd"
-x xdotool key 5
+x xdotool key Right
+wait_for_change "$WORK/paused.xwd" "$WORK/next.xwd" "Right did not step to the next frame"
+x xdotool key Left
 deadline=$((SECONDS + E2E_TIMEOUT))
-while :; do
-    grab_steady "$WORK/recoloured.xwd"
-    cmp -s "$WORK/paused.xwd" "$WORK/recoloured.xwd" || break
-    ((SECONDS < deadline)) || e2e_fail "the key 5 did not recolour the window"
+until grab_steady "$WORK/back.xwd" && cmp -s "$WORK/paused.xwd" "$WORK/back.xwd"; do
+    ((SECONDS < deadline)) || e2e_fail "Left did not step back to the paused frame"
 done
+e2e_pass "paused, Right steps to the next frame and Left back"
+
+# + makes the same frame deeper: a new picture.
+x xdotool key plus
+wait_for_change "$WORK/paused.xwd" "$WORK/deeper.xwd" "+ did not change the depth"
+x xdotool key minus
+deadline=$((SECONDS + E2E_TIMEOUT))
+until grab_steady "$WORK/shallower.xwd" && cmp -s "$WORK/paused.xwd" "$WORK/shallower.xwd"; do
+    ((SECONDS < deadline)) || e2e_fail "- did not bring the depth back"
+done
+e2e_pass "+ deepens the frame and - brings it back"
+
+# Paused, a recolouring key changes the colours of the same frame.
+x xdotool key 5
+wait_for_change "$WORK/paused.xwd" "$WORK/recoloured.xwd" "the key 5 did not recolour the window"
 python3 - "$WORK/paused.xwd" "$WORK/recoloured.xwd" <<'PY' || e2e_fail "5 changed more than the colours"
 # The same frame in new colours: pixels that matched before match after, and only
 # those (a random palette of degree 32 may give two indices one colour, so only the
@@ -111,16 +136,34 @@ sys.exit(0 if len(mapping) > 1 else 1)
 PY
 e2e_pass "paused, the key 5 recolours the same frame"
 
+# expect_player_end KEY: after KEY the player ends, with status 0.
+expect_player_end() {
+    local deadline=$((SECONDS + E2E_TIMEOUT)) status=0
+    while kill -0 "$player" 2>/dev/null; do
+        ((SECONDS < deadline)) || e2e_fail "$1 did not end the player"
+        sleep 0.1
+    done
+    wait "$player" || status=$?
+    player=
+    [[ $status -eq 0 ]] || e2e_fail "after $1 the player ended with $status: $(cat "$WORK/player.err")"
+    e2e_pass "$1 ends the player with status 0"
+}
+
 x xdotool key Escape
+expect_player_end Escape
+
+# Q ends it too.
+DISPLAY=$display "$ANIMATE" --play --scene=text --size=320x240 dots:2 2>"$WORK/player.err" &
+player=$!
+window_id=
 deadline=$((SECONDS + E2E_TIMEOUT))
-while kill -0 "$player" 2>/dev/null; do
-    ((SECONDS < deadline)) || e2e_fail "Escape did not end the player"
-    sleep 0.1
+until [[ -n $window_id ]]; do
+    ((SECONDS < deadline)) || e2e_fail "no window for the second player"
+    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX$' 2>/dev/null | head -n1 || true)
+    [[ -n $window_id ]] || sleep 0.1
 done
-status=0
-wait "$player" || status=$?
-player=
-[[ $status -eq 0 ]] || e2e_fail "after Escape the player ended with $status: $(cat "$WORK/player.err")"
-e2e_pass "Escape ends the player with status 0"
+x xdotool windowfocus --sync "$window_id"
+x xdotool key q
+expect_player_end Q
 
 echo "All play tests passed."
