@@ -45,12 +45,22 @@ Vec3 TurnAxis() {
 
 // Distance from p to the torus lying in the xy plane of its own frame.
 double TorusDistance(Vec3 p) {
-    const double ring = std::hypot(p.x, p.y) - kTorusRing;
-    return std::hypot(ring, p.z) - kTorusTube;
+    const double ring = std::sqrt(p.x * p.x + p.y * p.y) - kTorusRing;
+    return std::sqrt(ring * ring + p.z * p.z) - kTorusTube;
 }
 
 constexpr double kHitDistance = 1e-6;
 constexpr int kMaxSteps = 200;
+
+// Neighbouring lines of sight are traced side by side: each step's square roots wait
+// on the step before, so several independent sights keep the processor busy.
+constexpr int kLanes = 8;
+
+struct Ray {
+    Vec3 start;
+    double z = 0, far = 0;
+    bool live = false;
+};
 
 }  // namespace
 
@@ -68,21 +78,43 @@ image::Image<float> DrawTorus(int32_t width, int32_t height, double phase, int t
     ForEachRow(height, threads, [&](int32_t row, int) {
         float* out = depth.Row(row);
         const double y = (height / 2.0 - (row + 0.5)) / unit;
-        for (int32_t column = 0; column < width; ++column) {
-            const double x = (column + 0.5 - width / 2.0) / unit;
-            const double reach2 = bound * bound - x * x - y * y;
-            if (reach2 <= 0) continue;
-            const double reach = std::sqrt(reach2);
-            const Vec3 start = x * across + y * up;
-            // From the near side of the bounding sphere towards the far side.
-            double z = reach;
-            for (int step = 0; step < kMaxSteps && z >= -reach; ++step) {
-                const double distance = TorusDistance(start + z * sight);
-                if (distance < kHitDistance) {
-                    out[column] = static_cast<float>(0.5 + 0.5 * z / bound);
-                    break;
+        for (int32_t column = 0; column < width; column += kLanes) {
+            Ray rays[kLanes];
+            int live = 0;
+            for (int lane = 0; lane < kLanes && column + lane < width; ++lane) {
+                const double x = (column + lane + 0.5 - width / 2.0) / unit;
+                const double reach2 = bound * bound - x * x - y * y;
+                if (reach2 <= 0) continue;
+                Ray& ray = rays[lane];
+                ray.start = x * across + y * up;
+                // From where the line of sight enters both the bounding sphere and
+                // the slab the tube fills, towards the far side.
+                const double reach = std::sqrt(reach2);
+                ray.z = reach;
+                ray.far = -reach;
+                if (std::abs(sight.z) > 1e-9) {
+                    const double a = (kTorusTube - ray.start.z) / sight.z;
+                    const double b = (-kTorusTube - ray.start.z) / sight.z;
+                    ray.z = std::min(ray.z, std::max(a, b));
+                    ray.far = std::max(ray.far, std::min(a, b));
                 }
-                z -= distance;
+                ray.live = ray.z >= ray.far;
+                live += ray.live;
+            }
+            for (int step = 0; step < kMaxSteps && live > 0; ++step) {
+                for (int lane = 0; lane < kLanes; ++lane) {
+                    Ray& ray = rays[lane];
+                    if (!ray.live) continue;
+                    const double distance = TorusDistance(ray.start + ray.z * sight);
+                    if (distance < kHitDistance) {
+                        out[column + lane] = static_cast<float>(0.5 + 0.5 * ray.z / bound);
+                        ray.live = false;
+                    } else {
+                        ray.z -= distance;
+                        ray.live = ray.z >= ray.far;
+                    }
+                    live -= !ray.live;
+                }
             }
         }
     });

@@ -32,29 +32,6 @@ std::vector<std::string> NumberedFiles(const std::string& name, int first,
     return files;
 }
 
-// A depth frame file: indexed pictures by their index over 0..255, grey and colour
-// ones by their Rec. 601 luminance over the full sample range.
-image::Image<float> ReadDepthFile(const std::string& path, stereo::NearEnd near) {
-    image::PictureReader reader(path);
-    const image::PictureInfo& info = reader.Info();
-    image::Image<float> depth(info.width, info.height);
-    std::vector<uint16_t> rgb(static_cast<size_t>(info.width) * 3);
-    std::vector<uint8_t> indices(static_cast<size_t>(info.width));
-    const bool indexed = info.kind == image::SampleKind::kIndexed;
-    for (int32_t y = 0; y < info.height; ++y) {
-        reader.ReadRow(rgb.data(), indexed ? indices.data() : nullptr);
-        float* row = depth.Row(y);
-        for (int32_t x = 0; x < info.width; ++x) {
-            const uint16_t* sample = &rgb[static_cast<size_t>(x) * 3];
-            const double z =
-                indexed ? indices[static_cast<size_t>(x)] / 255.0
-                        : (0.299 * sample[0] + 0.587 * sample[1] + 0.114 * sample[2]) / 65535.0;
-            row[x] = static_cast<float>(near == stereo::NearEnd::kBlack ? 1 - z : z);
-        }
-    }
-    return depth;
-}
-
 }  // namespace
 
 DepthFrames DepthFrames::Open(const CommandLine& line) {
@@ -99,10 +76,12 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
 image::Image<float> DepthFrames::Frame(int number, int threads) const {
     if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
     const std::string& file = files_[static_cast<size_t>(number - span_.first)];
-    image::Image<float> depth = ReadDepthFile(file, near_);
-    if (depth.Width() != width_ || depth.Height() != height_) {
+    const std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(file, near_);
+    if (rows->Width() != width_ || rows->Height() != height_) {
         image::FailImage(file, "changed size while the animation was made");
     }
+    image::Image<float> depth(width_, height_);
+    for (int32_t y = 0; y < height_; ++y) rows->Read(depth.Row(y));
     return depth;
 }
 

@@ -4,6 +4,9 @@
 // whole run.
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "image/image.h"
@@ -25,6 +28,10 @@ class FrameMaker {
     double DepthOfField() const { return settings_.model.depthOfField; }
     void SetDepthOfField(double mu) { settings_.model.depthOfField = mu; }
 
+    // Keeps the depth frames once made, up to bytes in all: a player goes round the
+    // same frames again and again, and only the synthesis need be done each time.
+    void KeepDepthFrames(size_t bytes) { keptBudget_ = bytes; }
+
     // Frame number's stereogram, its rows made on threads threads.
     stereo::Stereogram Make(int number, int threads = 1) const;
 
@@ -34,6 +41,12 @@ class FrameMaker {
     uint32_t seed_ = 1;
     image::IndexedImage pattern_;
     stereo::SynthesisSettings settings_;
+
+    std::shared_ptr<const image::Image<float>> Depth(int number, int threads) const;
+    size_t keptBudget_ = 0;
+    mutable size_t keptBytes_ = 0;
+    mutable std::map<int, std::shared_ptr<const image::Image<float>>> kept_;
+    mutable std::mutex keptLock_;
 };
 
 }  // namespace molvex::animate

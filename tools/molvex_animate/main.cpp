@@ -26,6 +26,8 @@ constexpr int kBadUsage = 2;
 // Without --seed every run draws the same dots and palettes, so that parts of one
 // animation rendered apart agree.
 constexpr uint32_t kDefaultSeed = 1;
+// The depth frames a player keeps rather than make again on every round.
+constexpr size_t kPlayerDepthBytes = size_t{512} << 20;
 
 int BadUsage(const std::string& message) {
     std::fprintf(stderr, "molvex-animate: %s\nTry 'molvex-animate --help' for more information.\n",
@@ -63,6 +65,7 @@ int Run(const CommandLine& line) {
     maker.SetColours(palette.Colours());
 
     if (options.play) {
+        maker.KeepDepthFrames(kPlayerDepthBytes);
         return Play(maker, palette,
                     PlaySettings{span, frames.Width(), frames.Height(), options.fps,
                                  options.threads, options.benchmark});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -51,6 +52,7 @@ class Player {
         }
         palette_.Attach(&window_);
         const int code = settings_.benchmark ? Benchmark() : Loop();
+        DropAhead();
         palette_.Attach(nullptr);
         window_.Close();
         return code;
@@ -61,16 +63,16 @@ class Player {
         const auto period = std::chrono::microseconds(1000000 / settings_.fps);
         int frame = settings_.span.first;
         bool paused = false;
-        Show(frame);
+        Show(frame, true);
         Clock::time_point due = Clock::now() + period;
         for (;;) {
             const KeyEffects effects = TakeKeys(paused);
             if (effects.quit) return 0;
             if (effects.step != 0) {
                 frame = Wrapped(frame + effects.step, settings_.span);
-                Show(frame);
+                Show(frame, !paused);
             } else if (effects.remake) {
-                Show(frame);
+                Show(frame, !paused);
             } else if (effects.reshow) {
                 window_.Present(screen_);
             }
@@ -83,7 +85,7 @@ class Player {
             // A slow frame does not make the next ones hurry to catch up.
             due = std::max(due + period, Clock::now());
             frame = Wrapped(frame + 1, settings_.span);
-            Show(frame);
+            Show(frame, true);
         }
     }
 
@@ -92,7 +94,7 @@ class Player {
         const Clock::time_point start = Clock::now();
         for (int shown = 0; shown < kBenchmarkFrames; ++shown) {
             if (TakeKeys(unusedPause_).quit) return 0;
-            Show(frame);
+            Show(frame, true);
             frame = Wrapped(frame + 1, settings_.span);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -101,8 +103,10 @@ class Player {
         return 0;
     }
 
-    void Show(int frame) {
-        const stereo::Stereogram picture = maker_.Make(frame, settings_.threads);
+    // Shows the frame; when playing on, the next one is made while this one is shown.
+    void Show(int frame, bool playingOn) {
+        const stereo::Stereogram picture = TakeMade(frame);
+        if (playingOn) MakeAhead(Wrapped(frame + 1, settings_.span));
         if (!picture.indexed.indices.Empty()) {
             std::memcpy(screen_.Pixels(), picture.indexed.indices.Pixels().data(),
                         picture.indexed.indices.Pixels().size());
@@ -112,6 +116,24 @@ class Player {
             std::memcpy(screen_.Pixels(), indices.Pixels().data(), indices.Pixels().size());
         }
         window_.Present(screen_);
+    }
+
+    stereo::Stereogram TakeMade(int frame) {
+        if (ahead_.valid() && aheadFrame_ == frame) return ahead_.get();
+        DropAhead();
+        return maker_.Make(frame, settings_.threads);
+    }
+
+    void MakeAhead(int frame) {
+        aheadFrame_ = frame;
+        ahead_ = std::async(std::launch::async,
+                            [this, frame] { return maker_.Make(frame, settings_.threads); });
+    }
+
+    // Before the settings change under it.
+    void DropAhead() {
+        if (ahead_.valid()) ahead_.wait();
+        ahead_ = {};
     }
 
     KeyEffects TakeKeys(bool& paused) {
@@ -136,11 +158,13 @@ class Player {
             } else if (key == ' ') {
                 paused = !paused;
             } else if (key == '+' || key == '=' || key == '-') {
+                DropAhead();
                 const double mu = maker_.DepthOfField() + (key == '-' ? -kDepthStep : kDepthStep);
                 maker_.SetDepthOfField(std::clamp(mu, 0.0, 1.0));
                 effects.remake = true;
             } else if ((key >= '0' && key <= '8') || key == 'm' || key == 'M' || key == 'o' ||
                        key == 'O') {
+                DropAhead();
                 if (!palette_.Recolour(key)) {
                     std::fputs("molvex-animate: the colour map cannot be read\n", stderr);
                 }
@@ -160,6 +184,8 @@ class Player {
     Framebuffer screen_;
     std::deque<int> keys_;
     std::optional<NearestColour> nearest_;
+    std::future<stereo::Stereogram> ahead_;
+    int aheadFrame_ = 0;
     bool unusedPause_ = false;
 };
 
