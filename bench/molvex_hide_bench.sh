@@ -2,7 +2,8 @@
 # Times molvex-hide as a whole process beside its floor (molvex-hide-floor: reads the
 # same inputs and writes an output of the same size through the same file layer),
 # on 1280x1024 and 4096x4096 depth images (8-bit bitmaps and grey PNG files) with a
-# 100x100 pattern. Prints the median wall time of each, their ratio, and the peak
+# 100x100 pattern, by the classic method (a grey PNG would get the constrained one by
+# default). Prints the median wall time of each, their ratio, and the peak
 # memory /usr/bin/time -v reports beside the bound of 3 bytes per output pixel.
 #
 # Usage: bench/molvex_hide_bench.sh [build-dir] [runs]
@@ -51,9 +52,9 @@ for side in 1280 4096; do
     if [ "$side" = 1280 ]; then pixels=$((1280 * 1024)); else pixels=$((4096 * 4096)); fi
     for kind in bmp png; do
         depth="depth$side.$kind"
-        tool_ms=$(median_ms "$bin/molvex-hide" "$depth" pattern.bmp out.bmp)
+        tool_ms=$(median_ms "$bin/molvex-hide" --method=classic "$depth" pattern.bmp out.bmp)
         floor_ms=$(median_ms "$bin/molvex-hide-floor" "$depth" pattern.bmp floor.bmp)
-        tool_kb=$(peak_kb "$bin/molvex-hide" "$depth" pattern.bmp out.bmp)
+        tool_kb=$(peak_kb "$bin/molvex-hide" --method=classic "$depth" pattern.bmp out.bmp)
         floor_kb=$(peak_kb "$bin/molvex-hide-floor" "$depth" pattern.bmp floor.bmp)
         ratio=$(awk -v t="$tool_ms" -v f="$floor_ms" 'BEGIN { printf "%.2f", t / f }')
         bound_mb=$(awk -v p="$pixels" 'BEGIN { printf "%.1f MB", 3 * p / 1048576 }')

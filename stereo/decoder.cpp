@@ -25,12 +25,6 @@ constexpr double kLeastMatchedShare = 0.3;
 constexpr double kLookNearer = 0.55;
 constexpr double kLookFarther = 1.3;
 
-std::string Px(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 // The span clipped to bounds; the search goes one past the allowed span at each end,
 // since a minimum at the end of the search is never taken as a match.
 SeparationSpan Clipped(double lowest, double highest, SeparationSpan allowed, int32_t width) {
@@ -60,8 +54,7 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     for (int32_t repeat : RepeatCandidates(difference, allowed)) {
         const SeparationSpan look = Clipped(below * repeat, above * repeat, allowed, planes.width);
         MatchBands(planes, look, sample, threads, scratch);
-        const MatchedSpread spread =
-            SpreadOfMatches(scratch, sample, MatchableColumnsOf(planes.width, look));
+        const MatchedSpread spread = SpreadOfMatches(scratch, sample, look);
         if (!best || spread.matchedShare > best->sample.matchedShare) best = Search{look, spread};
         if (spread.matchedShare >= kLeastMatchedShare) break;
     }
@@ -76,9 +69,9 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
 
 DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOptions& options) {
     const SeparationSpan allowed = AllowedSpan(picture.Width(), options);
-    const std::string noRepeat = "no repeating pattern between " + Px(allowed.lowest) + " and " +
-                                 Px(allowed.highest) + " px";
-    const ColourPlanes planes = SplitPlanes(picture);
+    const DecodeError noRepeat("no repeating pattern between " + std::to_string(allowed.lowest) +
+                               " and " + std::to_string(allowed.highest) + " px");
+    const ColourPlanes planes = SplitPlanes(picture, options.threads);
     DecodedDepth decoded;
     decoded.separation = image::Image<float>(picture.Width(), picture.Height(),
                                              std::numeric_limits<float>::quiet_NaN());
@@ -89,18 +82,18 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
         span =
             Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, picture.Width());
     } else {
+        // The sample's rows are written into the separation picture, and every one of
+        // them again by the whole picture's matching below.
         const std::optional<Search> search = SearchAroundRepeat(
             planes, allowed, options.crossEyed, options.threads, decoded.separation);
-        if (!search) throw DecodeError(noRepeat);
+        if (!search) throw noRepeat;
         span = search->span;
-        std::ranges::fill(decoded.separation.Pixels(), std::numeric_limits<float>::quiet_NaN());
     }
 
     const std::vector<RowBand> bands = WholePictureBands(picture.Height(), options.threads);
     MatchBands(planes, span, bands, options.threads, decoded.separation);
-    const MatchedSpread spread =
-        SpreadOfMatches(decoded.separation, bands, MatchableColumnsOf(picture.Width(), span));
-    if (spread.matchedShare < kLeastMatchedShare) throw DecodeError(noRepeat);
+    const MatchedSpread spread = SpreadOfMatches(decoded.separation, bands, span);
+    if (spread.matchedShare < kLeastMatchedShare) throw noRepeat;
     decoded.matchedShare = spread.matchedShare;
 
     // Wall-eyed, the far plane repeats widest; crossed eyes meet in front of the picture,
@@ -109,8 +102,8 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
     const double largest = options.maxSeparation > 0 ? options.maxSeparation : spread.high;
     decoded.farSeparation = options.crossEyed ? smallest : largest;
     decoded.nearSeparation = options.crossEyed ? largest : smallest;
-    decoded.depth =
-        DepthFromSeparation(decoded.separation, decoded.farSeparation, decoded.nearSeparation);
+    decoded.depth = DepthFromSeparation(decoded.separation, decoded.farSeparation,
+                                        decoded.nearSeparation, options.threads);
     return decoded;
 }
 

@@ -1,9 +1,14 @@
-// molvex-hide-fixtures FOLDER: writes the inputs the molvex-hide benchmark times:
+// molvex-hide-fixtures FOLDER: writes the inputs the molvex-hide benchmarks time:
 // depth images of 1280 x 1024 and 4096 x 4096 as 8-bit bitmaps and as 8-bit grey
-// PNG files, and a 100 x 100 pattern bitmap.
+// PNG files, and a 100 x 100 pattern bitmap, for the classic method; a sphere in a
+// torus as 16-bit grey PNG files of 640 x 360, 1920 x 1080 and 4096 x 4096 (the
+// larger two stored uncompressed, as pamstereogram's PGM input is), and a
+// colourful 128 x 128 pattern PNG of 216 colours at most, for the constrained one.
 
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -50,6 +55,81 @@ bool WriteGreyPng(const std::string& path, const IndexedImage& image) {
     return png_image_write_to_file(&png, path.c_str(), 0, image.indices.data(), 0, nullptr) != 0;
 }
 
+// A sphere standing in a torus, white nearest, 0..1: smooth slopes, a steep rim and
+// the sphere's edge in front of the ring's hole.
+double SceneDepth(double u, double v) {
+    double depth = 0;
+    const double sphere = 1 - (u * u + v * v) / (0.28 * 0.28);
+    if (sphere > 0) depth = 0.35 + 0.65 * std::sqrt(sphere);
+    const double ring = std::hypot(u, v) - 0.62;
+    const double tube = 1 - (ring * ring) / (0.2 * 0.2);
+    if (tube > 0) depth = std::max(depth, 0.55 * std::sqrt(tube));
+    return depth;
+}
+
+// zlibLevel 0 stores the samples as they are, so that reading them costs no more than
+// reading a PGM file does.
+bool WriteGrey16Png(const std::string& path, int width, int height, int zlibLevel) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> row(2 * static_cast<size_t>(width));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, zlibLevel);
+    if (zlibLevel == 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    // The scene fills the height, centred, whatever the width.
+    const double scale = 2.0 / height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double depth = SceneDepth((x - width / 2.0) * scale, (y - height / 2.0) * scale);
+            const auto sample = static_cast<uint16_t>(std::lround(depth * 65535));
+            row[2 * static_cast<size_t>(x)] = static_cast<uint8_t>(sample >> 8);
+            row[2 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(sample);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// Waves of hue crossed with a fine weave: detail at every scale so that the eyes can
+// lock the repeats together. Each channel takes 6 levels, 216 colours at most, so
+// that the pattern is read as it is, with no colour reduction to time.
+uint8_t SixLevels(double value) {
+    return static_cast<uint8_t>(51 * std::lround(std::clamp(value, 0.0, 255.0) / 51));
+}
+
+bool WriteColourPattern(const std::string& path, int side) {
+    std::vector<uint8_t> rgb(3 * static_cast<size_t>(side) * side);
+    constexpr double kTau = 6.283185307179586;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double a = kTau * x / side, b = kTau * y / side;
+            const double weave = ((x * 5 + y * 3) % 7 < 3) ? 0.75 : 1.0;
+            uint8_t* at = &rgb[3 * (static_cast<size_t>(y) * side + x)];
+            at[0] = SixLevels(weave * (128 + 127 * std::sin(a + 2 * std::sin(b))));
+            at[1] = SixLevels(weave * (128 + 127 * std::sin(2 * b + 2.1)));
+            at[2] = SixLevels(weave * (128 + 127 * std::cos(a - b)));
+        }
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(side);
+    png.height = static_cast<png_uint_32>(side);
+    png.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +153,21 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s.png\n", stem.c_str());
                 return 1;
             }
+        }
+        for (const auto& [width, height] :
+             {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{4096, 4096}}) {
+            const std::string name =
+                (folder / ("scene16-" + std::to_string(width) + ".png")).string();
+            // The small one illustrates the README, compressed; the others are timed.
+            if (!WriteGrey16Png(name, width, height, width == 640 ? 9 : 0)) {
+                std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", name.c_str());
+                return 1;
+            }
+        }
+        const std::string pattern128 = (folder / "pattern128.png").string();
+        if (!WriteColourPattern(pattern128, 128)) {
+            std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", pattern128.c_str());
+            return 1;
         }
     } catch (const ProgramEnd& end) {
         std::fprintf(stderr, "molvex-hide-fixtures: run-time error %d\n", end.exitCode);

@@ -12,17 +12,46 @@ namespace molvex::cli {
 // The recolouring keys O, 0..8 and M.
 enum class PaletteChoice { kPattern, kRandom, kColourMap };
 
+// Classic: the menu's link-and-copy. Constrained: the viewing model's separations,
+// hidden-surface removal and oversampling.
+enum class Method { kClassic, kConstrained };
+
+// The oversampling used when none is asked for. Decoded back, a 1920 x 1080 sphere in
+// a torus has as many pixels within 1 px of their separation at N = 1 as at 2, 4 or
+// 8 (96.8%, 95.7%, 96.0%, 95.8% with an image pattern; 98.8% to 97.0% with dots), in
+// half the time of N = 4, and keeps the pattern's own palette. Oversampling pays at
+// finer tolerances: within a third of a pixel N = 4 gives 95.7% to N = 1's 94.5%,
+// and four times the depth levels, for slopes without terraces; 8 adds nothing.
+constexpr int kDefaultOversample = 1;
+
 struct HideOptions {
-    double zScale = 1.0;              // already in the setting's real format and range
-    std::optional<long long> repeat;  // as typed; clamped once the pattern is known
-    std::string symmetry = "SYMM";    // "LTR", "SYMM" or "RTL"
-    bool invert = false;
-    std::optional<int> mode;  // 0..6; unset: the mode menu's default
+    // Unset: the depth image's kind decides (see MethodFor).
+    std::optional<Method> method;
+
+    // Both methods.
+    std::optional<long long> repeat;    // whole, as typed; clamped once the pattern is known
+    std::optional<double> repeatWidth;  // the same, or a fraction (constrained only)
     PaletteChoice palette = PaletteChoice::kPattern;
     int randomDigit = 0;  // the key 0..8 of a random palette
     std::string colourMapFile;
     std::optional<uint32_t> seed;
+    std::optional<double> dpi;
+    int threads = 0;  // 0: every core (the classic method always runs on one)
+    bool report = false;
+
+    // The classic method only.
+    double zScale = 1.0;            // already in the setting's real format and range
+    std::string symmetry = "SYMM";  // "LTR", "SYMM" or "RTL"
+    bool invert = false;
+    std::optional<int> mode;  // 0..6; unset: the mode menu's default
     bool caption = true;
+
+    // The constrained method only.
+    bool nearBlack = false;
+    double depthOfField = 1.0 / 3;
+    std::optional<double> eyeSeparationMm;
+    int oversample = kDefaultOversample;
+    int colours = 0;  // 256: an oversampled output reduced to a palette; 0: full colour
 };
 
 struct Job {
@@ -33,6 +62,7 @@ struct Job {
 struct CommandLine {
     HideOptions options;
     std::string pattern;
+    int dots = 0;        // N of a "dots:N" pattern, 0 for a pattern file
     std::string outDir;  // set for a batch
     std::vector<Job> jobs;
     bool help = false;
@@ -46,6 +76,10 @@ struct ParseResult {
 };
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The method for a depth image of this kind: the one the options choose, else the
+// classic for indexed pictures and the constrained for grey and colour ones.
+Method MethodFor(const HideOptions& options, bool indexedDepth);
 
 // The output of one depth image in a batch: its own file name inside the folder,
 // so the extension (and with it the output's format) follows the input's.

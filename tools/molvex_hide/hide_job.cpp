@@ -9,11 +9,15 @@
 #include "engine/hide_checks.h"
 #include "engine/hide_output.h"
 #include "engine/hide_pipeline.h"
+#include "image/image_error.h"
+#include "image/palette_table.h"
+#include "image/picture_writers.h"
 #include "palette/palette_store.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/random.h"
 #include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/png_files.h"
 #include "tools/molvex_hide/run_ends.h"
 #include "ui/menus.h"
@@ -34,25 +38,12 @@ int ChosenMode() {
     return chosenMode;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error)) return true;
-    const auto canonicalA = std::filesystem::weakly_canonical(a, error);
-    if (error) return a == b;
-    const auto canonicalB = std::filesystem::weakly_canonical(b, error);
-    return error ? a == b : canonicalA == canonicalB;
-}
-
 void RefuseClash(const HideOptions& options, const PreparedInput& depth,
                  const PreparedInput& pattern, const std::string& output) {
-    const auto clash = [&](const std::string& input, const std::string& what) {
-        if (SameFile(output, input)) {
-            Refuse(output + ": is the " + what + " " + input + "; choose another output");
-        }
-    };
-    clash(depth.path, "depth image");
-    clash(pattern.path, "pattern");
-    if (options.palette == PaletteChoice::kColourMap) clash(options.colourMapFile, "colour map");
+    const bool map = options.palette == PaletteChoice::kColourMap;
+    RefuseOutputOverInput(output, {{depth.path, "depth image"},
+                                   {pattern.path, "pattern"},
+                                   {map ? options.colourMapFile : "", "colour map"}});
 }
 
 std::string FolderOf(const std::string& path) {
@@ -94,14 +85,20 @@ void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std:
     const int32_t height = header.info.biHeight;
     const int64_t stride = OutputRowBytes(width);
     bool read = true;
-    WritePalettePng(png, width, height, screenPalette,
-                    Resolution{header.info.biXPelsPerMeter, header.info.biYPelsPerMeter},
-                    [&](int32_t y, uint8_t* row) {
-                        const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);
-                        read = read && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
-                               std::fread(row, 1, static_cast<size_t>(width), file) ==
-                                   static_cast<size_t>(width);
-                    });
+    try {
+        image::WritePalettePngRows(
+            png, width, height, image::FromPaletteTable(screenPalette),
+            {6, {header.info.biXPelsPerMeter, header.info.biYPelsPerMeter}},
+            [&](int32_t y, uint8_t* row) {
+                const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);
+                read = read && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
+                       std::fread(row, 1, static_cast<size_t>(width), file) ==
+                           static_cast<size_t>(width);
+            });
+    } catch (const image::ImageError& error) {
+        std::fclose(file);
+        Refuse(error.what());
+    }
     std::fclose(file);
     if (!read) Refuse(reportName + ": cannot read back the picture");
 }

@@ -1,6 +1,7 @@
-// molvex-hide: the MOLVEX hide for scripts and folders. It makes the very file the
-// menu's H command makes from the same files, settings, mode and palette choice,
-// with no menu and no window; and it also reads PNG files and deep bitmaps.
+// molvex-hide: the MOLVEX hide for scripts and folders. By the classic method it
+// makes the very file the menu's H command makes from the same files, settings, mode
+// and palette choice, with no menu and no window; by the constrained method it draws
+// continuous depth maps at the viewing model's separations.
 
 #include <unistd.h>
 
@@ -14,9 +15,12 @@
 
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
+#include "tools/molvex_hide/constrained_job.h"
 #include "tools/molvex_hide/hide_job.h"
 #include "tools/molvex_hide/image_sources.h"
 #include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/method_choice.h"
+#include "tools/molvex_hide/report.h"
 #include "tools/molvex_hide/run_ends.h"
 
 namespace {
@@ -73,6 +77,36 @@ std::optional<PreparedInput> Prepare(BatchServices& services, const std::string&
     return input;
 }
 
+// The pattern as each method reads it, read when a picture first needs it.
+class Patterns {
+  public:
+    Patterns(const CommandLine& line, BatchServices& services, ProgressLine& progress)
+        : line_(line), services_(services), progress_(progress) {}
+
+    const PreparedInput* Classic() {
+        if (!classic_) classic_ = Prepare(services_, line_.pattern, InputRole::kPattern, progress_);
+        return classic_ ? &*classic_ : nullptr;
+    }
+    const ConstrainedPattern* Constrained() {
+        if (!constrained_) {
+            try {
+                constrained_ = LoadConstrainedPattern(line_.pattern, line_.dots);
+            } catch (const JobFailure& failure) {
+                Report(progress_, failure.message);
+                return nullptr;
+            }
+        }
+        return &*constrained_;
+    }
+
+  private:
+    const CommandLine& line_;
+    BatchServices& services_;
+    ProgressLine& progress_;
+    std::optional<PreparedInput> classic_;
+    std::optional<ConstrainedPattern> constrained_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,9 +132,7 @@ int main(int argc, char** argv) {
     // Without a seed each picture gets a palette of its own.
     const uint32_t timeSeed = services.TimeOfDaySeed();
 
-    const std::optional<PreparedInput> pattern =
-        Prepare(services, line.pattern, InputRole::kPattern, progress);
-    if (!pattern) return kFailed;
+    Patterns patterns(line, services, progress);
 
     if (!line.outDir.empty()) {
         std::error_code error;
@@ -123,14 +155,28 @@ int main(int argc, char** argv) {
                 Refuse(job.output + ": made already in this run; " + job.depth +
                        " would replace it");
             }
-            const std::optional<PreparedInput> depth =
-                Prepare(services, job.depth, InputRole::kDepth, progress);
-            if (!depth) {
-                status = kFailed;
-                continue;
-            }
             const uint32_t seed = line.options.seed.value_or(timeSeed + static_cast<uint32_t>(i));
-            MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services);
+            if (JobMethod(line.options, job.depth) == Method::kConstrained) {
+                const ConstrainedPattern* pattern = patterns.Constrained();
+                if (!pattern) return kFailed;
+                const ConstrainedPicture picture =
+                    MakeConstrainedFile(line.options, seed, job.depth, *pattern, job.output,
+                                        services, line.options.report);
+                if (line.options.report) {
+                    ReportConstrained(line.options, job.depth, picture, job.output);
+                }
+            } else {
+                const PreparedInput* pattern = patterns.Classic();
+                if (!pattern) return kFailed;
+                const std::optional<PreparedInput> depth =
+                    Prepare(services, job.depth, InputRole::kDepth, progress);
+                if (!depth) {
+                    status = kFailed;
+                    continue;
+                }
+                MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services);
+                if (line.options.report) ReportClassic(line.options, *depth, job.output);
+            }
             made.insert(key);
         } catch (const JobFailure& failure) {
             Report(progress, failure.message);

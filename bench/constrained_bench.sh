@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Times molvex-hide's constrained method as whole processes beside netpbm's
+# pamstereogram, in one run, on the same 16-bit depth map (a sphere in a torus, at
+# 1920x1080 and 4096x4096) and the same colourful 128x128 pattern, at the same
+# separations: far 128 px, near 102 px (molvex-hide: the pattern's width and mu = 1/3,
+# near 102.4; pamstereogram: -planes=102,128). molvex-hide writes an uncompressed
+# bitmap and pamstereogram a PAM file, so neither pays for compression. Prints the
+# median wall time of each case, its share of pamstereogram's time, and the peak
+# memory /usr/bin/time -v reports beside the output's own size.
+#
+# Usage: bench/constrained_bench.sh [build-dir] [runs]
+# The build dir is configured as a Release build of the two programs it needs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build-bench-constrained}
+runs=${2:-7}
+for tool in /usr/bin/time pamstereogram pngtopam; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (Debian packages 'time', 'netpbm')" >&2; exit 1; }
+done
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMOLVEX_TESTS=OFF -DMOLVEX_BENCHMARKS=OFF \
+    >/dev/null
+# At most 6 jobs: the build shares the machine.
+cmake --build "$build" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" --target molvex-hide molvex-hide-fixtures \
+    >/dev/null
+bin=$(cd "$build" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-constrained-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$bin/molvex-hide-fixtures" "$work"
+cd "$work"
+# pamstereogram reads netpbm files: the same samples, 16-bit grey and 8-bit colour.
+pngtopam pattern128.png >pattern128.ppm
+for side in 1920 4096; do pngtopam "scene16-$side.png" >"scene16-$side.pgm"; done
+
+# Median wall time in milliseconds of `runs` runs of the command, each a process of
+# its own (after one run that warms the page cache).
+median_ms() {
+    local samples=() start end
+    "$@" >/dev/null
+    for ((i = 0; i < runs; i++)); do
+        start=$EPOCHREALTIME
+        "$@" >/dev/null
+        end=$EPOCHREALTIME
+        samples+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')")
+    done
+    printf '%s\n' "${samples[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# Peak resident memory in kilobytes of one run.
+peak_kb() {
+    /usr/bin/time -v -o time.txt "$@" >/dev/null
+    awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
+}
+
+pam=(pamstereogram -quiet -patfile=pattern128.ppm -planes=102,128)
+
+echo "cores: $(nproc); runs per case: $runs"
+printf '%-34s %10s %9s %11s %11s\n' case "median ms" "vs pam" "peak" "output"
+for side in 1920 4096; do
+    if [ "$side" = 1920 ]; then height=1080; else height=4096; fi
+    # Both write a file: molvex-hide its bitmap, pamstereogram its PAM through a shell.
+    pam_run=(sh -c '"$@" >out.pam' sh "${pam[@]}" "scene16-$side.pgm")
+    pam_ms=$(median_ms "${pam_run[@]}")
+    cases=(
+        "N=1, 1 thread|--oversample=1 --threads=1|1"
+        "N=1, all threads|--oversample=1|1"
+        "N=4, all threads|--oversample=4|3"
+    )
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name options bytes <<<"$entry"
+        # shellcheck disable=SC2086
+        ms=$(median_ms "$bin/molvex-hide" $options "scene16-$side.png" pattern128.png out.bmp)
+        # shellcheck disable=SC2086
+        kb=$(peak_kb "$bin/molvex-hide" $options "scene16-$side.png" pattern128.png out.bmp)
+        share=$(awk -v t="$ms" -v p="$pam_ms" 'BEGIN { printf "%.3f", t / p }')
+        output=$(awk -v w="$side" -v h="$height" -v b="$bytes" \
+            'BEGIN { printf "%.1f MB", w * h * b / 1048576 }')
+        printf '%-34s %10s %9s %8.1f MB %11s\n' "$side molvex-hide $name" "$ms" "$share" \
+            "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$output"
+    done
+    kb=$(peak_kb "${pam_run[@]}")
+    output=$(awk -v w="$side" -v h="$height" 'BEGIN { printf "%.1f MB", w * h * 3 / 1048576 }')
+    printf '%-34s %10s %9s %8.1f MB %11s\n' "$side pamstereogram" "$pam_ms" "1.000" \
+        "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$output"
+done

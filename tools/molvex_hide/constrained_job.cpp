@@ -1,0 +1,164 @@
+#include "tools/molvex_hide/constrained_job.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "image/colour_reduction.h"
+#include "image/image_error.h"
+#include "image/pattern_reader.h"
+#include "image/picture_reader.h"
+#include "image/picture_writers.h"
+#include "image/temp_files.h"
+#include "stereo/depth_rows.h"
+#include "stereo/random_dots.h"
+#include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/output_clash.h"
+#include "tools/molvex_hide/palette_choice.h"
+#include "tools/molvex_hide/pattern_scaling.h"
+#include "tools/molvex_hide/separations.h"
+
+namespace molvex::cli {
+
+namespace {
+
+// Measured on a 1920 x 1080 stereogram, whose synthesis takes some 20 ms: the 24-bit
+// picture takes 86 ms at level 1 (1.06 MB), 107 ms at 3, 289 ms at 6 (0.83 MB) and
+// 711 ms at 9; the palette one 10 ms at 1 (240 KB), 11 ms at 3, 27 ms at 6 (178 KB)
+// and 34 ms at 9. Past level 1 the writing alone would outlast the rest of the run.
+constexpr int kPngZlibLevel = 1;
+constexpr double kMetresPerInch = 0.0254;
+constexpr image::ReadLimits kPictureLimits{16384, 16384};
+
+image::Resolution ResolutionFor(const HideOptions& options, image::Resolution depthMap) {
+    if (!options.dpi) return depthMap;
+    const auto perMetre = static_cast<int32_t>(std::lround(*options.dpi / kMetresPerInch));
+    return {perMetre, perMetre};
+}
+
+// The pattern the synthesis gets, in the colours --palette chooses: the dots, or the
+// file's pattern scaled to the far separation when that is not its width. A pixel
+// no link reaches shows the pattern's own column x mod its width, so a pattern as
+// wide as the repeat keeps the background steady.
+image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
+                               const ConstrainedPattern& pattern, double farSeparation,
+                               int32_t height, BatchServices& services) {
+    image::IndexedImage chosen;
+    const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
+    if (pattern.dots) {
+        chosen = stereo::RandomDots(pattern.dots, width, height, seed);
+    } else if (width != pattern.picture.indices.Width()) {
+        chosen = ScaledPattern(pattern.picture, width, height);
+    } else {
+        chosen = pattern.picture;
+    }
+    chosen.palette = ChosenPalette(options, seed, chosen.palette, services);
+    return chosen;
+}
+
+void RefuseMissingColourMap(const HideOptions& options) {
+    if (options.palette != PaletteChoice::kColourMap) return;
+    std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb");
+    if (!file) Refuse(options.colourMapFile + ": cannot open: " + std::strerror(errno));
+    std::fclose(file);
+}
+
+// The synthesis's result as the file holds it: indices in the chosen palette, full
+// colour, or full colour reduced to a palette.
+void WritePicture(const std::string& path, bool png, stereo::Stereogram& made,
+                  const HideOptions& options, bool dots, image::Resolution resolution) {
+    if (made.colour.Empty() && !made.indexed.indices.Empty()) {
+        made.indexed.resolution = resolution;
+        png ? image::WritePng(path, made.indexed, {kPngZlibLevel, resolution})
+            : image::WriteBmp(path, made.indexed);
+        return;
+    }
+    // Random dots stay a palette picture: their averages are few colours.
+    if (options.colours || dots) {
+        image::IndexedImage reduced = image::ReduceColours(made.colour.View(), path);
+        reduced.resolution = resolution;
+        png ? image::WritePng(path, reduced, {kPngZlibLevel, resolution})
+            : image::WriteBmp(path, reduced);
+        return;
+    }
+    png ? image::WritePng(path, made.colour, {kPngZlibLevel, resolution})
+        : image::WriteBmp(path, made.colour, resolution);
+}
+
+image::RgbImage ColoursOf(const stereo::Stereogram& made) {
+    if (!made.colour.Empty()) return made.colour;
+    const image::IndexedImage& indexed = made.indexed;
+    image::RgbImage colours(indexed.indices.Width(), indexed.indices.Height());
+    for (size_t i = 0; i < colours.Pixels().size(); ++i) {
+        colours.Pixels()[i] = indexed.palette.colours[indexed.indices.Pixels()[i]];
+    }
+    return colours;
+}
+
+}  // namespace
+
+ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
+    ConstrainedPattern pattern;
+    pattern.dots = dots;
+    if (dots) return pattern;
+    pattern.path = path;
+    try {
+        pattern.picture = image::ReadPattern(path);
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
+    }
+    return pattern;
+}
+
+ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
+                                       const std::string& depth, const ConstrainedPattern& pattern,
+                                       const std::string& output, BatchServices& services,
+                                       bool keepColours) {
+    const bool map = options.palette == PaletteChoice::kColourMap;
+    RefuseOutputOverInput(output, {{depth, "depth image"},
+                                   {pattern.path, "pattern"},
+                                   {map ? options.colourMapFile : "", "colour map"}});
+    RefuseMissingColourMap(options);
+    ConstrainedPicture picture;
+    try {
+        image::Resolution resolution;
+        {
+            const image::PictureReader header(depth, kPictureLimits);
+            resolution = header.Info().resolution;
+        }
+        const std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
+            depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
+            kPictureLimits);
+        picture.width = rows->Width();
+        picture.height = rows->Height();
+        const double far = FarSeparation(options, pattern);
+        if (far > picture.width) {
+            Refuse(depth + ": " + std::to_string(picture.width) +
+                   " pixels wide, narrower than the repeat width of " + FormatPixels(far));
+        }
+        if (far < 1) Refuse(depth + ": a repeat width below 1 pixel cannot be drawn");
+        const image::IndexedImage chosen =
+            PatternFor(options, seed, pattern, far, picture.height, services);
+
+        stereo::SynthesisSettings settings;
+        settings.model = {far, options.depthOfField};
+        settings.oversample = options.oversample;
+        settings.threads = options.threads;
+        stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
+        image::WriteAtomically(output, [&](const std::string& temporary) {
+            WritePicture(temporary, NamesPng(output), made, options, pattern.dots != 0,
+                         ResolutionFor(options, resolution));
+        });
+        picture.model = settings.model;
+        picture.oversample = settings.oversample;
+        picture.stats = made.stats;
+        if (keepColours) picture.colours = ColoursOf(made);
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
+    }
+    return picture;
+}
+
+}  // namespace molvex::cli

@@ -1,0 +1,43 @@
+#pragma once
+// One picture by the constrained method, in memory from depth map to output file:
+// the depth map's rows at full precision, the viewing model's separations, the
+// synthesis on every core, and the picture written beside the output and renamed
+// when whole.
+
+#include <cstdint>
+#include <string>
+
+#include "image/image.h"
+#include "stereo/constrained_synthesis.h"
+#include "tools/molvex_hide/batch_services.h"
+#include "tools/molvex_hide/cli_options.h"
+
+namespace molvex::cli {
+
+// A pattern file read once for the run, or random dots drawn for each picture.
+struct ConstrainedPattern {
+    std::string path;  // empty for dots
+    image::IndexedImage picture;
+    int dots = 0;
+};
+
+// Refuses (JobFailure) a pattern file that cannot be read.
+ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots);
+
+// What was made, for the report.
+struct ConstrainedPicture {
+    stereo::ViewingModel model;
+    int oversample = 1;
+    int32_t width = 0, height = 0;
+    stereo::SynthesisStats stats;
+    image::RgbImage colours;  // the picture as written, for decoding it back
+};
+
+// Makes output from the depth map; refuses with JobFailure. The picture's colours
+// are kept in the result only when keepColours is set.
+ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
+                                       const std::string& depth, const ConstrainedPattern& pattern,
+                                       const std::string& output, BatchServices& services,
+                                       bool keepColours);
+
+}  // namespace molvex::cli

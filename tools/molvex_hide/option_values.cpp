@@ -1,0 +1,45 @@
+#include "tools/molvex_hide/option_values.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "stereo/viewing_model.h"
+
+namespace molvex::cli {
+
+std::optional<double> ParseNumber(std::string_view text) {
+    // from_chars takes no leading '+', and neither do we: one spelling per number.
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> ParseCount(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text[0] == '-' || error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseLengthMm(std::string_view text) {
+    if (text.size() < 3) return std::nullopt;
+    const std::string_view unit = text.substr(text.size() - 2);
+    const std::optional<double> number = ParseNumber(text.substr(0, text.size() - 2));
+    if (!number) return std::nullopt;
+    if (unit == "mm") return *number;
+    if (unit == "in") return *number * stereo::kMillimetresPerInch;
+    return std::nullopt;
+}
+
+std::optional<int> ParseDotsPattern(std::string_view text) {
+    constexpr std::string_view kPrefix = "dots:";
+    if (!text.starts_with(kPrefix)) return std::nullopt;
+    return ParseCount(text.substr(kPrefix.size())).value_or(-1);
+}
+
+}  // namespace molvex::cli

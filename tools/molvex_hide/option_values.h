@@ -1,0 +1,25 @@
+#pragma once
+// The values of molvex-hide's options that are numbers with a range, lengths with a
+// unit and the random-dot pattern name. Each returns nothing for text it refuses;
+// the caller words the message, since it knows the option.
+
+#include <optional>
+#include <string_view>
+
+namespace molvex::cli {
+
+// A finite decimal number, such as "0.25", "1e-2" or "97.5"; nothing else around it.
+std::optional<double> ParseNumber(std::string_view text);
+
+// A whole number in decimal digits, such as "7"; no sign, no fraction.
+std::optional<int> ParseCount(std::string_view text);
+
+// A length with its unit, "63mm" or "2.5in", in millimetres.
+std::optional<double> ParseLengthMm(std::string_view text);
+
+// "dots:N" gives its N when N is a whole number (in range or not); any other text,
+// such as a file name, gives nothing. A name that starts with "dots:" but has no
+// whole number after it gives -1, so that a typo is not taken for a file.
+std::optional<int> ParseDotsPattern(std::string_view text);
+
+}  // namespace molvex::cli

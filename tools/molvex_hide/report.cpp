@@ -1,0 +1,114 @@
+#include "tools/molvex_hide/report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/row_synthesis.h"
+#include "image/image_error.h"
+#include "image/picture_reader.h"
+#include "stereo/depth_rows.h"
+#include "tools/molvex_hide/report_figures.h"
+#include "ui/settings.h"
+
+namespace molvex::cli {
+
+namespace {
+
+constexpr image::ReadLimits kPictureLimits{16384, 16384};
+// The classic engine's own limits: 4096 columns, 32768 rows.
+constexpr image::ReadLimits kClassicLimits{4096, 32768};
+
+// Each pixel's separation: s(z) of its depth.
+IntendedRows ConstrainedRows(const HideOptions& options, const std::string& depth,
+                             const stereo::ViewingModel& model) {
+    const stereo::NearEnd near =
+        options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
+    return [=](const RowVisitor& rowAt) {
+        const std::unique_ptr<stereo::DepthRows> rows =
+            stereo::OpenDepthMap(depth, near, kPictureLimits);
+        const auto width = static_cast<size_t>(rows->Width());
+        std::vector<float> z(width);
+        for (int32_t y = 0; y < rows->Height(); ++y) {
+            rows->Read(z.data());
+            for (float& at : z) at = static_cast<float>(model.Separation(at));
+            rowAt(y, z.data());
+        }
+    };
+}
+
+// The classic method shifts each pixel's pair by its depth byte times the z-scale,
+// nearer for a normal hide and farther for an inverted one.
+IntendedRows ClassicRows(const HideOptions& options, const std::string& depth, double repeat) {
+    const int direction = options.invert ? 1 : -1;
+    const double zScale = options.zScale;
+    return [=](const RowVisitor& rowAt) {
+        image::PictureReader reader(depth, kClassicLimits);
+        const auto width = static_cast<size_t>(reader.Info().width);
+        std::vector<uint16_t> rgb(3 * width);
+        std::vector<uint8_t> indices(width);
+        std::vector<float> separations(width);
+        for (int32_t y = 0; y < reader.Info().height; ++y) {
+            reader.ReadRow(rgb.data(), indices.data());
+            for (size_t x = 0; x < width; ++x) {
+                separations[x] =
+                    static_cast<float>(repeat + direction * DepthOf(indices[x], zScale));
+            }
+            rowAt(y, separations.data());
+        }
+    };
+}
+
+void Print(const std::string& output, const ReportFigures& figures) {
+    PrintReport(stderr, output, figures);
+}
+
+}  // namespace
+
+void ReportConstrained(const HideOptions& options, const std::string& depth,
+                       const ConstrainedPicture& picture, const std::string& output) {
+    ReportFigures figures;
+    figures.far = picture.model.farSeparation;
+    figures.near = picture.model.NearSeparation();
+    figures.levels =
+        static_cast<int64_t>(std::floor((figures.far - figures.near) * picture.oversample)) + 1;
+    figures.dpi = options.dpi;
+    if (picture.stats.points > 0) {
+        figures.hiddenShare = static_cast<double>(picture.stats.hiddenFromOneEye) /
+                              static_cast<double>(picture.stats.points);
+    }
+    try {
+        const IntendedRows rows = ConstrainedRows(options, depth, picture.model);
+        const IntendedSpan span = MeasureIntended(rows, picture.width);
+        figures.span = span.largest - span.smallest;
+        figures.largestJump = span.largestJump;
+        MeasureDecoding(picture.colours, rows, span, options.threads, figures);
+    } catch (const image::ImageError& error) {
+        figures.decodeProblem = error.what();
+    }
+    Print(output, figures);
+}
+
+void ReportClassic(const HideOptions& options, const PreparedInput& depth,
+                   const std::string& output) {
+    ReportFigures figures;
+    figures.dpi = options.dpi;
+    // The hide leaves its settings behind: the repeat width as the engine used it.
+    const double repeat = settings.repeatScale;
+    try {
+        const IntendedRows rows = ClassicRows(options, depth.layerName, repeat);
+        const image::RgbImage picture = image::ReadRgbImage(output);
+        const IntendedSpan span = MeasureIntended(rows, picture.Width());
+        figures.far = span.largest;
+        figures.near = span.smallest;
+        figures.levels = static_cast<int64_t>(std::lround(figures.far - figures.near)) + 1;
+        figures.span = span.largest - span.smallest;
+        figures.largestJump = span.largestJump;
+        MeasureDecoding(picture, rows, span, options.threads, figures);
+    } catch (const image::ImageError& error) {
+        figures.decodeProblem = error.what();
+    }
+    Print(output, figures);
+}
+
+}  // namespace molvex::cli

@@ -1,0 +1,23 @@
+#pragma once
+// --report: what a picture just made offers the eyes, on stderr, a line each: its
+// separations, depth levels, the share hidden from one eye and the share that
+// decodes back to its own separation, with a plain warning for each way it may fail
+// to be seen.
+
+#include <string>
+
+#include "tools/molvex_hide/cli_options.h"
+#include "tools/molvex_hide/constrained_job.h"
+#include "tools/molvex_hide/image_sources.h"
+
+namespace molvex::cli {
+
+void ReportConstrained(const HideOptions& options, const std::string& depth,
+                       const ConstrainedPicture& picture, const std::string& output);
+
+// The classic picture is read back from output; its depths from the bitmap the
+// engine read.
+void ReportClassic(const HideOptions& options, const PreparedInput& depth,
+                   const std::string& output);
+
+}  // namespace molvex::cli
