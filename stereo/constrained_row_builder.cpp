@@ -106,7 +106,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     bool topsReady = false;
     const float* tops = blockTops_.data();
     const float* rightBound = sightBound_.data();
-    const float fall = sight.LeastSlope();
+    const float fall = everySightClear ? 0.0f : sight.LeastSlope();
     float leftBound = -std::numeric_limits<float>::infinity();
     const SeparationTable& separations = *separations_;
     int64_t hidden = 0;

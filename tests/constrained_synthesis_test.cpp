@@ -270,6 +270,21 @@ TEST(ConstrainedSynthesis, CoherenceDecidesWhichSideKeepsThePattern) {
     EXPECT_LT(ownShare(Coherence::kSteady, 0, 70), 0.5);
 }
 
+// With no depth of field every depth repeats at the far separation, and no surface
+// can stand in front of another: each row repeats every 50 px, whatever the
+// pattern shows.
+TEST(ConstrainedSynthesis, NoDepthOfFieldRepeatsAtTheFarSeparation) {
+    const image::Image<float> map = DepthMap(DepthCases()[3].depth);
+    SynthesisSettings settings = Settings();
+    settings.model = {.farSeparation = 50, .depthOfField = 0};
+    DepthImageRows rows(map);
+    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), settings);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x + 50 < kWidth; ++x)
+            ASSERT_EQ(picture.indexed.indices.At(x, y), picture.indexed.indices.At(x + 50, y));
+    EXPECT_EQ(picture.stats.hiddenFromOneEye, 0);
+}
+
 TEST(ConstrainedSynthesis, RefusesSettingsOutOfRange) {
     const image::IndexedImage pattern = DistinctPattern();
     const auto refuses = [&](const std::function<void(SynthesisSettings&)>& change,
