@@ -86,7 +86,7 @@ SynthesisSettings Settings(int threads = 1) {
 // picture is in front of the far plane (distance D); a point at depth z lies
 // mu z D in front of the far plane.
 struct RowTruth {
-    std::vector<int> chain;  // a label per pixel: pixels linked directly or not
+    std::vector<int> chain;  // a label per pixel, shared by pixels linked directly or not
     int64_t hidden = 0;      // points with both pixels in the row but one eye blocked
     int64_t unsure = 0;      // points within rounding of a line of sight or a pixel edge
 };
