@@ -30,15 +30,20 @@ void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, in
                       uint8_t* colour) {
     constexpr int32_t kOne = 256;
     for (int32_t x = 0; x < count; ++x) vote[x] = kOne + own[x];
-    // Written without branches: whether two votes agree is as good as random.
+    // Leads are multiples of 256 and colours lie below it, so adding or taking a lead
+    // from a vote keeps the vote's colour, and a difference falls below zero exactly
+    // when the lead taken away is the greater. Every outcome is worked out and one
+    // kept, as whether two votes agree is as good as random where chains cross a
+    // shape.
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
         const int32_t mine = vote[x], theirs = vote[parent];
-        const int32_t mineLead = mine & ~0xFF, theirLead = theirs & ~0xFF;
+        const int32_t together = theirs + (mine & ~0xFF);
+        const int32_t theirsLeft = theirs - (mine & ~0xFF);
+        const int32_t mineLeft = mine - (theirs & ~0xFF);
+        const int32_t against = theirsLeft < 0 ? mineLeft : theirsLeft;
         const bool agree = ((mine ^ theirs) & 0xFF) == 0;
-        const int32_t merged = agree                  ? theirs + mineLead
-                               : mineLead > theirLead ? mine - theirLead
-                                                      : theirs - mineLead;
+        const int32_t merged = agree ? together : against;
         vote[parent] = parent == x ? theirs : merged;
     }
     for (int32_t x = count - 1; x >= 0; --x) {
