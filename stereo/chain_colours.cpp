@@ -1,5 +1,7 @@
 #include "stereo/chain_colours.h"
 
+#include <algorithm>
+
 #include "stereo/constrained_synthesis.h"
 
 namespace molvex::stereo {
@@ -13,11 +15,11 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
     for (int32_t x = 0; x < count; ++x) leftmost[x] = x;
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
-        if (leftmost[x] < leftmost[parent]) leftmost[parent] = leftmost[x];
+        leftmost[parent] = std::min(leftmost[parent], leftmost[x]);
     }
+    // A root's parent is itself, so taking the parent's value leaves it as it is.
     for (int32_t x = count - 1; x >= 0; --x) {
-        const int32_t parent = same[x];
-        if (parent != x) leftmost[x] = leftmost[parent];
+        leftmost[x] = leftmost[same[x]];
         colour[x] = own[leftmost[x]];
     }
 }
