@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/status.h"
 #include "ui/menus.h"
 #include "ui/settings.h"
 
@@ -85,6 +86,7 @@ bool ShowBitmap(const std::string& name) {
     // Stopping after biHeight rows keeps the drawing (and the progress dot) off
     // negative rows when a file carries data behind its top row.
     const BitmapInfoHeader info = currentHeader.info;
+    ShowStatus("Drawing " + name + std::string(kEscapeStops));
     for (int32_t y = info.biHeight - 1; y >= 0; --y) {
         if (file.Eof() || settings.abortRequested) break;
         ReadBitmapRow(file, info);
@@ -95,6 +97,7 @@ bool ShowBitmap(const std::string& name) {
         PollAbortKey();
     }
 
+    ShowStatus("");
     file.Close();
     settings.abortRequested = false;
     return true;

@@ -57,6 +57,13 @@ void WriteOutputPalette(ByteFile& file, const PaletteTable& palette) {
     file.Write(bytes.data(), bytes.size());
 }
 
+// The pad bytes hold no pixels: every reader skips them, and the format asks only
+// that a row fill a multiple of four bytes. They are the row's own first bytes,
+// written again from the start of rowBuffer, because that is what a hidden file has
+// always held there, and outputs stay the same byte for byte from run to run and
+// version to version. The bytes past the width would not do: the synthesis and the
+// screen read-out fill only rowBuffer[0, width), and beyond it lie the depth file's
+// own pad bytes, left by the depth row's read.
 void WriteOutputRow(ByteFile& file, int32_t width) {
     const auto padding = static_cast<size_t>(OutputRowBytes(width) - width);
     file.Write(rowBuffer.data(), static_cast<size_t>(width));

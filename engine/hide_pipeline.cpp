@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/program_end.h"
+#include "platform/status.h"
 #include "ui/settings.h"
 
 namespace molvex {
@@ -208,6 +209,7 @@ void HideImage(const std::string& inputName, const std::string& patternName,
     }
 
     ByteFile outputFile;
+    ShowStatus("Making " + outputName + std::string(kEscapeStops));
     const ImageHeader output = BuildHiddenRows(inputName, patternName, outputName, outputFile);
     DrawGuideMarks();
     RecolourLoop();

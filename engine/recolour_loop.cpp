@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/random.h"
+#include "platform/status.h"
 
 namespace molvex {
 
@@ -58,6 +59,7 @@ void StepWalkedColour(WalkedColour& colour) {
 // to the next and previous index. Only the display changes: screenPalette keeps
 // the colours last chosen by the other keys.
 void RunPaletteMap(WalkedColour& colour) {
+    ShowStatus(kPaletteMapHint);
     DrawPaletteGrid();
     if (!colour.started) {
         const PaletteEntry& first = screenPalette[0];
@@ -101,7 +103,12 @@ void Beep() {
 }
 
 void RecolourLoop() {
+    // A picture saved without a palette key keeps the colours it was shown in, not
+    // those of some earlier palette; the walk's changes never count.
+    const ShownPalette shownAtStart = ShownColours();
+    bool paletteChosen = false;
     WalkedColour walked;
+    ShowStatus(kRecolourHint);
     Beep();
     bool done = false;
     while (!done) {
@@ -110,17 +117,23 @@ void RecolourLoop() {
         const int key = UpperKey(ReadCommandKey());
         if (key >= '0' && key <= '8') {
             RandomizePalette(1 << (key - '0'));
+            paletteChosen = true;
         } else if (key == 'M') {
             LoadColorMap();
+            paletteChosen = true;
         } else if (key == 'O') {
             ApplyFilePalette();
+            paletteChosen = true;
         } else if (key == 'P') {
             RunPaletteMap(walked);
+            ShowStatus(kRecolourHint);
         } else {
             done = true;
         }
         Beep();
     }
+    ShowStatus("");
+    if (!paletteChosen) KeepShownColours(shownAtStart);
 }
 
 }  // namespace molvex

@@ -20,9 +20,11 @@
 #include "palette/palette_store.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/fixed_point.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
 #include "platform/program_end.h"
+#include "tools/molvex_hide/cli_options.h"
 #include "ui/menus.h"
 #include "ui/settings.h"
 
@@ -198,6 +200,20 @@ bool ExpectedInteger(std::string_view token, long long& value) {
     return true;
 }
 
+// A real in fixed point: the digits asked for after the point, and within half of the
+// last one (plus what 11 significant digits cannot hold) of the value.
+void CheckFixedPoint(double value, int decimals) {
+    if (!std::isfinite(value) || std::fabs(value) > 1e30) return;
+    const std::string text = FixedPoint(value, decimals);
+    const size_t point = text.find('.');
+    Check(decimals == 0 ? point == std::string::npos
+                        : text.size() - point - 1 == static_cast<size_t>(decimals),
+          "fixed point shows the decimals asked for");
+    const double shown = std::strtod(text.c_str(), nullptr);
+    const double allowed = 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::fabs(value) * 1e-10;
+    Check(std::fabs(shown - value) <= allowed, "fixed point shows the value, rounded");
+}
+
 void CheckParsers(std::string_view token) {
     long long integer = 0;
     long long expected = 0;
@@ -215,6 +231,7 @@ void CheckParsers(std::string_view token) {
         const double reference = std::strtod(text.c_str(), nullptr);
         Check(real == reference || (std::isnan(real) && std::isnan(reference)),
               "a real has the value of its digits");
+        for (int decimals : {0, 3, 12}) CheckFixedPoint(real, decimals);
     }
 }
 
@@ -318,11 +335,48 @@ void RunNumberReader(const uint8_t* data, size_t size) {
     }
 }
 
+void RunCommandLine(const uint8_t* data, size_t size) {
+    std::vector<std::string> arguments(size == 0 ? 0 : 1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.emplace_back();
+        } else {
+            arguments.back() += static_cast<char>(data[i]);
+        }
+    }
+    const cli::ParseResult result = cli::ParseCommandLine(arguments);
+    const cli::ParseResult again = cli::ParseCommandLine(arguments);
+    Check(again.error == result.error && again.line.jobs.size() == result.line.jobs.size(),
+          "the same command line parses the same way");
+    if (!result.error.empty()) return;
+    const cli::CommandLine& line = result.line;
+    const cli::HideOptions& options = line.options;
+    Check(options.zScale >= 0 && options.zScale <= 2 && ToReal48(options.zScale) == options.zScale,
+          "the depth multiplier is a value of the setting's real format, 0 to 2");
+    Check(options.symmetry == "LTR" || options.symmetry == "SYMM" || options.symmetry == "RTL",
+          "the symmetry is one the menu offers");
+    Check(!options.mode || (*options.mode >= 0 && *options.mode <= 6), "the mode is 0 to 6");
+    Check(options.randomDigit >= 0 && options.randomDigit <= 8, "a random palette's key is 0..8");
+    Check(options.palette != cli::PaletteChoice::kColourMap || !options.colourMapFile.empty(),
+          "a colour-map palette names its file");
+    if (line.help || line.version) return;
+    Check(!line.jobs.empty(), "a valid line has a depth image to hide");
+    for (const cli::Job& job : line.jobs) {
+        Check(line.outDir.empty() || job.output == cli::BatchOutputName(line.outDir, job.depth),
+              "a batch output is named after its depth image, inside the folder");
+    }
+    Check(!line.outDir.empty() || line.jobs.size() == 1, "without a folder there is one job");
+}
+
 Entry EntryNamed(std::string_view target) {
     if (target == "headers") return RunHeaderAndPalette;
     if (target == "rows") return RunRowReader;
     if (target == "color_map") return RunColorMap;
     if (target == "numbers") return RunNumberReader;
+    if (target == "picture_reader") return RunPictureReader;
+    if (target == "colour_reduction") return RunColourReduction;
+    if (target == "gif_writer") return RunGifWriter;
+    if (target == "cli_options") return RunCommandLine;
     return nullptr;
 }
 

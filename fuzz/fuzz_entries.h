@@ -25,8 +25,25 @@ void RunColorMap(const uint8_t* data, size_t size);
 // a whole number through line input.
 void RunNumberReader(const uint8_t* data, size_t size);
 
+// The input as a PNG file or bitmap, opened by the toolkit's picture reader and
+// read row by row.
+void RunPictureReader(const uint8_t* data, size_t size);
+
+// The first two bytes choose a small picture's size, the rest its colours, which
+// are reduced to at most 256.
+void RunColourReduction(const uint8_t* data, size_t size);
+
+// An animated GIF made from the input (its size, palette, delay, frame coding and
+// frames), written, read back by giflib and compared frame by frame.
+void RunGifWriter(const uint8_t* data, size_t size);
+
+// The input as molvex-hide's command line: the arguments are the pieces between NUL
+// bytes.
+void RunCommandLine(const uint8_t* data, size_t size);
+
 // The entry of a fuzz target by its name ("headers", "rows", "color_map",
-// "numbers"), or null.
+// "numbers", "picture_reader", "colour_reduction", "gif_writer",
+// "cli_options"), or null.
 using Entry = void (*)(const uint8_t* data, size_t size);
 Entry EntryNamed(std::string_view target);
 

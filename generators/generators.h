@@ -6,6 +6,9 @@ namespace molvex {
 class ByteFile;
 
 void DrawStandardShape();
+// The shape of a key of the shape menu, either case, on a cleared screen; any other
+// key leaves the screen clear. The sample folder's depth image is the doughnut, D.
+void DrawShape(int key);
 void GenerateDepthFile();
 void GeneratePatternFile();
 void GenerateColorMap();

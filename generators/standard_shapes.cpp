@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/random.h"
+#include "platform/status.h"
 
 namespace molvex {
 
@@ -100,7 +101,10 @@ void DrawMessage() {
     SetColor(kMenuColour);
     OutTextXY(CentreX(), CentreY(), "Write a short Message");
     Delay(100);
+    // The window shows no text input: what is typed appears in the terminal.
+    ShowStatus(kMessageHint);
     std::string text = ReadLine(kMaxMessageLength);
+    ShowStatus("");
     if (text.empty()) text = "MOLVEX";
     ClearDevice();
     SetColor(kMessageColour);
@@ -124,7 +128,6 @@ void DrawTestPattern() {
 }  // namespace
 
 void DrawStandardShape() {
-    SetLineStyle(0, 0, kThickLine);
     SetTextStyle(0, 0, kMenuTextSize);
     SetColor(kMenuColour);
     const int lineHeight = TextHeight("MOLVEX") + 2;
@@ -134,9 +137,16 @@ void DrawStandardShape() {
 
     // A cursor or function key is one key that draws nothing; its scan code must
     // not reach the recolouring that follows.
-    const int key = UpperCase(ReadCommandKey());
+    ShowStatus(kShapeMenuHint);
+    const int key = ReadCommandKey();
+    ShowStatus("");
+    DrawShape(key);
+}
+
+void DrawShape(int key) {
     ClearDevice();
-    switch (key) {
+    SetLineStyle(0, 0, kThickLine);
+    switch (UpperCase(key)) {
         case 'C':
             DrawColumns();
             break;

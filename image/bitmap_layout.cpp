@@ -131,6 +131,10 @@ BitmapLayout ReadBitmapLayout(ByteSource& source, ReadLimits limits) {
         FailImage(name, std::to_string(bits) + "-bit pixels with compression " +
                             std::to_string(compression) + " are not read");
     };
+    if (!os2 && (compression == kJpeg || compression == kPng)) {
+        FailImage(name, std::string("pixels compressed as ") +
+                            (compression == kJpeg ? "JPEG" : "PNG") + " are not read");
+    }
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
         bits != 32) {
         FailImage(name, std::to_string(bits) +

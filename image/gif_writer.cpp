@@ -18,7 +18,7 @@ constexpr int32_t kMaxSide = 65535;
 constexpr int kMaxDelay = 65535;
 constexpr int kMaxColours = 256;
 constexpr int kGraphicsControlBytes = 4;
-// The application extension browsers read as "loop this many times", 0 for ever.
+// The application extension viewers read as "loop this many times", 0 for ever.
 constexpr GifByteType kLoopApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
 constexpr GifByteType kLoopForEver[] = {1, 0, 0};
 
@@ -51,7 +51,7 @@ struct GifWriter::State {
     void Check(int result) {
         if (result == GIF_ERROR) Fail(gif->Error);
     }
-    void Refuse(const std::string& problem) { FailImage(file.Path(), problem); }
+    [[noreturn]] void Refuse(const std::string& problem) { FailImage(file.Path(), problem); }
 
     // giflib's output: a count short of the bytes given is a failed write.
     static int Write(GifFileType* gif, const GifByteType* bytes, int count) {
@@ -100,6 +100,8 @@ GifWriter::GifWriter(const std::string& path, int32_t width, int32_t height, con
     }
     state->row.resize(static_cast<size_t>(width));
 
+    // Our own output rather than giflib's file: the file gets the permissions a new
+    // file gets here (giflib's are private), and a failed write keeps its reason.
     int error = 0;
     state->gif = EGifOpen(state.get(), State::Write, &error);
     if (!state->gif) state->Fail(error);

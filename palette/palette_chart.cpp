@@ -8,6 +8,7 @@
 #include "palette/palette_store.h"
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/status.h"
 #include "ui/settings.h"
 
 namespace molvex {
@@ -64,7 +65,9 @@ void ShowPaletteChart() {
     }
 
     // The key is only a signal; a cursor key's second code must not become a command.
+    ShowStatus(kAnyKeyBack);
     ReadCommandKey();
+    ShowStatus("");
     CloseGraph();
 }
 

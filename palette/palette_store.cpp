@@ -15,6 +15,16 @@ PaletteTable screenPalette{};
 
 namespace {
 constexpr int kPaletteSize = 256;
+
+// 0 stays 0 and 63 becomes 255, and the top 6 bits are the display's again.
+uint8_t Widened(uint8_t sixBit) {
+    return static_cast<uint8_t>(sixBit << 2 | sixBit >> 4);
+}
+
+bool Shows(const PaletteEntry& entry, Rgb6 shown) {
+    return entry.red / 4 == shown.red && entry.green / 4 == shown.green &&
+           entry.blue / 4 == shown.blue;
+}
 }  // namespace
 
 void SetPaletteEntry(int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -35,6 +45,20 @@ void ApplyFilePalette() {
     for (int i = 0; i < count; ++i) {
         const PaletteEntry& entry = filePalette[static_cast<size_t>(i)];
         SetDisplayColour(i, entry.red, entry.green, entry.blue);
+    }
+}
+
+ShownPalette ShownColours() {
+    ShownPalette shown;
+    for (int i = 0; i < kPaletteSize; ++i) shown[static_cast<size_t>(i)] = GetRGBPalette(i);
+    return shown;
+}
+
+void KeepShownColours(const ShownPalette& shown) {
+    for (int i = 0; i < kPaletteSize; ++i) {
+        const Rgb6 colour = shown[static_cast<size_t>(i)];
+        if (Shows(screenPalette[static_cast<size_t>(i)], colour)) continue;
+        SetPaletteEntry(i, Widened(colour.red), Widened(colour.green), Widened(colour.blue));
     }
 }
 

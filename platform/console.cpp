@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/fixed_point.h"
 #include "platform/graph.h"
 #include "platform/program_end.h"
 #include "platform/services.h"
@@ -201,9 +202,9 @@ void WriteInt(long long value, int width) {
 
 void WriteReal(double value, int width, int decimals) {
     if (value == 0) value = 0;  // no "-0.000"
-    char text[400];
-    std::snprintf(text, sizeof text, "%*.*f", std::clamp(width, 0, 40), std::clamp(decimals, 0, 30),
-                  value);
+    std::string text = FixedPoint(value, std::clamp(decimals, 0, 30));
+    const size_t fieldWidth = static_cast<size_t>(std::clamp(width, 0, 40));
+    if (text.size() < fieldWidth) text.insert(0, fieldWidth - text.size(), ' ');
     Write(text);
 }
 

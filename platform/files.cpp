@@ -257,8 +257,13 @@ long long TextReader::ReadInteger() {
 }
 
 void TextReader::ReadLn() {
-    while (!Eof() && text_[position_] != '\n') ++position_;
-    if (!Eof()) ++position_;
+    // A line ends at CR, at LF or at the pair CR LF: files saved with any of the three
+    // conventions read alike.
+    while (!Eof() && text_[position_] != '\r' && text_[position_] != '\n') ++position_;
+    if (Eof()) return;
+    const bool carriageReturn = text_[position_] == '\r';
+    ++position_;
+    if (carriageReturn && !Eof() && text_[position_] == '\n') ++position_;
 }
 
 void TextReader::Close() {

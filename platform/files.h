@@ -83,7 +83,7 @@ class TextReader {
     // characters above 32 as a whole number. At the end of the text the number is
     // 0. Text that is no number ends the program with 106.
     long long ReadInteger();
-    void ReadLn();  // skips the rest of the line, with its line end
+    void ReadLn();  // skips the rest of the line, with its line end (CR, LF or CR LF)
     void Close();
 
   private:

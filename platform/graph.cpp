@@ -329,6 +329,11 @@ void SetRGBPalette(int index, int red, int green, int blue) {
     NoteDrawn(1);
 }
 
+Rgb6 GetRGBPalette(int index) {
+    if (index < 0 || index > 255) return Rgb6{};
+    return kernel.screen.Palette()[static_cast<size_t>(index)];
+}
+
 void ClearDevice() {
     RequireGraphics();
     std::fill_n(kernel.screen.Pixels(),

@@ -55,6 +55,8 @@ void Circle(int x, int y, int radius);
 void FillEllipse(int x, int y, int rx, int ry);
 void PieSlice(int x, int y, int startAngle, int endAngle, int radius);
 void SetRGBPalette(int index, int red, int green, int blue);
+// The 6-bit colour the display shows at index (black outside 0..255).
+Rgb6 GetRGBPalette(int index);
 void ClearDevice();
 
 // The screen of the current (or last) graphics mode, for tests and screenshots.

@@ -8,13 +8,7 @@ namespace {
 constexpr uint64_t kIdleLimitMs = 10ull * 60 * 1000;
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform(uint32_t seed) : seed_(seed) {
-    InstallServices(ServicesOf(*this, &breakPending_));
-}
-
-HeadlessPlatform::~HeadlessPlatform() {
-    InstallServices(Services{});
-}
+HeadlessPlatform::HeadlessPlatform(uint32_t seed) : seed_(seed) {}
 
 HeadlessPlatform& HeadlessPlatform::Keys(std::string_view keys) {
     for (char c : keys) keys_.push_back({static_cast<unsigned char>(c), false});
@@ -71,6 +65,10 @@ bool HeadlessPlatform::KeyPressed() {
 
 void HeadlessPlatform::Delay(int milliseconds) {
     if (milliseconds > 0) now_ += static_cast<uint64_t>(milliseconds);
+}
+
+void HeadlessPlatform::Status(std::string_view line) {
+    if (statusLines_.empty() || statusLines_.back() != line) statusLines_.emplace_back(line);
 }
 
 void HeadlessPlatform::SoundOn(int) {

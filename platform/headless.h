@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/services.h"
+#include "platform/offscreen_services.h"
 #include "platform/surface.h"
 
 namespace molvex {
 
-class HeadlessPlatform : public SurfacePresenter,
-                         public ConsolePresenter,
-                         public KeySource,
-                         public Clock,
-                         public Tone,
-                         public DiskSpace {
+class HeadlessPlatform : public OffscreenServices {
   public:
     // Installs itself as the platform's services.
     explicit HeadlessPlatform(uint32_t seed = 12345);
-    ~HeadlessPlatform() override;
 
     // Keys are handed to waiting key reads one by one. A key marked typed-ahead is
     // also seen by the key-available test (so a poll between rows takes it).
@@ -36,8 +30,7 @@ class HeadlessPlatform : public SurfacePresenter,
     void SetFreeBytes(int64_t bytes) { freeBytes_ = bytes; }
     void SetWindow(bool window) { window_ = window; }
 
-    // What the program showed.
-    const std::string& Transcript() const { return transcript_; }
+    // What the program showed (and Transcript(), the console's text).
     int TonesStarted() const { return tones_; }
     int FramesPresented() const { return frames_; }
     int PaletteHookCalls() const { return paletteCalls_; }
@@ -46,6 +39,8 @@ class HeadlessPlatform : public SurfacePresenter,
     // The console as it stood at each key read, when asked for.
     void RecordScreensAtKeyReads(bool on) { recordScreens_ = on; }
     const std::vector<ConsoleBuffer>& ScreensAtKeyReads() const { return screens_; }
+    // Each status line given, once however many presenters were told it.
+    const std::vector<std::string>& StatusLines() const { return statusLines_; }
 
     // SurfacePresenter
     bool Open(int width, int height) override;
@@ -53,9 +48,8 @@ class HeadlessPlatform : public SurfacePresenter,
     void Present(const Framebuffer& screen) override;
     void Close() override;
     bool HasWindow() const override { return window_; }
-    // ConsolePresenter
-    void Text(std::string_view text) override { transcript_ += text; }
-    void LineEnd() override { transcript_ += '\n'; }
+    // SurfacePresenter and ConsolePresenter
+    void Status(std::string_view line) override;
     // KeySource
     int ReadKey() override;
     bool KeyPressed() override;
@@ -65,7 +59,6 @@ class HeadlessPlatform : public SurfacePresenter,
     uint32_t TimeOfDaySeed() override { return seed_; }
     // Tone
     void SoundOn(int hertz) override;
-    void SoundOff() override {}
     // DiskSpace
     int64_t FreeBytes() override { return freeBytes_; }
 
@@ -75,7 +68,6 @@ class HeadlessPlatform : public SurfacePresenter,
         bool typedAhead;
     };
     std::deque<ScriptedKey> keys_;
-    std::string transcript_;
     uint64_t now_ = 0;
     uint64_t idleSince_ = 0;
     uint32_t seed_;
@@ -83,9 +75,9 @@ class HeadlessPlatform : public SurfacePresenter,
     bool window_ = false;
     bool open_ = false;
     int tones_ = 0, frames_ = 0, paletteCalls_ = 0;
-    volatile bool breakPending_ = false;
     bool recordScreens_ = false;
     std::vector<ConsoleBuffer> screens_;
+    std::vector<std::string> statusLines_;
 };
 
 }  // namespace molvex

@@ -29,6 +29,9 @@ class SurfacePresenter {
     virtual void Close() = 0;
     // True while a real window shows the surface (decides the hardware class).
     virtual bool HasWindow() const = 0;
+    // One short line saying what the program waits for; empty when it waits for
+    // nothing in particular. Shown beside the picture, never drawn into it.
+    virtual void Status(std::string_view line) { (void)line; }
 };
 
 // Shows the 80x25 text console.
@@ -41,6 +44,8 @@ class ConsolePresenter {
     virtual void Cleared() {}
     // The cells as they stand; called before the program waits and at its end.
     virtual void Show(const ConsoleBuffer& screen) { (void)screen; }
+    // The same line as SurfacePresenter::Status, for whoever looks at the console.
+    virtual void Status(std::string_view line) { (void)line; }
 };
 
 // Key codes as DOS gives them: characters, and 0 followed by a scan code.

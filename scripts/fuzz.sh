@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${MOLVEX_FUZZ_SECONDS:-15}}
 build=build-fuzz
-targets=(headers rows color_map numbers)
+targets=(headers rows color_map numbers picture_reader colour_reduction gif_writer cli_options)
 suite=${MOLVEX_BMPSUITE:-../shared/corpus/bmpsuite}
 
 for tool in clang clang++; do
@@ -39,13 +39,20 @@ for target in "${targets[@]}"; do
     }
 done
 
-# The corpus bitmaps seed the header target as they are, and the row target as
-# their row data behind the 8 bytes that choose the header.
+# The corpus bitmaps seed the header and picture targets as they are (the picture
+# target its PNG renderings too), and the row target as their row data behind the
+# 8 bytes that choose the header.
 corpus_seeds() {
     local target=$1 into=$2
     [ -d "$suite" ] || return 0
     case $target in
         headers) cp "$suite"/[gqb]/*.bmp "$into"/ 2>/dev/null || true ;;
+        picture_reader)
+            for file in "$suite"/[gqb]/*.bmp "$suite"/html/*.png; do
+                [ -e "$file" ] || continue
+                cp "$file" "$into/$(basename "$(dirname "$file")")-$(basename "$file")"
+            done
+            ;;
         rows)
             python3 - "$suite" "$into" <<'EOF'
 import glob, os, struct, sys
@@ -76,9 +83,12 @@ for target in "${targets[@]}"; do
     cp fuzz/seeds/"$target"/* "$corpus"/ 2>/dev/null || true
     corpus_seeds "$target" "$corpus"
     echo "== fuzzing $target for ${seconds}s"
+    # A target may have a dictionary of the words its input is made of.
+    dict=()
+    [ -f fuzz/"$target".dict ] && dict=(-dict="$PWD/fuzz/$target.dict")
     status=0
     (cd "$found" && "$OLDPWD/$build/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 "$corpus") >"$work/fuzz-$target.log" 2>&1 ||
+        -rss_limit_mb=2048 "${dict[@]}" "$corpus") >"$work/fuzz-$target.log" 2>&1 ||
         status=$?
     done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/fuzz-$target.log" | tail -1 || true)
     ran=$(grep -E '^Done [0-9]+ runs in' "$work/fuzz-$target.log" | tail -1 || true)

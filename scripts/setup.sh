@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages), then configures and builds.
-# Usage: scripts/setup.sh [build-dir] [extra cmake arguments...]
+# Usage: scripts/setup.sh [--target NAME]... [build-dir] [extra cmake arguments...]
+#   --target NAME  builds only NAME (and what it needs); may be given more than once.
+#                  Without it everything is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+targets=()
+while [[ ${1:-} == --target ]]; do
+    targets+=("${2:?--target needs a name}")
+    shift 2
+done
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpng-dev libimagequant-dev libgif-dev netpbm tmux xvfb xdotool x11-apps python3
@@ -22,5 +30,16 @@ fi
 
 build_dir=${1:-build}
 shift || true
+# A build folder made for another source folder (this one was moved or copied)
+# cannot be configured again; it is configured afresh instead.
+cache=$build_dir/CMakeCache.txt
+if [[ -f $cache ]]; then
+    made_for=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
+    made_in=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
+    if [[ $made_for != "$(pwd -P)" || $made_in != "$(cd "$build_dir" && pwd -P)" ]]; then
+        echo "The build folder $build_dir was made for $made_for; configuring it afresh." >&2
+        rm -rf "$cache" "$build_dir/CMakeFiles"
+    fi
+fi
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}

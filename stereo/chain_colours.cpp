@@ -24,26 +24,27 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
 
 // A majority vote that merges: each subtree holds a candidate colour and its lead
 // over all others, and a parent takes on its members' votes one subtree at a time.
-// A colour shown by more than half of a chain's members survives every merge.
-void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, int32_t* lead,
+// A colour shown by more than half of a chain's members survives every merge. A
+// vote is packed as lead x 256 + colour, so that a merge is one load and one store.
+void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, int32_t* vote,
                       uint8_t* colour) {
-    for (int32_t x = 0; x < count; ++x) {
-        colour[x] = own[x];
-        lead[x] = 1;
-    }
+    constexpr int32_t kOne = 256;
+    for (int32_t x = 0; x < count; ++x) vote[x] = kOne + own[x];
+    // Written without branches: whether two votes agree is as good as random.
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
-        if (parent == x) continue;
-        if (colour[parent] == colour[x]) {
-            lead[parent] += lead[x];
-        } else if (lead[x] > lead[parent]) {
-            colour[parent] = colour[x];
-            lead[parent] = lead[x] - lead[parent];
-        } else {
-            lead[parent] -= lead[x];
-        }
+        const int32_t mine = vote[x], theirs = vote[parent];
+        const int32_t mineLead = mine & ~0xFF, theirLead = theirs & ~0xFF;
+        const bool agree = ((mine ^ theirs) & 0xFF) == 0;
+        const int32_t merged = agree                  ? theirs + mineLead
+                               : mineLead > theirLead ? mine - theirLead
+                                                      : theirs - mineLead;
+        vote[parent] = parent == x ? theirs : merged;
     }
-    for (int32_t x = count - 1; x >= 0; --x) colour[x] = colour[same[x]];
+    for (int32_t x = count - 1; x >= 0; --x) {
+        const int32_t parent = same[x];
+        colour[x] = parent == x ? static_cast<uint8_t>(vote[x]) : colour[parent];
+    }
 }
 
 }  // namespace

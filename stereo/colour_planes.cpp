@@ -1,8 +1,10 @@
 #include "stereo/colour_planes.h"
 
+#include "stereo/parallel_rows.h"
+
 namespace molvex::stereo {
 
-ColourPlanes SplitPlanes(const image::RgbImage& picture) {
+ColourPlanes SplitPlanes(const image::RgbImage& picture, int threads) {
     ColourPlanes planes;
     planes.width = picture.Width();
     planes.height = picture.Height();
@@ -10,12 +12,15 @@ ColourPlanes SplitPlanes(const image::RgbImage& picture) {
     planes.red.resize(count);
     planes.green.resize(count);
     planes.blue.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const image::Rgb8 colour = picture.Pixels()[i];
-        planes.red[i] = colour.r;
-        planes.green[i] = colour.g;
-        planes.blue[i] = colour.b;
-    }
+    ForEachRow(planes.height, threads, [&](int32_t y, int) {
+        const size_t first = static_cast<size_t>(y) * planes.width;
+        const image::Rgb8* row = picture.Row(y);
+        for (int32_t x = 0; x < planes.width; ++x) {
+            planes.red[first + x] = row[x].r;
+            planes.green[first + x] = row[x].g;
+            planes.blue[first + x] = row[x].b;
+        }
+    });
     return planes;
 }
 

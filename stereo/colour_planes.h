@@ -19,6 +19,7 @@ struct ColourPlanes {
     const uint8_t* Blue(int32_t y) const { return blue.data() + static_cast<size_t>(y) * width; }
 };
 
-ColourPlanes SplitPlanes(const image::RgbImage& picture);
+// Rows are split on `threads` threads (0: every core).
+ColourPlanes SplitPlanes(const image::RgbImage& picture, int threads = 0);
 
 }  // namespace molvex::stereo

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <limits>
 #include <numeric>
+#include <stdexcept>
 
 #include "stereo/chain_colours.h"
 #include "stereo/constrained_synthesis.h"
@@ -13,6 +16,20 @@ namespace {
 // the bound gathers a rounding error of a few float steps per pixel.
 constexpr float kBoundMargin = 1e-5f;
 
+void CheckSettings(int32_t width, const SynthesisSettings& settings,
+                   const image::IndexedImage& pattern) {
+    const int n = settings.oversample;
+    if (n != 1 && n != 2 && n != 4 && n != 8)
+        throw std::invalid_argument("oversample must be 1, 2, 4 or 8");
+    if (width <= 0) throw std::invalid_argument("a row needs at least one pixel");
+    if (pattern.indices.Empty()) throw std::invalid_argument("the pattern is empty");
+    const ViewingModel& model = settings.model;
+    if (!(model.farSeparation >= 1 && model.farSeparation <= 1e6))
+        throw std::invalid_argument("the far separation must be 1 px or more");
+    if (!(model.depthOfField >= 0 && model.depthOfField <= 1))
+        throw std::invalid_argument("the depth of field must be 0..1");
+}
+
 }  // namespace
 
 ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,
@@ -22,49 +39,56 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
       coherence_(settings.coherence),
       depthOfField_(static_cast<float>(settings.model.depthOfField)),
       eyeSeparation_(static_cast<float>(2 * settings.model.farSeparation * settings.oversample)),
-      pattern_(&pattern),
-      separations_(std::make_shared<SeparationTable>(settings.model, settings.oversample)) {
-    assert(width > 0 && oversample_ >= 1);
-    assert(pattern.indices.Width() > 0 && pattern.indices.Height() > 0);
+      pattern_(&pattern) {
+    CheckSettings(width, settings, pattern);
+    separations_ = SharedSeparationTable(settings.model, settings.oversample);
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
-    patternColumn_.resize(wide);
-    const int32_t patternWidth = pattern.indices.Width();
-    int32_t column = 0;
-    for (size_t x = 0; x < wide; x += static_cast<size_t>(oversample_)) {
-        std::fill_n(patternColumn_.begin() + static_cast<ptrdiff_t>(x), oversample_, column);
-        if (++column == patternWidth) column = 0;
-    }
     if (oversample_ > 1) wideDepth_.resize(wide);
     sightBound_.resize(wide);
     same_.resize(wide);
     own_.resize(wide);
     chainColour_.resize(wide);
     chainVote_.resize(wide);
+    for (size_t i = 0; i < packedPalette_.size(); ++i) {
+        const image::Rgb8 c = pattern.palette.colours[i];
+        packedPalette_[i] = c.r | uint64_t{c.g} << 16 | uint64_t{c.b} << 32;
+    }
 }
 
 const SynthesisStats& ConstrainedRowBuilder::Stats() const {
     return stats_;
 }
 
-// Point i of the wider row sits at (i + 1/2) / N - 1/2 in pixels of the depth row,
-// between the two depths around it; the ends keep the end depths.
+// Point k of pixel x sits at x + (k + 1/2) / N - 1/2, between the two depths
+// around it; the ends keep the end depths.
 const float* ConstrainedRowBuilder::WideDepth(const float* z) {
     if (oversample_ == 1) return z;
     const int n = oversample_;
-    const int32_t wide = width_ * n;
-    for (int32_t i = 0; i < wide; ++i) {
-        const float at = (static_cast<float>(i) + 0.5f) / static_cast<float>(n) - 0.5f;
-        if (at <= 0) {
-            wideDepth_[static_cast<size_t>(i)] = z[0];
-        } else if (at >= static_cast<float>(width_ - 1)) {
-            wideDepth_[static_cast<size_t>(i)] = z[width_ - 1];
+    float* wide = wideDepth_.data();
+    for (int k = 0; k < n; ++k) {
+        const float offset = (static_cast<float>(k) + 0.5f) / static_cast<float>(n) - 0.5f;
+        if (offset < 0) {
+            wide[k] = z[0];
+            for (int32_t x = 1; x < width_; ++x)
+                wide[x * n + k] = z[x] + (-offset) * (z[x - 1] - z[x]);
         } else {
-            const auto x = static_cast<int32_t>(at);
-            const float share = at - static_cast<float>(x);
-            wideDepth_[static_cast<size_t>(i)] = z[x] + share * (z[x + 1] - z[x]);
+            for (int32_t x = 0; x + 1 < width_; ++x)
+                wide[x * n + k] = z[x] + offset * (z[x + 1] - z[x]);
+            wide[(width_ - 1) * n + k] = z[width_ - 1];
         }
     }
-    return wideDepth_.data();
+    return wide;
+}
+
+// Each point's own pattern pixel: the pattern row tiled across, each pixel N times.
+void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
+    const image::Image<uint8_t>& indices = pattern_->indices;
+    const uint8_t* patternRow = indices.Row(y % indices.Height());
+    const int32_t wide = width_ * oversample_;
+    const int32_t tile = std::min(wide, indices.Width() * oversample_);
+    for (int32_t x = 0; x < tile; ++x) own_[static_cast<size_t>(x)] = patternRow[x / oversample_];
+    for (int32_t x = tile; x < wide; x += tile)
+        std::copy_n(own_.begin(), std::min(tile, wide - x), own_.begin() + x);
 }
 
 const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow) {
@@ -73,30 +97,33 @@ const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depth
     int32_t* same = same_.data();
     std::iota(same_.begin(), same_.end(), 0);
 
-    const bool everySightClear = depthOfField_ <= 0;
     const SightLines sight{depthOfField_, eyeSeparation_};
+    const bool everySightClear = depthOfField_ <= 0;
     float rowTop = 0;
-    if (!everySightClear) rowTop = SightBounds(z, wide, sight, sightBound_.data());
-    const float* bound = sightBound_.data();
+    if (!everySightClear) rowTop = RightSightBounds(z, wide, sight, sightBound_.data());
+    const float* rightBound = sightBound_.data();
+    const float fall = sight.LeastSlope();
+    float leftBound = -std::numeric_limits<float>::infinity();
     const SeparationTable& separations = *separations_;
     int64_t hidden = 0;
     for (int32_t x = 0; x < wide; ++x) {
-        const LinkReach reach = separations.Reach(z[x]);
+        const float depth = z[x];
+        const float bound = std::max(leftBound, rightBound[x]);
+        leftBound = std::max(leftBound, depth) - fall;
+        const LinkReach reach = separations.Reach(depth);
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) continue;
-        if (!everySightClear && bound[x] + kBoundMargin > z[x] &&
-            !SeenByBothEyes(z, wide, x, sight, rowTop)) {
-            ++hidden;
-            continue;
+        if (bound + kBoundMargin > depth && !everySightClear) [[unlikely]] {
+            if (!SeenByBothEyes(z, wide, x, sight, rowTop)) {
+                ++hidden;
+                continue;
+            }
         }
         JoinChains(same, left, right);
     }
 
-    const image::Image<uint8_t>& indices = pattern_->indices;
-    const uint8_t* patternRow = indices.Row(y % indices.Height());
-    for (int32_t x = 0; x < wide; ++x)
-        own_[static_cast<size_t>(x)] = patternRow[patternColumn_[static_cast<size_t>(x)]];
+    OwnPatternRow(y);
     ColourChains(same, own_.data(), wide, coherence_, chainVote_.data(), chainColour_.data());
 
     stats_.pixels += width_;
@@ -111,20 +138,21 @@ void ConstrainedRowBuilder::Build(int32_t y, const float* z, uint8_t* indices) {
     std::copy_n(colour, width_, indices);
 }
 
+// The palette with each channel in its own 16 bits, so that N colours add up in
+// one sum; N is a power of two, so the rounded mean is a shift.
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colours) {
     const uint8_t* colour = BuildIndices(y, z);
-    const image::Palette& palette = pattern_->palette;
     const int n = oversample_;
+    assert((n & (n - 1)) == 0);
+    const int shift = std::countr_zero(static_cast<unsigned>(n));
+    const uint64_t half = static_cast<uint64_t>(n / 2) * 0x0000000100010001u;
+    const uint64_t* packed = packedPalette_.data();
     for (int32_t x = 0; x < width_; ++x) {
-        int r = 0, g = 0, b = 0;
-        for (int k = 0; k < n; ++k) {
-            const image::Rgb8 c = palette.colours[colour[x * n + k]];
-            r += c.r;
-            g += c.g;
-            b += c.b;
-        }
-        colours[x] = {static_cast<uint8_t>((r + n / 2) / n), static_cast<uint8_t>((g + n / 2) / n),
-                      static_cast<uint8_t>((b + n / 2) / n)};
+        uint64_t sum = half;
+        for (int k = 0; k < n; ++k) sum += packed[colour[x * n + k]];
+        sum >>= shift;
+        colours[x] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 16),
+                      static_cast<uint8_t>(sum >> 32)};
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "stereo/parallel_rows.h"
@@ -63,11 +64,14 @@ Stereogram SynthesizeConstrained(DepthRows& depth, const image::IndexedImage& pa
 
     const int workers =
         std::min<int>(ThreadCount(settings.threads), (height + kRowsPerClaim - 1) / kRowsPerClaim);
+    // Each worker makes its own copy, so that the scratch is allocated in parallel.
     const ConstrainedRowBuilder first(width, settings, pattern);
-    std::vector<ConstrainedRowBuilder> builders(static_cast<size_t>(workers), first);
+    std::vector<std::optional<ConstrainedRowBuilder>> builders(static_cast<size_t>(workers));
     RowDealer dealer(depth);
     ForEachRow(workers, workers, [&](int32_t, int worker) {
-        ConstrainedRowBuilder& builder = builders[static_cast<size_t>(worker)];
+        std::optional<ConstrainedRowBuilder>& slot = builders[static_cast<size_t>(worker)];
+        if (!slot) slot.emplace(first);
+        ConstrainedRowBuilder& builder = *slot;
         std::vector<float> z(static_cast<size_t>(kRowsPerClaim) * static_cast<size_t>(width));
         for (;;) {
             const auto [firstRow, count] = dealer.Claim(z.data());
@@ -83,10 +87,11 @@ Stereogram SynthesizeConstrained(DepthRows& depth, const image::IndexedImage& pa
             }
         }
     });
-    for (const ConstrainedRowBuilder& builder : builders) {
-        result.stats.pixels += builder.Stats().pixels;
-        result.stats.points += builder.Stats().points;
-        result.stats.hiddenFromOneEye += builder.Stats().hiddenFromOneEye;
+    for (const std::optional<ConstrainedRowBuilder>& builder : builders) {
+        if (!builder) continue;
+        result.stats.pixels += builder->Stats().pixels;
+        result.stats.points += builder->Stats().points;
+        result.stats.hiddenFromOneEye += builder->Stats().hiddenFromOneEye;
     }
     return result;
 }

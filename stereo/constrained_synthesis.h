@@ -5,6 +5,7 @@
 // keeps a link only where nothing nearer stands between the point and either eye.
 // Oversampling builds the row N times wider and averages each N colours.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,7 +47,9 @@ struct SynthesisStats {
 };
 
 // One row at a time, with its own scratch of O(width x N): one per thread. The
-// pattern must outlive the builder. Copies share the separation table.
+// pattern must outlive the builder. Copies share the separation table. Settings out
+// of range (oversample not 1, 2, 4 or 8, a far separation below 1 px, a depth of
+// field outside 0..1, an empty pattern) throw std::invalid_argument.
 class ConstrainedRowBuilder {
   public:
     ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,
@@ -60,6 +63,7 @@ class ConstrainedRowBuilder {
     // The wider row's palette indices, in chain colours.
     const uint8_t* BuildIndices(int32_t y, const float* z);
     const float* WideDepth(const float* z);
+    void OwnPatternRow(int32_t y);
 
     int32_t width_;
     int oversample_;
@@ -68,13 +72,13 @@ class ConstrainedRowBuilder {
     float eyeSeparation_;  // in pixels of the wider row
     const image::IndexedImage* pattern_;
     std::shared_ptr<const SeparationTable> separations_;
-    std::vector<int32_t> patternColumn_;  // of each point of the wider row
     std::vector<float> wideDepth_;
     std::vector<float> sightBound_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
     std::vector<uint8_t> chainColour_;
     std::vector<int32_t> chainVote_;
+    std::array<uint64_t, 256> packedPalette_{};
     SynthesisStats stats_;
 };
 

@@ -60,8 +60,7 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     for (int32_t repeat : RepeatCandidates(difference, allowed)) {
         const SeparationSpan look = Clipped(below * repeat, above * repeat, allowed, planes.width);
         MatchBands(planes, look, sample, threads, scratch);
-        const MatchedSpread spread =
-            SpreadOfMatches(scratch, sample, MatchableColumnsOf(planes.width, look));
+        const MatchedSpread spread = SpreadOfMatches(scratch, sample, look);
         if (!best || spread.matchedShare > best->sample.matchedShare) best = Search{look, spread};
         if (spread.matchedShare >= kLeastMatchedShare) break;
     }
@@ -78,7 +77,7 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
     const SeparationSpan allowed = AllowedSpan(picture.Width(), options);
     const std::string noRepeat = "no repeating pattern between " + Px(allowed.lowest) + " and " +
                                  Px(allowed.highest) + " px";
-    const ColourPlanes planes = SplitPlanes(picture);
+    const ColourPlanes planes = SplitPlanes(picture, options.threads);
     DecodedDepth decoded;
     decoded.separation = image::Image<float>(picture.Width(), picture.Height(),
                                              std::numeric_limits<float>::quiet_NaN());
@@ -89,17 +88,17 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
         span =
             Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, picture.Width());
     } else {
+        // The sample's rows are written into the separation picture, and every one of
+        // them again by the whole picture's matching below.
         const std::optional<Search> search = SearchAroundRepeat(
             planes, allowed, options.crossEyed, options.threads, decoded.separation);
         if (!search) throw DecodeError(noRepeat);
         span = search->span;
-        std::ranges::fill(decoded.separation.Pixels(), std::numeric_limits<float>::quiet_NaN());
     }
 
     const std::vector<RowBand> bands = WholePictureBands(picture.Height(), options.threads);
     MatchBands(planes, span, bands, options.threads, decoded.separation);
-    const MatchedSpread spread =
-        SpreadOfMatches(decoded.separation, bands, MatchableColumnsOf(picture.Width(), span));
+    const MatchedSpread spread = SpreadOfMatches(decoded.separation, bands, span);
     if (spread.matchedShare < kLeastMatchedShare) throw DecodeError(noRepeat);
     decoded.matchedShare = spread.matchedShare;
 
@@ -109,8 +108,8 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
     const double largest = options.maxSeparation > 0 ? options.maxSeparation : spread.high;
     decoded.farSeparation = options.crossEyed ? smallest : largest;
     decoded.nearSeparation = options.crossEyed ? largest : smallest;
-    decoded.depth =
-        DepthFromSeparation(decoded.separation, decoded.farSeparation, decoded.nearSeparation);
+    decoded.depth = DepthFromSeparation(decoded.separation, decoded.farSeparation,
+                                        decoded.nearSeparation, options.threads);
     return decoded;
 }
 

@@ -10,19 +10,31 @@
 
 namespace molvex::stereo {
 
+// A pixel's separation is that of the pair of partners it lies midway between, so
+// that the depth lands where the point itself is in the picture.
 struct DecodeOptions {
+    // Bounds of the search; the one given is also that end of the depth range. With
+    // both, the range is taken as given.
     double minSeparation = 0;  // 0: found from the picture
     double maxSeparation = 0;  // 0: found from the picture
+    // Wall-eyed, near points have the smaller separation; crossed eyes meet in front
+    // of the picture, so there near points have the larger one.
     bool crossEyed = false;
     int threads = 0;  // 0: every core
 };
 
 struct DecodedDepth {
+    // The separations of the far and near ends, black and white in depth: wall-eyed
+    // the far one is the larger, cross-eyed the smaller.
     double farSeparation = 0;
     double nearSeparation = 0;
-    double matchedShare = 0;         // pixels whose best match is clear, 0..1
+    // Of the pixels whose partners fit in the picture at every separation searched,
+    // the share whose best match is clear, 0..1.
+    double matchedShare = 0;
     image::Image<float> separation;  // px; NaN where no clear match
-    image::GreyImage depth;          // white nearest
+    // White nearest, straight in separation from far to near; pixels without a
+    // match filled along their row from the matches either side.
+    image::GreyImage depth;
 };
 
 // What the picture holds no answer for, e.g. "no repeating pattern between 20 and

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "stereo/parallel_rows.h"
+
 namespace molvex::stereo {
 
 namespace {
@@ -41,21 +43,21 @@ void FillGaps(std::vector<double>& row) {
 }  // namespace
 
 image::GreyImage DepthFromSeparation(const image::Image<float>& separation, double farSeparation,
-                                     double nearSeparation) {
+                                     double nearSeparation, int threads) {
     const int32_t width = separation.Width();
     image::GreyImage depth(width, separation.Height());
-    std::vector<double> nearness(static_cast<size_t>(width));
-    for (int32_t y = 0; y < separation.Height(); ++y) {
-        const float* row = separation.Row(y);
-        for (int32_t x = 0; x < width; ++x) {
-            nearness[x] = Nearness(row[x], farSeparation, nearSeparation);
-        }
-        FillGaps(nearness);
+    std::vector<std::vector<double>> nearness(static_cast<size_t>(ThreadCount(threads)));
+    ForEachRow(separation.Height(), threads, [&](int32_t y, int worker) {
+        std::vector<double>& row = nearness[static_cast<size_t>(worker)];
+        row.resize(static_cast<size_t>(width));
+        const float* in = separation.Row(y);
+        for (int32_t x = 0; x < width; ++x) row[x] = Nearness(in[x], farSeparation, nearSeparation);
+        FillGaps(row);
         uint8_t* out = depth.Row(y);
         for (int32_t x = 0; x < width; ++x) {
-            out[x] = static_cast<uint8_t>(std::lround(255 * std::clamp(nearness[x], 0.0, 1.0)));
+            out[x] = static_cast<uint8_t>(std::lround(255 * std::clamp(row[x], 0.0, 1.0)));
         }
-    }
+    });
     return depth;
 }
 

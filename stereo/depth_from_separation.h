@@ -12,7 +12,8 @@ namespace molvex::stereo {
 // steeply away (a sphere's rim) or behind the edge of a nearer surface, and nothing in
 // the picture tells the two apart; a straight fill is close for the first and off by
 // at most the step for the second. Rows without any match stay black.
+// Rows are done on `threads` threads (0: every core).
 image::GreyImage DepthFromSeparation(const image::Image<float>& separation, double farSeparation,
-                                     double nearSeparation);
+                                     double nearSeparation, int threads = 0);
 
 }  // namespace molvex::stereo

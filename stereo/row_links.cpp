@@ -5,19 +5,34 @@
 
 namespace molvex::stereo {
 
-float SightBounds(const float* z, int32_t count, const SightLines& sight, float* bound) {
+// reach[x] = max(bound[x], z[x]), so that bound[x - 1] = reach[x] - fall and
+// reach[x] = max(reach[x + 1] - fall, z[x]). One step at a time, that is a chain of
+// dependent steps as long as the row; four at a time, the chain takes one step per
+// four pixels, reach[x] = max(reach[x + 4] - 4 fall, what x..x+3 reach themselves),
+// and the rest of the work is independent.
+float RightSightBounds(const float* z, int32_t count, const SightLines& sight, float* bound) {
     const float fall = sight.LeastSlope();
     float top = 0;
-    float reach = -std::numeric_limits<float>::infinity();
-    for (int32_t x = 0; x < count; ++x) {
-        bound[x] = reach;
-        reach = std::max(reach, z[x]) - fall;
+    float reach = -std::numeric_limits<float>::infinity();  // reach[x + 1]
+    int32_t x = count - 1;
+    for (; x >= 0 && (x + 1) % 4 != 0; --x) {
+        bound[x] = reach - fall;
+        reach = std::max(reach - fall, z[x]);
         top = std::max(top, z[x]);
     }
-    reach = -std::numeric_limits<float>::infinity();
-    for (int32_t x = count - 1; x >= 0; --x) {
-        bound[x] = std::max(bound[x], reach);
-        reach = std::max(reach, z[x]) - fall;
+    for (; x >= 3; x -= 4) {
+        // reach = reach[x + 1]; the block is x - 3 .. x.
+        const float z0 = z[x], z1 = z[x - 1], z2 = z[x - 2], z3 = z[x - 3];
+        const float r0 = std::max(reach - fall, z0);
+        const float r1 = std::max({reach - 2 * fall, z0 - fall, z1});
+        const float r2 = std::max({reach - 3 * fall, z0 - 2 * fall, z1 - fall, z2});
+        const float own = std::max({z0 - 3 * fall, z1 - 2 * fall, z2 - fall, z3});
+        bound[x] = reach - fall;
+        bound[x - 1] = r0 - fall;
+        bound[x - 2] = r1 - fall;
+        bound[x - 3] = r2 - fall;
+        reach = std::max(reach - 4 * fall, own);
+        top = std::max({top, z0, z1, z2, z3});
     }
     return top;
 }
@@ -34,24 +49,6 @@ bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& 
         if (x + t < count && z[x + t] > line) return false;
     }
     return true;
-}
-
-void JoinChains(int32_t* same, int32_t left, int32_t right) {
-    for (;;) {
-        const int32_t next = same[left];
-        if (next == right) return;
-        if (next == left) {
-            same[left] = right;
-            return;
-        }
-        if (next < right) {
-            left = next;
-        } else {
-            // left already belongs with next, so joining right and next is enough.
-            left = right;
-            right = next;
-        }
-    }
 }
 
 }  // namespace molvex::stereo

@@ -6,7 +6,7 @@
 
 namespace molvex::stereo {
 
-// A line of sight from a point at depth z rises by SightSlope(z) per pixel towards
+// A line of sight from a point at depth z rises by Slope(z) per pixel towards
 // either eye: 2 (2 - mu z) / (mu E), with E the eyes' separation in pixels.
 struct SightLines {
     float depthOfField = 0;   // mu, above 0
@@ -19,11 +19,12 @@ struct SightLines {
     float LeastSlope() const { return Slope(1); }
 };
 
-// bound[x]: the most any depth of the row stands above the shallowest line of sight
-// from x, max over t >= 1 of z[x +- t] - t * LeastSlope. A point whose depth reaches
-// its bound is seen by both eyes without looking further; the others are looked at
-// pixel by pixel. Returns the row's greatest depth.
-float SightBounds(const float* z, int32_t count, const SightLines& sight, float* bound);
+// How far any depth to the right of x stands above the shallowest line of sight from
+// x: bound[x] = max over t >= 1 of z[x + t] - t * LeastSlope. The caller keeps the
+// same sum from the left as a running value while it walks the row. A point whose
+// depth reaches both bounds is seen by both eyes without looking further. Returns
+// the row's greatest depth.
+float RightSightBounds(const float* z, int32_t count, const SightLines& sight, float* bound);
 
 // The exact test: no depth between the point and either eye's line of sight rises
 // above that line. The lines stop at the row's ends and where they pass rowTop.
@@ -33,6 +34,22 @@ bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& 
 // Joins the chains of left and right (left < right). Each pixel points to a later
 // member of its chain, same[x] > x, or to itself at the chain's last member, so that
 // the chains stay trees whose roots are their rightmost members.
-void JoinChains(int32_t* same, int32_t left, int32_t right);
+inline void JoinChains(int32_t* same, int32_t left, int32_t right) {
+    for (;;) {
+        const int32_t next = same[left];
+        if (next == left) {
+            same[left] = right;
+            return;
+        }
+        if (next == right) return;
+        if (next < right) {
+            left = next;
+        } else {
+            // left already belongs with next, so joining right and next is enough.
+            left = right;
+            right = next;
+        }
+    }
+}
 
 }  // namespace molvex::stereo

@@ -35,15 +35,16 @@ std::vector<int32_t> RepeatCandidates(std::span<const double> difference, Separa
 // Rows spread down the picture, one each, for a quick look at its separations.
 std::vector<RowBand> SampleBands(int32_t height);
 
-// The spread of the matched separations in the bands, counting only the columns that
-// can match at every separation of the span: its low and high ends (a small share of
-// outliers left out at each) and the share of those pixels matched.
+// The spread of the separations matched over the span in the bands, counting only the
+// columns that can match at every separation of the span: its low and high ends (a
+// small share of outliers left out at each, to a 64th of a pixel) and the share of
+// those pixels matched.
 struct MatchedSpread {
     double low = 0;
     double high = 0;
     double matchedShare = 0;
 };
 MatchedSpread SpreadOfMatches(const image::Image<float>& separation, std::span<const RowBand> bands,
-                              MatchableColumns columns);
+                              SeparationSpan span);
 
 }  // namespace molvex::stereo

@@ -1,6 +1,7 @@
 #include "stereo/separation_table.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace molvex::stereo {
 
@@ -11,11 +12,22 @@ LinkReach ReachOf(double separation) {
 }
 
 SeparationTable::SeparationTable(const ViewingModel& model, int scale)
-    : reach_(static_cast<size_t>(kLevels)) {
+    : model_(model), scale_(scale), reach_(static_cast<size_t>(kLevels)) {
     for (int level = 0; level < kLevels; ++level) {
         const double z = static_cast<double>(level) / (kLevels - 1);
         reach_[static_cast<size_t>(level)] = ReachOf(scale * model.Separation(z));
     }
+}
+
+std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale) {
+    static std::mutex lock;
+    static std::shared_ptr<const SeparationTable> last;
+    std::lock_guard<std::mutex> hold(lock);
+    if (!last || last->Scale() != scale || last->Model().farSeparation != model.farSeparation ||
+        last->Model().depthOfField != model.depthOfField) {
+        last = std::make_shared<const SeparationTable>(model, scale);
+    }
+    return last;
 }
 
 }  // namespace molvex::stereo

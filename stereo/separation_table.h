@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "stereo/viewing_model.h"
@@ -37,8 +38,17 @@ class SeparationTable {
     }
     LinkReach Reach(float z) const { return reach_[static_cast<size_t>(Level(z))]; }
 
+    const ViewingModel& Model() const { return model_; }
+    int Scale() const { return scale_; }
+
   private:
+    ViewingModel model_;
+    int scale_;
     std::vector<LinkReach> reach_;
 };
+
+// The table for model and scale, shared with the last caller that asked for the
+// same: an animation's frames pay for it once.
+std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale);
 
 }  // namespace molvex::stereo

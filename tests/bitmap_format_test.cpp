@@ -268,6 +268,14 @@ TEST(RefusalReasonTest, NamesTheFileAndTheProblemOnOneLine) {
         {"RLE4", [](BitmapInfoHeader& i) { i.biCompression = 2; }, "RLE4"},
         {"bit fields", [](BitmapInfoHeader& i) { i.biCompression = 3; }, "compression"},
         {"odd compression", [](BitmapInfoHeader& i) { i.biCompression = -7; }, "type -7"},
+        // The widest numbers.
+        {"least header size", [](BitmapInfoHeader& i) { i.biSize = INT32_MIN; },
+         "-2147483648-byte"},
+        {"least width", [](BitmapInfoHeader& i) { i.biWidth = INT32_MIN; },
+         "-2147483648 pixels wide"},
+        {"least compression", [](BitmapInfoHeader& i) { i.biCompression = INT32_MIN; },
+         "type -2147483648"},
+        {"most bits", [](BitmapInfoHeader& i) { i.biBitCount = 65535; }, "65535 bits per pixel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,20 +288,9 @@ TEST(RefusalReasonTest, NamesTheFileAndTheProblemOnOneLine) {
         }
         EXPECT_EQ(reason.rfind("ABCDEFGH.BMP ", 0), 0u) << reason;
         EXPECT_NE(reason.find(c.mentions), std::string::npos) << reason;
+        // Even with the widest numbers the message stays on one 80-column line.
+        EXPECT_LT(reason.size(), 80u) << reason;
     }
-    // The widest numbers still leave the message on one 80-column line.
-    BitmapInfoHeader extreme = good;
-    extreme.biSize = INT32_MIN;
-    EXPECT_LT(RefusalReason("ABCDEFGH.BMP", extreme).size(), 80u);
-    extreme = good;
-    extreme.biWidth = INT32_MIN;
-    EXPECT_LT(RefusalReason("ABCDEFGH.BMP", extreme).size(), 80u);
-    extreme = good;
-    extreme.biCompression = INT32_MIN;
-    EXPECT_LT(RefusalReason("ABCDEFGH.BMP", extreme).size(), 80u);
-    extreme = good;
-    extreme.biBitCount = 65535;
-    EXPECT_LT(RefusalReason("ABCDEFGH.BMP", extreme).size(), 80u);
 }
 
 }  // namespace

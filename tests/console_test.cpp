@@ -140,6 +140,16 @@ TEST_F(ConsoleTest, NumbersAreRightAlignedInTheirWidth) {
         {[] { WriteReal(2, 8, 3); }, "   2.000"},
         {[] { WriteReal(-0.0, 4, 3); }, "0.000"},
         {[] { WriteReal(-1.5, 7, 1); }, "   -1.5"},
+        // Halves round away from zero, carrying into new digits.
+        {[] { WriteReal(2.5, 0, 0); }, "3"},
+        {[] { WriteReal(-2.5, 0, 0); }, "-3"},
+        {[] { WriteReal(0.4, 0, 0); }, "0"},
+        {[] { WriteReal(9.9995, 0, 3); }, "10.000"},
+        {[] { WriteReal(0.00049, 0, 3); }, "0.000"},
+        {[] { WriteReal(0.0005, 0, 3); }, "0.001"},
+        // Beyond 11 significant digits nothing is shown but zeros.
+        {[] { WriteReal(1e20, 0, 2); }, "100000000000000000000.00"},
+        {[] { WriteReal(0.123456789012345, 0, 14); }, "0.12345678901000"},
     };
     for (const Case& c : cases) {
         ClrScr();

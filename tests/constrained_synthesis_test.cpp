@@ -7,6 +7,7 @@
 #include <functional>
 #include <numeric>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace molvex::stereo {
 namespace {
 
-constexpr int32_t kWidth = 240;  // every column has its own pattern index
+constexpr int32_t kWidth = 239;  // every column has its own pattern index
 constexpr int32_t kHeight = 12;
 
 // Depths as a 16-bit depth map stores them.
@@ -41,7 +42,7 @@ void PrintTo(const DepthCase& depthCase, std::ostream* out) {
 
 const std::vector<DepthCase>& DepthCases() {
     static const std::vector<DepthCase> cases = {
-        {"ramp", [](int32_t x, int32_t y) { return (x + 0.3 * y) / (kWidth + 4.0); }},
+        {"ramp", [](int32_t x, int32_t y) { return (x + 0.3 * y) / (kWidth + 5.0); }},
         {"sphere",
          [](int32_t x, int32_t y) {
              const double dx = (x - 121.3) / 80, dy = (y - 5.7) / 9;
@@ -231,6 +232,53 @@ TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
             EXPECT_EQ(pictures[k].stats.hiddenFromOneEye, pictures[0].stats.hiddenFromOneEye);
         }
     }
+}
+
+// A plateau near the left end of a row: every chain that crosses it has a short
+// stretch on its left and a long one on its right. Steady chains keep the pattern
+// on the long stretch, fixed ones on the stretch from the left edge; the other
+// stretch is shifted by what the plateau takes out of the repeat, on the
+// chains (45 of the 60 phases) that take a link on the plateau.
+TEST(ConstrainedSynthesis, CoherenceDecidesWhichSideKeepsThePattern) {
+    constexpr int32_t kRow = 600, kRepeat = 60;
+    image::IndexedImage pattern;
+    pattern.indices = image::Image<uint8_t>(kRepeat, 1);
+    for (int32_t x = 0; x < kRepeat; ++x) pattern.indices.At(x, 0) = static_cast<uint8_t>(x);
+    pattern.palette.count = kRepeat;
+    image::Image<float> depth(kRow, 1, 0.0f);
+    for (int32_t x = 100; x < 145; ++x) depth.At(x, 0) = 0.5f;
+    const auto ownShare = [&](Coherence coherence, int32_t from, int32_t to) {
+        SynthesisSettings settings = Settings();
+        settings.model.farSeparation = kRepeat;
+        settings.coherence = coherence;
+        DepthImageRows rows(depth);
+        const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+        int same = 0;
+        for (int32_t x = from; x < to; ++x)
+            same += picture.indexed.indices.At(x, 0) == pattern.indices.At(x % kRepeat, 0);
+        return static_cast<double>(same) / (to - from);
+    };
+    EXPECT_EQ(ownShare(Coherence::kFixed, 0, 70), 1.0);
+    EXPECT_LT(ownShare(Coherence::kFixed, 200, kRow), 0.5);
+    EXPECT_EQ(ownShare(Coherence::kSteady, 200, kRow), 1.0);
+    EXPECT_LT(ownShare(Coherence::kSteady, 0, 70), 0.5);
+}
+
+TEST(ConstrainedSynthesis, RefusesSettingsOutOfRange) {
+    const image::IndexedImage pattern = DistinctPattern();
+    const auto refuses = [&](const std::function<void(SynthesisSettings&)>& change,
+                             const image::IndexedImage& from) {
+        SynthesisSettings settings = Settings();
+        change(settings);
+        EXPECT_THROW(ConstrainedRowBuilder(kWidth, settings, from), std::invalid_argument);
+    };
+    for (int oversample : {0, 3, 16}) refuses([&](auto& s) { s.oversample = oversample; }, pattern);
+    refuses([](auto& s) { s.model.depthOfField = 1.5; }, pattern);
+    refuses([](auto& s) { s.model.depthOfField = -0.1; }, pattern);
+    refuses([](auto& s) { s.model.farSeparation = 0; }, pattern);
+    refuses([](auto& s) { s.model.farSeparation = std::nan(""); }, pattern);
+    refuses([](auto&) {}, image::IndexedImage{});
+    EXPECT_NO_THROW(ConstrainedRowBuilder(kWidth, Settings(), pattern));
 }
 
 // A chain takes one of its members' own colours: the leftmost's, or the one most

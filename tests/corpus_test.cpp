@@ -38,16 +38,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kGuardTripped = -1000;  // the exit code of a run the guard stopped
 constexpr char kRefusalPrompt[] = "Press any key to return to the menu";
 
-std::optional<fs::path> SuiteFolder() {
-    std::vector<fs::path> candidates;
-    if (const char* chosen = std::getenv("MOLVEX_BMPSUITE")) candidates.emplace_back(chosen);
-    candidates.emplace_back(fs::path(MOLVEX_SOURCE_DIR) / ".." / "shared" / "corpus" / "bmpsuite");
-    for (const fs::path& folder : candidates) {
-        if (fs::is_directory(folder / "g")) return fs::canonical(folder);
-    }
-    return std::nullopt;
-}
-
 Bytes ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -382,7 +372,7 @@ void PrintTo(const FolderRules& rules, std::ostream* out) {
 class CorpusTest : public ::testing::TestWithParam<FolderRules> {};
 
 TEST_P(CorpusTest, EveryFileIsShownRefusedOrReportedAndChangesNoOtherFile) {
-    const std::optional<fs::path> suite = SuiteFolder();
+    const std::optional<fs::path> suite = test::BitmapSuiteFolder();
     if (!suite) {
         std::cout << "[ NOTICE ] the bitmap suite is absent (set MOLVEX_BMPSUITE); skipped\n";
         GTEST_SKIP() << "bitmap suite not found";

@@ -19,43 +19,14 @@ namespace {
 
 using test::TrimRight;
 
-using test::TempFolder;
-
 // The right half of a settings row of the main menu, from column 42.
 std::string RightSetting(const ConsoleBuffer& screen, int row) {
     return TrimRight(screen.RowText(row).substr(41));
 }
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public test::ProgramTest {
   protected:
-    DialogTest() {
-        test::WriteDriverFile(folder);
-        platform.RecordScreensAtKeyReads(true);
-    }
     void UsePatternOfWidth(int width) { folder.Write("PT1.BMP", test::SimpleBitmap(width, 4)); }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
-    }
-    const ConsoleBuffer& ScreenAt(size_t read) const {
-        return platform.ScreensAtKeyReads().at(read);
-    }
-    const ConsoleBuffer& MenuScreen() const { return platform.ScreensAtKeyReads().back(); }
-    void ExpectRows(const ConsoleBuffer& screen, const std::vector<std::string>& rows) const {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(TrimRight(screen.RowText(static_cast<int>(i) + 1)), rows[i])
-                << "row " << i + 1;
-        }
-    }
-    bool ConsoleShows(const std::string& start) const {
-        for (int row = 1; row <= kConsoleRows; ++row) {
-            if (Console().RowText(row).starts_with(start)) return true;
-        }
-        return false;
-    }
-
-    TempFolder folder;
-    HeadlessPlatform platform;
 };
 
 TEST_F(DialogTest, ZScaleScreen) {
@@ -83,21 +54,33 @@ void PrintTo(const ZCase& c, std::ostream* out) {
 
 class ZScaleAnswerTest : public DialogTest, public ::testing::WithParamInterface<ZCase> {};
 
-TEST_P(ZScaleAnswerTest, AnswerIsClampedAndShownOnTheMenu) {
-    platform.Keys("Z").Line(GetParam().typed).Keys("Q");
+// The answer is typed twice, so that the second Z dialog shows the first as the
+// current setting.
+TEST_P(ZScaleAnswerTest, AnswerIsClampedAndShownOnTheMenuAndInTheDialog) {
+    const std::string typed = GetParam().typed;
+    platform.Keys("Z").Line(typed).Keys("Z").Line(typed).Keys("Q");
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(RightSetting(MenuScreen(), 19),
               std::string("Z-Scale Multiplier: ") + GetParam().shown);
+    // Key reads: Z, the answer and Enter, Z; the next waits in the second dialog.
+    EXPECT_EQ(TrimRight(ScreenAt(typed.size() + 3).RowText(9)),
+              std::string("Current Z-Scale Setting: ") + GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, ZScaleAnswerTest,
-                         ::testing::Values(ZCase{"1.5", "1.500"}, ZCase{"-1", "0.000"},
-                                           ZCase{"3", "2.000"}, ZCase{"2", "2.000"},
-                                           ZCase{"1e0", "1.000"}, ZCase{"0.25E+1", "2.000"},
-                                           ZCase{"  0.75   rest of line", "0.750"},
-                                           ZCase{"1e39", "2.000"}, ZCase{"1e400", "2.000"},
-                                           ZCase{"-1e400", "0.000"}, ZCase{"-1e-60", "0.000"},
-                                           ZCase{"1e-60", "0.000"}, ZCase{"-0.0001", "0.000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ZScaleAnswerTest,
+    ::testing::Values(ZCase{"1.5", "1.500"}, ZCase{"-1", "0.000"}, ZCase{"3", "2.000"},
+                      ZCase{"2", "2.000"}, ZCase{"1e0", "1.000"}, ZCase{"0.25E+1", "2.000"},
+                      ZCase{"  0.75   rest of line", "0.750"}, ZCase{"1e39", "2.000"},
+                      ZCase{"1e400", "2.000"}, ZCase{"-1e400", "0.000"}, ZCase{"-1e-60", "0.000"},
+                      ZCase{"1e-60", "0.000"}, ZCase{"-0.0001", "0.000"},
+                      // Halves of the last decimal shown round away
+                      // from zero, exact in binary or not.
+                      ZCase{"0.0625", "0.063"}, ZCase{"0.3125", "0.313"}, ZCase{"1.0625", "1.063"},
+                      ZCase{"0.0005", "0.001"}, ZCase{"1.9995", "2.000"}, ZCase{"0.0015", "0.002"},
+                      // Off the half, the nearer value.
+                      ZCase{"0.06249", "0.062"}, ZCase{"0.06251", "0.063"},
+                      ZCase{"1.23456789", "1.235"}));
 
 TEST_F(DialogTest, ZScaleIsHeldInTheSixByteRealFormat) {
     platform.Keys("Z").Line("0.1").Keys("Q");

@@ -242,8 +242,8 @@ class ProgramProcess {
 class ChildProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        binary = fs::path(MOLVEX_BINARY_DIR) / "molvex";
-        if (!fs::exists(binary)) GTEST_SKIP() << "the program is not built: " << binary;
+        binary = test::BuiltProgram("molvex");
+        if (binary.empty()) GTEST_SKIP() << "the program molvex is not built";
         test::WriteDriverFile(folder);
         folder.Write("TORUS.BMP", DepthImage(640, 480));
         folder.Write("PT1.BMP", Pattern());

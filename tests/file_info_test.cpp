@@ -25,7 +25,6 @@ namespace {
 using test::TrimRight;
 
 using test::BitmapSpec;
-using test::TempFolder;
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -41,16 +40,8 @@ std::string PaletteLine(int index, const PaletteEntry& entry) {
     return line;
 }
 
-class FileInfoTest : public ::testing::Test {
+class FileInfoTest : public test::ProgramTest {
   protected:
-    FileInfoTest() {
-        test::WriteDriverFile(folder);
-        platform.RecordScreensAtKeyReads(true);
-    }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
-    }
     // I, then I for the input file; one key after the headers, one after the palette.
     int ShowInput(const BitmapSpec& spec) {
         folder.Write("TORUS.BMP", test::EncodeBitmap(spec));
@@ -76,18 +67,6 @@ class FileInfoTest : public ::testing::Test {
         const std::vector<std::string> lines = Lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    bool ConsoleShows(const std::string& start) const {
-        for (int row = 1; row <= kConsoleRows; ++row) {
-            if (Console().RowText(row).starts_with(start)) return true;
-        }
-        return false;
-    }
-    const ConsoleBuffer& ScreenAt(size_t read) const {
-        return platform.ScreensAtKeyReads().at(read);
-    }
-
-    TempFolder folder;
-    HeadlessPlatform platform;
 };
 
 BitmapSpec GeneratedStyle640x480() {
@@ -364,9 +343,7 @@ TEST_F(ColorMapListingTest, ThreeLinesFollowTheChooserUnpadded) {
                                               "(P)attern",
                                               "(O)utput",
                                               "(C)olor Map"};
-    for (size_t i = 0; i < heading.size(); ++i) {
-        EXPECT_EQ(TrimRight(ScreenAt(2).RowText(static_cast<int>(i) + 1)), heading[i]);
-    }
+    ExpectRows(ScreenAt(2), heading);
     EXPECT_EQ(ListedRows(), (std::vector<std::string>{"Col:0 R:10 G:20 B:30", "Col:1 R:1 G:2 B:3",
                                                       "Col:2 R:255 G:0 B:128"}));
     EXPECT_EQ(screenPalette[0], (PaletteEntry{.blue = 30, .green = 20, .red = 10, .reserved = 0}));

@@ -21,8 +21,6 @@ namespace {
 
 using test::TrimRight;
 
-using test::TempFolder;
-
 // The left half of a settings row of the main menu (the right half starts at 42).
 std::string LeftSetting(const ConsoleBuffer& screen, int row) {
     return TrimRight(screen.RowText(row).substr(0, 41));
@@ -32,34 +30,13 @@ std::string RightSetting(const ConsoleBuffer& screen, int row) {
     return TrimRight(screen.RowText(row).substr(41));
 }
 
-class FilePromptTest : public ::testing::Test {
+class FilePromptTest : public test::ProgramTest {
   protected:
     FilePromptTest() {
-        test::WriteDriverFile(folder);
         folder.Write("TORUS.BMP", test::SimpleBitmap(64, 48));
         folder.Write("PT1.BMP", test::SimpleBitmap(128, 16));
         folder.Write("MOL1.MAP", "1 2 3\r\n");
-        platform.RecordScreensAtKeyReads(true);
     }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
-    }
-    // The screen as it stood at the n-th key read of the run.
-    const ConsoleBuffer& ScreenAt(size_t read) const {
-        return platform.ScreensAtKeyReads().at(read);
-    }
-    // The menu drawn after the command, as it stood when Q was read.
-    const ConsoleBuffer& MenuScreen() const { return platform.ScreensAtKeyReads().back(); }
-    void ExpectRows(const ConsoleBuffer& screen, const std::vector<std::string>& rows) const {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(TrimRight(screen.RowText(static_cast<int>(i) + 1)), rows[i])
-                << "row " << i + 1;
-        }
-    }
-
-    TempFolder folder;
-    HeadlessPlatform platform;
 };
 
 TEST_F(FilePromptTest, ChooserIgnoresOtherKeysAndTheScanCodeOfAnExtendedKey) {

@@ -48,7 +48,9 @@ TEST_P(FuzzRegressionTest, SavedInputsRunClean) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest,
-                         ::testing::Values("headers", "rows", "color_map", "numbers"),
+                         ::testing::Values("headers", "rows", "color_map", "numbers",
+                                           "picture_reader", "colour_reduction", "gif_writer",
+                                           "cli_options"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

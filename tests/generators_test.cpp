@@ -27,8 +27,6 @@
 namespace molvex {
 namespace {
 
-using test::TempFolder;
-
 constexpr uint32_t kSeed = 20240607;
 constexpr size_t kPixelsAt = 1078;
 
@@ -95,14 +93,10 @@ std::string SettingsRow(std::string_view label) {
     return "no row starts with " + std::string(label);
 }
 
-class GeneratorsTest : public ::testing::Test {
+class GeneratorsTest : public test::ProgramTest {
   protected:
-    GeneratorsTest() { test::WriteDriverFile(folder); }
+    GeneratorsTest() : ProgramTest(kSeed) {}
 
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
-    }
     // G, I, the mode digit, the shape keys, the recolouring keys, a key that leaves
     // the recolouring, then Q at the menu.
     Captured CaptureShape(char mode, std::string_view shapeKeys,
@@ -114,9 +108,6 @@ class GeneratorsTest : public ::testing::Test {
         EXPECT_EQ(image.bytes.size(), kPixelsAt + static_cast<size_t>(size.width) * size.height);
         return image;
     }
-
-    TempFolder folder;
-    HeadlessPlatform platform{kSeed};
 };
 
 // ---- G then I: the captured file ----
@@ -142,8 +133,11 @@ TEST_P(DepthFileSizeTest, FileHasScreenSizeHeadersAndTheFinalPalette) {
     EXPECT_EQ(image.bytes.size(), c.fileSize);
     ExpectGeneratedHeaders(image.bytes, image.width, image.height);
     ExpectPaletteIsScreenPalette(image.bytes);
-    // Leaving the recolouring at once stores the table as the program started: black.
-    EXPECT_EQ(PaletteAllBlack(), c.recolourKeys.empty());
+    // Leaving the recolouring at once stores the colours shown, white at 15.
+    EXPECT_FALSE(PaletteAllBlack());
+    if (c.recolourKeys.empty()) {
+        EXPECT_EQ(screenPalette[15], (PaletteEntry{.blue = 255, .green = 255, .red = 255}));
+    }
 
     // No shape: every pixel 0, so neither the progress marks nor the caption, both
     // still on the screen, reached the file.

@@ -6,7 +6,9 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -275,6 +277,15 @@ TEST(GifWriter, AFullDiskIsReported) {
     };
     EXPECT_EQ(test::ImageErrorUnderFileSizeLimit(64 * 1024, write),
               "full.gif: cannot write: File too large");
+}
+
+TEST(GifWriter, TheFileGetsTheUsualPermissionsNotPrivateOnes) {
+    test::TempFolder folder;
+    WriteAnimation("a.gif", {Frame(1, 1)}, Colours(2), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status("a.gif").permissions(),
+              static_cast<std::filesystem::perms>(0666 & ~mask));
 }
 
 TEST(GifWriter, AnAnimationGivenUpHalfWayIsLetGo) {

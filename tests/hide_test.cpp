@@ -17,6 +17,7 @@
 #include "platform/program_end.h"
 #include "tests/test_bitmaps.h"
 #include "tests/test_support.h"
+#include "tests/worked_example.h"
 #include "ui/program.h"
 #include "ui/settings.h"
 
@@ -37,25 +38,21 @@ BitmapSpec EightBit(int width, const PixelRows& rows) {
     return spec;
 }
 
-// The depth row of the worked example: 2 at x = 6..9 of 16.
+// The depth row of the worked example, its raised part at the given depth.
 std::vector<uint8_t> ExampleDepthRow(uint8_t depth = 2) {
-    std::vector<uint8_t> row(16, 0);
-    for (int x = 6; x <= 9; ++x) row[x] = depth;
+    std::vector<uint8_t> row = test::kExampleDepthRow;
+    for (uint8_t& value : row) {
+        if (value != 0) value = depth;
+    }
     return row;
 }
 
-const std::vector<uint8_t> kPatternRow = {0, 1, 2, 3, 4, 5, 6, 7};
+const std::vector<uint8_t>& kPatternRow = test::kExamplePatternRow;
 
-class HideTest : public ::testing::Test {
+class HideTest : public test::ProgramTest {
   protected:
-    void SetUp() override { test::WriteDriverFile(folder); }
-
     void Put(const std::string& name, const BitmapSpec& spec) const {
         folder.Write(name, test::EncodeBitmap(spec));
-    }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
     }
     // Keys the depth preview's polls take, one per row, so that later typed-ahead
     // keys reach the build.
@@ -65,34 +62,21 @@ class HideTest : public ::testing::Test {
     PixelRows OutputRows(int width, int rows) const {
         return test::RowsOf8BitFile(folder.Read("HIDDEN.BMP"), width, rows);
     }
-
-    test::TempFolder folder;
-    HeadlessPlatform platform;
 };
 
 // The worked example of the row synthesis, through the whole run: the menu's S and
 // T dialogs pick the copy order and the hide type.
-struct ExampleCase {
-    char symmetryKey;
-    char typeKey;
-    std::vector<uint8_t> row;
-};
-
 TEST_F(HideTest, WorkedExampleForEverySymmetryAndHideType) {
-    const std::vector<ExampleCase> cases = {
-        {'L', 'N', {4, 5, 6, 7, 0, 1, 2, 3, 6, 7, 0, 1, 0, 1, 2, 3}},
-        {'R', 'N', {4, 5, 6, 7, 6, 7, 0, 1, 4, 5, 6, 7, 0, 1, 2, 3}},
-        {'S', 'N', {4, 5, 6, 7, 6, 7, 2, 3, 4, 5, 6, 1, 0, 1, 2, 3}},
-        {'L', 'I', {4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 2, 3}},
-        {'R', 'I', {4, 5, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3}},
-        {'S', 'I', {4, 5, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 0, 7, 2, 3}},
-    };
-    Put("TORUS.BMP", EightBit(16, {ExampleDepthRow()}));
+    Put("TORUS.BMP", EightBit(16, {test::kExampleDepthRow}));
     Put("PT1.BMP", EightBit(8, {kPatternRow}));
-    for (const ExampleCase& example : cases) {
-        SCOPED_TRACE(std::string("symmetry ") + example.symmetryKey + ", type " + example.typeKey);
+    for (const test::WorkedRow& example : test::kWorkedRows) {
+        const char symmetryKey = example.symmetry == Symmetry::kLeftToRight   ? 'L'
+                                 : example.symmetry == Symmetry::kRightToLeft ? 'R'
+                                                                              : 'S';
+        const char typeKey = example.invert ? 'I' : 'N';
+        SCOPED_TRACE(std::string("symmetry ") + symmetryKey + ", type " + typeKey);
         HeadlessPlatform run;
-        run.Keys(std::string{'S', example.symmetryKey, 'T', example.typeKey}).Keys("H0X").Keys("Q");
+        run.Keys(std::string{'S', symmetryKey, 'T', typeKey}).Keys("H0X").Keys("Q");
         ASSERT_EQ(Run(), 0);
         EXPECT_EQ(OutputRows(16, 1), PixelRows{example.row});
         EXPECT_EQ(folder.Read("HIDDEN.BMP").size(), 1078u + 16u);

@@ -16,8 +16,6 @@
 namespace molvex {
 namespace {
 
-using test::TempFolder;
-
 struct MapColour {
     int red, green, blue;
 };
@@ -37,16 +35,7 @@ std::string FixtureMap() {
     return text;
 }
 
-class PaletteChartTest : public ::testing::Test {
-  protected:
-    PaletteChartTest() { test::WriteDriverFile(folder); }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
-    }
-    TempFolder folder;
-    HeadlessPlatform platform;
-};
+using PaletteChartTest = test::ProgramTest;
 
 class PaletteChartModeTest : public PaletteChartTest, public ::testing::WithParamInterface<int> {};
 

@@ -530,7 +530,7 @@ TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
          "test: the file ends inside its compressed pixels"},
         {"64 bits", test::EncodeBitmap(deep), "test: 64 bits per pixel"},
         {"JPEG inside", test::EncodeBitmap(jpeg),
-         "test: 24-bit pixels with compression 4 are not read"},
+         "test: pixels compressed as JPEG are not read"},
         {"masks in pieces", test::EncodeBitmap(apart), "test: a colour mask of bits apart"},
     };
     for (const Case& c : cases) {

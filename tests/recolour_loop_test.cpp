@@ -107,7 +107,10 @@ TEST_F(RecolourLoopTest, UnlistedKeysEndTheLoopAfterTheirBeep) {
         Run();
         EXPECT_EQ(Beeps(), 2);
         EXPECT_EQ(platform_.KeysLeft(), 0);
-        EXPECT_EQ(screenPalette, PaletteTable{});
+        // No palette key: the table takes the colours shown, widened to 8 bits.
+        EXPECT_EQ(screenPalette[0], PaletteEntry{});
+        EXPECT_EQ(screenPalette[1], (PaletteEntry{.blue = 170, .green = 0, .red = 0}));
+        EXPECT_EQ(screenPalette[15], (PaletteEntry{.blue = 255, .green = 255, .red = 255}));
     }
 }
 
@@ -174,13 +177,14 @@ TEST_F(RecolourLoopTest, PaletteMapDrawsTheGridOverTheTopEighth) {
 TEST_F(RecolourLoopTest, WalkStartsFromScreenPaletteEntryZeroAndChangesOnlyTheDisplay) {
     // Q is read in the first cycle, which still steps, shows and numbers the colour.
     screenPalette[0] = PaletteEntry{.blue = 120, .green = 80, .red = 40};
-    const PaletteTable before = screenPalette;
     const auto displayBefore = Display();
     platform_.Keys("P").TypedAhead('Q').Keys("X");
     Run();
     const uint32_t after = RandomSeed();
     EXPECT_EQ(Beeps(), 3);
-    EXPECT_EQ(screenPalette, before);
+    // With no palette key the table takes the colours shown before the walk: black at 0.
+    EXPECT_EQ(screenPalette[0], PaletteEntry{});
+    EXPECT_EQ(screenPalette[1], (PaletteEntry{.blue = 170, .green = 0, .red = 0}));
 
     Randomize(kSeed);
     Colour walked{40, 80, 120};

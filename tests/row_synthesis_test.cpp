@@ -9,6 +9,7 @@
 #include "platform/graph.h"
 #include "platform/headless.h"
 #include "tests/test_support.h"
+#include "tests/worked_example.h"
 #include "ui/program.h"
 #include "ui/settings.h"
 
@@ -58,7 +59,6 @@ SynthesisParams SixteenWide(Symmetry symmetry, bool invert = false) {
                            .invert = invert,
                            .symmetry = symmetry};
 }
-const std::vector<uint8_t> kBumpDepth = Bytes({0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0});
 
 struct RowCase {
     const char* name;
@@ -79,41 +79,15 @@ TEST_P(HandWorkedRows, GiveTheWorkedOutOutput) {
 
 const Row kFlatSixteen = {4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3};
 
-INSTANTIATE_TEST_SUITE_P(
-    RowSynthesis, HandWorkedRows,
-    ::testing::Values(
-        // The worked example.
+// The worked example flat and raised, then cases beyond it.
+std::vector<RowCase> HandWorkedCases() {
+    std::vector<RowCase> cases = {
         RowCase{"FlatLtr", SixteenWide(Symmetry::kLeftToRight), std::vector<uint8_t>(16, 0),
                 kFlatSixteen},
         RowCase{"FlatRtl", SixteenWide(Symmetry::kRightToLeft), std::vector<uint8_t>(16, 0),
                 kFlatSixteen},
         RowCase{"FlatSymm", SixteenWide(Symmetry::kSymmetric), std::vector<uint8_t>(16, 0),
                 kFlatSixteen},
-        RowCase{"BumpLtr",
-                SixteenWide(Symmetry::kLeftToRight),
-                kBumpDepth,
-                {4, 5, 6, 7, 0, 1, 2, 3, 6, 7, 0, 1, 0, 1, 2, 3}},
-        RowCase{"BumpRtl",
-                SixteenWide(Symmetry::kRightToLeft),
-                kBumpDepth,
-                {4, 5, 6, 7, 6, 7, 0, 1, 4, 5, 6, 7, 0, 1, 2, 3}},
-        RowCase{"BumpSymm",
-                SixteenWide(Symmetry::kSymmetric),
-                kBumpDepth,
-                {4, 5, 6, 7, 6, 7, 2, 3, 4, 5, 6, 1, 0, 1, 2, 3}},
-        // Inverted depths widen the separation instead of narrowing it.
-        RowCase{"InvertLtr",
-                SixteenWide(Symmetry::kLeftToRight, true),
-                kBumpDepth,
-                {4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 2, 3}},
-        RowCase{"InvertRtl",
-                SixteenWide(Symmetry::kRightToLeft, true),
-                kBumpDepth,
-                {4, 5, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3}},
-        RowCase{"InvertSymm",
-                SixteenWide(Symmetry::kSymmetric, true),
-                kBumpDepth,
-                {4, 5, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 0, 7, 2, 3}},
         // Depth 10 (byte 5 at zScale 2) is more than the repeat: the left-to-right
         // copy goes left of its source, the right-to-left one right of it.
         RowCase{"DeeperThanRepeatLtr",
@@ -157,8 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
                  .invert = true,
                  .symmetry = Symmetry::kSymmetric},
                 std::vector<uint8_t>(16, 255),
-                kFlatSixteen}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+                kFlatSixteen},
+    };
+    for (const test::WorkedRow& worked : test::kWorkedRows) {
+        static constexpr const char* kNames[2][3] = {{"BumpLtr", "BumpSymm", "BumpRtl"},
+                                                     {"InvertLtr", "InvertSymm", "InvertRtl"}};
+        cases.push_back(RowCase{kNames[worked.invert][static_cast<int>(worked.symmetry)],
+                                SixteenWide(worked.symmetry, worked.invert), test::kExampleDepthRow,
+                                Row(worked.row.begin(), worked.row.end())});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(RowSynthesis, HandWorkedRows, ::testing::ValuesIn(HandWorkedCases()),
+                         [](const ::testing::TestParamInfo<RowCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Reference form of a flat row: the pattern shifted by half a repeat one way or
 // the other.
@@ -351,7 +339,7 @@ TEST(RowSynthesis, DrawsEachOutputPixelOnItsScreenRow) {
     for (bool draw : {false, true}) {
         LoadRowBuffer(CountingPattern(8, 100));
         rows.FillLinkRow();
-        LoadRowBuffer(kBumpDepth);
+        LoadRowBuffer(test::kExampleDepthRow);
         rows.SynthesizeRow(draw ? 7 : 9, draw);
     }
     const Framebuffer& screen = ScreenBuffer();

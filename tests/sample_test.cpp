@@ -27,7 +27,8 @@ constexpr std::array<const char*, 5> kSampleFiles = {"SVGA256.BGI", "TORUS.BMP",
                                                      "MOL1.MAP", "MOLVEX.DOC"};
 
 int RunMakeSample(const fs::path& dir) {
-    const fs::path tool = fs::path(MOLVEX_BINARY_DIR) / "make_sample";
+    const fs::path tool = BuiltProgram("make_sample");
+    if (tool.empty()) return -1;
     const std::string command = "'" + tool.string() + "' '" + dir.string() + "'";
     return std::system(command.c_str());
 }

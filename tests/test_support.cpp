@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "platform/program_end.h"
+#include "ui/program.h"
 
 namespace molvex::test {
 
@@ -106,6 +108,22 @@ std::string TrimRight(std::string text) {
 }
 
 namespace {
+// Fatal, so that a fixture's set-up that skips afterwards still keeps the test body
+// from running.
+void FailForMissing(const std::filesystem::path& program) {
+    FAIL() << "the program " << program << " is not built (CI must run every test)";
+}
+}  // namespace
+
+std::filesystem::path BuiltProgram(const std::string& name) {
+    const std::filesystem::path program = std::filesystem::path(MOLVEX_BINARY_DIR) / name;
+    if (std::filesystem::exists(program)) return program;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string_view(ci) == "true") FailForMissing(program);
+    return {};
+}
+
+namespace {
 int modeToEnter = 0;
 int DetectModeToEnter() {
     return modeToEnter;
@@ -118,6 +136,57 @@ void EnterGraphicsMode(int mode) {
     int driver = 0;
     int chosen = 0;
     InitGraph(driver, chosen, "");
+}
+
+std::optional<std::filesystem::path> BitmapSuiteFolder() {
+    std::vector<std::filesystem::path> candidates;
+    if (const char* chosen = std::getenv("MOLVEX_BMPSUITE")) candidates.emplace_back(chosen);
+    candidates.emplace_back(std::filesystem::path(MOLVEX_SOURCE_DIR) / ".." / "shared" / "corpus" /
+                            "bmpsuite");
+    for (const std::filesystem::path& folder : candidates) {
+        if (std::filesystem::is_directory(folder / "g")) return std::filesystem::canonical(folder);
+    }
+    return std::nullopt;
+}
+
+ProgramTest::ProgramTest() {
+    Prepare();
+}
+
+ProgramTest::ProgramTest(uint32_t seed) : platform(seed) {
+    Prepare();
+}
+
+void ProgramTest::Prepare() {
+    WriteDriverFile(folder);
+    platform.RecordScreensAtKeyReads(true);
+}
+
+int ProgramTest::Run() {
+    ResetProgramState();
+    return RunProgram();
+}
+
+const ConsoleBuffer& ProgramTest::ScreenAt(size_t read) const {
+    return platform.ScreensAtKeyReads().at(read);
+}
+
+const ConsoleBuffer& ProgramTest::MenuScreen() const {
+    return platform.ScreensAtKeyReads().back();
+}
+
+void ProgramTest::ExpectRows(const ConsoleBuffer& screen,
+                             const std::vector<std::string>& rows) const {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(TrimRight(screen.RowText(static_cast<int>(i) + 1)), rows[i]) << "row " << i + 1;
+    }
+}
+
+bool ProgramTest::ConsoleShows(const std::string& start) const {
+    for (int row = 1; row <= kConsoleRows; ++row) {
+        if (Console().RowText(row).starts_with(start)) return true;
+    }
+    return false;
 }
 
 }  // namespace molvex::test

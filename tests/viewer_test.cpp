@@ -34,20 +34,12 @@ BitmapSpec Picture(int width, int height, uint16_t bits,
     return spec;
 }
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public test::ProgramTest {
   protected:
-    void SetUp() override { test::WriteDriverFile(folder); }
     void PutInput(const BitmapSpec& spec) const {
         folder.Write("TORUS.BMP", test::EncodeBitmap(spec));
     }
-    int Run() {
-        ResetProgramState();
-        return RunProgram();
-    }
     static int Pixel(int x, int y) { return ScreenBuffer().At(x, y); }
-
-    test::TempFolder folder;
-    HeadlessPlatform platform;
 };
 
 // 8 x 40: the dots of rows 39..0 step left along row 0 from x = 9; the top row

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "bitmap/bitmap_format.h"
+#include "generators/generators.h"
+#include "platform/graph.h"
 #include "platform/surface.h"
 #include "tools/sample_manual.h"
 
@@ -112,28 +114,21 @@ PaletteEntry Hsv(double hue, double saturation, double value) {
 
 // ---- TORUS.BMP ---------------------------------------------------------------
 
-// The doughnut of the program's own standard shapes at 640x480, drawn with the
-// same primitive: circles of thick outline from radius 3R inwards to R, each in
-// the depth of its place on the ring's half-elliptic cross-section; a later
-// (smaller) circle covers an earlier one.
+// The program's own doughnut (G, I, D) at 640x480, drawn by the same shape code on
+// the graphics screen, which needs no window here.
 IndexedImage MakeTorus() {
-    Framebuffer screen(640, 480);
-    const int cx = (screen.Width() - 1) / 2;
-    const int cy = (screen.Height() - 1) / 2;
-    const double unit = (screen.Height() - 1) / 7;  // a whole number of pixels, as the shape has it
-    constexpr int kThickLine = 3;
-    int deepest = 1;
-    for (int i = 0; i <= 314; ++i) {
-        const double t = i / 100.0;
-        const int depth = static_cast<int>(std::nearbyint(unit * std::sin(t) / 3));
-        const int radius = static_cast<int>(std::nearbyint(2 * unit + unit * std::cos(t)));
-        // 640x480 has square pixels: the circle needs no aspect correction.
-        DrawEllipse(SurfaceView::Of(screen), cx, cy, radius, radius, ColorIndex(depth), kThickLine);
-        deepest = std::max(deepest, depth);
-    }
+    constexpr int kScreenMode = 2;  // 640x480
+    int driver = 1;                 // a chosen driver: no detection
+    int mode = kScreenMode;
+    InitGraph(driver, mode, "");
+    DrawShape('D');
+    const Framebuffer& screen = ScreenBuffer();
     IndexedImage image = BlankImage(screen.Width(), screen.Height());
     std::copy_n(screen.Pixels(), image.pixels.size(), image.pixels.begin());
+    CloseGraph();
     // A grey ramp over the depths used, so the depth image itself is easy to see.
+    const int deepest =
+        std::max<int>(1, *std::max_element(image.pixels.begin(), image.pixels.end()));
     for (int i = 0; i < 256; ++i) {
         const double level = std::min(1.0, static_cast<double>(i) / deepest);
         image.palette[i] = Rgb(level, level, level);

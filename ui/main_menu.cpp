@@ -134,9 +134,10 @@ void ChangeFileSetting() {
     }
 }
 
-// The output file is only offered once a hide has made it in this run.
+// The output file is only offered once a hide has made it in this run; a hide
+// into NUL makes none.
 void WithOutputFile(void (*use)(const std::string&)) {
-    if (settings.outputReady) {
+    if (settings.outputReady && settings.outputName != kNulName) {
         use(settings.outputName);
     } else {
         ShowNoOutputNotice();

@@ -68,6 +68,10 @@ void OnStopSignal(int) {
     ReclaimTerminal();
 }
 
+void OnResizeSignal(int) {
+    NoteTerminalResized();
+}
+
 void OnTerminate() {
     RestoreTerminal();
     WriteTerminalEmergency(StdoutIsTerminal() ? "\r\n" : "");
@@ -90,6 +94,8 @@ void InstallSignalHandlers() {
         Handle(signal, OnFatalSignal, SA_RESETHAND);
     }
     Handle(SIGTSTP, OnStopSignal);
+    // Not restarted, so that a wait for a key wakes up and repaints.
+    Handle(SIGWINCH, OnResizeSignal);
     Handle(SIGPIPE, SIG_IGN);  // a closed stdout only loses the output
     previousTerminate = std::set_terminate(OnTerminate);
 }
@@ -133,6 +139,13 @@ bool NativePlatform::WindowOpen() const {
     return GraphicsActive() && window_.HasWindow();
 }
 
+// Keys typed while the terminal is too narrow to show the console wait until it is
+// wide again, unless a window is there to look at; Control-Break never waits.
+bool NativePlatform::KeysHeld() const {
+    return presenter_.TooNarrow() && !WindowOpen() && !keys_.empty() &&
+           keys_.front() != kControlBreakKey;
+}
+
 void NativePlatform::PumpEvents() {
     bool breakRequested = false;
     window_.PollEvents(keys_, breakRequested);
@@ -154,7 +167,7 @@ int NativePlatform::ReadKey() {
         HoldWhilePaused();
         PumpEvents();
         terminal_.Poll(keys_, 0);
-        if (!keys_.empty()) {
+        if (!keys_.empty() && !KeysHeld()) {
             const int key = keys_.front();
             keys_.pop_front();
             return key;
@@ -163,15 +176,17 @@ int NativePlatform::ReadKey() {
         // With the input at its end and no window to type into, no key can come.
         if (terminal_.Closed() && !WindowOpen()) return kControlBreakKey;
         if (GraphicsActive()) PumpGraphics();
-        presenter_.ShowIfReclaimed(Console());
+        presenter_.RepaintIfAsked(Console());
         terminal_.Poll(keys_, kWaitSliceMs);
     }
 }
 
 bool NativePlatform::KeyPressed() {
     HoldWhilePaused();
+    presenter_.RepaintIfAsked(Console());
     PumpEvents();
     terminal_.Poll(keys_, 0);
+    if (KeysHeld()) return breakPending;
     return !keys_.empty() || terminal_.Undecided() || breakPending ||
            (terminal_.Closed() && !WindowOpen());
 }
@@ -186,6 +201,7 @@ void NativePlatform::Delay(int milliseconds) {
     for (;;) {
         PumpEvents();
         if (GraphicsActive()) PumpGraphics();
+        presenter_.RepaintIfAsked(Console());
         const uint64_t now = Milliseconds();
         if (now >= end || breakPending) return;
         const auto slice = std::min<uint64_t>(end - now, kWaitSliceMs);

@@ -9,6 +9,7 @@
 
 #include "platform/native/sdl_window.h"
 #include "platform/native/terminal.h"
+#include "platform/native/terminal_presenter.h"
 #include "platform/services.h"
 
 namespace molvex {
@@ -40,6 +41,7 @@ class NativePlatform : public KeySource, public Clock, public DiskSpace {
     void PumpEvents();
     void HoldWhilePaused();
     bool WindowOpen() const;
+    bool KeysHeld() const;
 
     EarlySetup early_;  // before the window exists
     TerminalPresenter presenter_;

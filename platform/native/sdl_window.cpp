@@ -168,8 +168,8 @@ bool SdlWindow::Open(int width, int height) {
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const SDL_Point size = WindowSizeFor(width, height, usable);
-    window_ = SDL_CreateWindow("MOLVEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                               size.y, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.x, size.y, SDL_WINDOW_SHOWN);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -192,6 +192,11 @@ bool SdlWindow::Open(int width, int height) {
     SDL_UpdateTexture(texture_, nullptr, converted_.data(), width * 4);
     Render();
     return true;
+}
+
+void SdlWindow::Status(std::string_view line) {
+    title_ = line.empty() ? "MOLVEX" : "MOLVEX - " + std::string(line);
+    if (window_) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void SdlWindow::SetPaletteEntry(int index, Rgb6 colour) {

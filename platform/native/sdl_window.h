@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/services.h"
@@ -33,6 +35,8 @@ class SdlWindow : public SurfacePresenter, public Tone {
     void Present(const Framebuffer& screen) override;
     void Close() override;
     bool HasWindow() const override;
+    // The window's title says it: "MOLVEX - " and the line.
+    void Status(std::string_view line) override;
     // True while a window is actually open (between a successful Open and Close).
     bool WindowShown() const { return window_ != nullptr; }
 
@@ -69,6 +73,7 @@ class SdlWindow : public SurfacePresenter, public Tone {
     std::vector<uint32_t> converted_;
     bool paused_ = false;
     bool dropNextText_ = false;
+    std::string title_ = "MOLVEX";
 
     bool audioTried_ = false;
     uint32_t audioDevice_ = 0;

@@ -1,6 +1,5 @@
 #include "platform/native/terminal.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -8,11 +7,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <thread>
 
 namespace molvex {
@@ -23,7 +20,7 @@ namespace {
 
 struct termios savedMode;
 volatile sig_atomic_t rawModeOn = 0;
-volatile sig_atomic_t redrawAll = 0;
+volatile sig_atomic_t repaintRequested = 0;
 bool stdoutTerminal = false;
 bool modeSaved = false;
 
@@ -45,97 +42,6 @@ void WriteAll(std::string_view text) {
         if (written <= 0) return;  // a closed stdout loses the output, not the program
         text.remove_prefix(static_cast<size_t>(written));
     }
-}
-
-// ---- Glyphs ----
-
-// The PC character set as Unicode, for the cells of the screen.
-constexpr char16_t kLowGlyphs[] = u" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
-// clang-format off
-constexpr char16_t kHighGlyphs[] =
-    u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
-    u"áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-    u"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
-// clang-format on
-static_assert(std::size(kLowGlyphs) == 32 + 1 && std::size(kHighGlyphs) == 128 + 1);
-
-void AppendGlyph(std::string& out, char character, bool utf8) {
-    const auto code = static_cast<unsigned char>(character);
-    if (code >= 32 && code < 127) {
-        out += character;
-        return;
-    }
-    if (!utf8) {
-        out += code == 0 ? ' ' : '?';
-        return;
-    }
-    const char32_t glyph = code < 32     ? kLowGlyphs[code]
-                           : code == 127 ? u'⌂'
-                                         : kHighGlyphs[code - 128];
-    if (glyph < 0x80) {
-        out += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-        out += static_cast<char>(0xC0 | glyph >> 6);
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | glyph >> 12);
-        out += static_cast<char>(0x80 | (glyph >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (glyph & 0x3F));
-    }
-}
-
-// ---- Colours and cursor ----
-
-// DOS colours count blue, green, red from bit 0; ANSI ones red, green, blue.
-int AnsiColour(int dosColour) {
-    return (dosColour & 1) << 2 | (dosColour & 2) | (dosColour & 4) >> 2;
-}
-
-void AppendAttribute(std::string& out, uint8_t attribute) {
-    const int foreground = attribute & 0x0F;
-    const int background = attribute >> 4 & 0x07;
-    out += "\x1b[0;";
-    out += std::to_string((foreground & 8 ? 90 : 30) + AnsiColour(foreground));
-    out += ';';
-    out += std::to_string(40 + AnsiColour(background));
-    if (attribute & 0x80) out += ";5";
-    out += 'm';
-}
-
-void AppendCursorTo(std::string& out, int column, int row) {
-    out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-}
-
-int TerminalRows() {
-    struct winsize size {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-    return kConsoleRows;
-}
-
-bool LocaleIsUtf8() {
-    const char* previous = std::setlocale(LC_CTYPE, nullptr);
-    const std::string restore = previous ? previous : "C";
-    std::setlocale(LC_CTYPE, "");
-    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, restore.c_str());
-    return utf8;
-}
-
-// The lowest row that shows anything (a character, or a coloured background), counting
-// the cursor's row when it stands behind some text.
-int LastWrittenRow(const ConsoleBuffer& screen) {
-    int last = screen.CursorColumn() > 1 ? screen.CursorRow() : screen.CursorRow() - 1;
-    for (int row = kConsoleRows; row > last; --row) {
-        for (int column = 1; column <= kConsoleColumns; ++column) {
-            const ConsoleCell& cell = screen.Cell(column, row);
-            if (cell.character != ' ' || (cell.attribute & 0x70) != 0) {
-                last = row;
-                break;
-            }
-        }
-    }
-    return last;
 }
 
 // ---- Keys ----
@@ -250,7 +156,29 @@ void RestoreTerminal() {
 
 void ReclaimTerminal() {
     if (modeSaved && !rawModeOn) ApplyRawMode();
-    redrawAll = 1;
+    repaintRequested = 1;
+}
+
+void NoteTerminalResized() {
+    repaintRequested = 1;
+}
+
+bool TakeRepaintRequest() {
+    if (!repaintRequested) return false;
+    repaintRequested = 0;
+    return true;
+}
+
+TerminalSize QueryTerminalSize() {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return TerminalSize{};
+    }
+    return TerminalSize{size.ws_row, size.ws_col};
+}
+
+void WriteToTerminal(std::string_view text) {
+    WriteAll(text);
 }
 
 bool StdoutIsTerminal() {
@@ -258,113 +186,8 @@ bool StdoutIsTerminal() {
 }
 
 void WriteTerminalEmergency(std::string_view text) {
-    if (stdoutTerminal) WriteAll("\x1b[0m");
+    if (stdoutTerminal) WriteAll("\x1b[0m\x1b[?25h");
     WriteAll(text);
-}
-
-// ---- TerminalPresenter ----
-
-TerminalPresenter::TerminalPresenter()
-    : terminal_(isatty(STDOUT_FILENO) == 1), utf8_(terminal_ && LocaleIsUtf8()) {}
-
-void TerminalPresenter::Hold() {
-    if (hold_) hold_();
-}
-
-void TerminalPresenter::Text(std::string_view text) {
-    Hold();
-    if (terminal_ || text.empty()) return;
-    plain_ += text;
-    atLineStart_ = false;
-}
-
-void TerminalPresenter::LineEnd() {
-    Hold();
-    if (terminal_) return;
-    plain_ += '\n';
-    atLineStart_ = true;
-    FlushPlain();
-}
-
-// A plain transcript has no screens; a new one starts on a line of its own.
-void TerminalPresenter::Cleared() {
-    Hold();
-    if (terminal_ || atLineStart_) return;
-    plain_ += '\n';
-    atLineStart_ = true;
-}
-
-void TerminalPresenter::FlushPlain() {
-    WriteAll(plain_);
-    plain_.clear();
-}
-
-// The first picture takes the top-left corner of a blank screen; what the terminal
-// showed before is scrolled up into its history rather than wiped.
-void TerminalPresenter::DrawAll(std::string& out) {
-    out += "\x1b[0m";
-    out.append(static_cast<size_t>(TerminalRows()), '\n');
-    out += "\x1b[H\x1b[2J";
-}
-
-void TerminalPresenter::Show(const ConsoleBuffer& screen) {
-    Hold();
-    if (!terminal_) {
-        FlushPlain();
-        return;
-    }
-    std::string out;
-    if (redrawAll) {
-        redrawAll = 0;
-        drawn_ = false;
-    }
-    if (!drawn_) DrawAll(out);
-    // Each row is drawn from its first changed cell to its last.
-    int attribute = -1;
-    for (int row = 1; row <= kConsoleRows; ++row) {
-        int first = 1, last = kConsoleColumns;
-        if (drawn_) {
-            while (first <= last && screen.Cell(first, row) == shown_.Cell(first, row)) ++first;
-            while (last >= first && screen.Cell(last, row) == shown_.Cell(last, row)) --last;
-        }
-        if (first > last) continue;
-        AppendCursorTo(out, first, row);
-        for (int column = first; column <= last; ++column) {
-            const ConsoleCell& cell = screen.Cell(column, row);
-            if (cell.attribute != attribute) {
-                attribute = cell.attribute;
-                AppendAttribute(out, cell.attribute);
-            }
-            AppendGlyph(out, cell.character, utf8_);
-        }
-    }
-    if (attribute >= 0) out += "\x1b[0m";
-    AppendCursorTo(out, screen.CursorColumn(), screen.CursorRow());
-    WriteAll(out);
-    shown_ = screen;
-    drawn_ = true;
-}
-
-void TerminalPresenter::ShowIfReclaimed(const ConsoleBuffer& screen) {
-    if (redrawAll) Show(screen);
-}
-
-void TerminalPresenter::Finish() {
-    if (!terminal_) {
-        FlushPlain();
-        return;
-    }
-    if (!drawn_) return;
-    std::string out = "\x1b[0m";
-    const int last = LastWrittenRow(shown_);
-    if (last < 1) {
-        AppendCursorTo(out, 1, 1);
-    } else {
-        AppendCursorTo(out, 1, last);
-        out += "\r\n";
-    }
-    out += "\x1b[J";  // the blank rows below go back to the terminal's own colours
-    WriteAll(out);
 }
 
 // ---- TerminalKeys ----

@@ -1,11 +1,9 @@
 #pragma once
-// The terminal side of the console: the 80x25 cells drawn with the 16 DOS colours in
-// the top-left corner of the terminal's ordinary screen (or plain text when stdout is
-// no terminal), stdin in raw mode, and its bytes turned into DOS key codes.
+// The terminal itself: stdin in raw mode and its bytes turned into DOS key codes,
+// stdout's size and the requests to draw it all again.
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,41 +20,22 @@ void RestoreTerminal();
 // the next Show draws every cell.
 void ReclaimTerminal();
 bool StdoutIsTerminal();
-// Resets the colours and writes text straight to stdout; safe in a signal handler.
+// Resets the colours, shows the cursor and writes text straight to stdout; safe in a
+// signal handler.
 void WriteTerminalEmergency(std::string_view text);
+// Writes all of text to stdout (a closed stdout loses it).
+void WriteToTerminal(std::string_view text);
 
-class TerminalPresenter : public ConsolePresenter {
-  public:
-    TerminalPresenter();
-
-    // Called before any output, so that output can be held (while paused).
-    void SetHold(std::function<void()> hold) { hold_ = std::move(hold); }
-
-    void Text(std::string_view text) override;
-    void LineEnd() override;
-    void Cleared() override;
-    void Show(const ConsoleBuffer& screen) override;
-    // Draws the screen again at once when the terminal was given back after a stop.
-    void ShowIfReclaimed(const ConsoleBuffer& screen);
-
-    // The program is over: the cursor goes to the line after the last written row, with
-    // the terminal's own colours; plain text is flushed.
-    void Finish();
-
-  private:
-    void Hold();
-    void FlushPlain();
-    void DrawAll(std::string& out);
-    std::function<void()> hold_;
-    bool terminal_;
-    bool utf8_;
-    // Plain text: what waits to be written, and whether the last line was finished.
-    std::string plain_;
-    bool atLineStart_ = true;
-    // Terminal: the cells as the terminal shows them.
-    bool drawn_ = false;
-    ConsoleBuffer shown_;
+struct TerminalSize {
+    int rows = kConsoleRows, columns = kConsoleColumns;
+    friend bool operator==(const TerminalSize&, const TerminalSize&) = default;
 };
+// stdout's size; 80x25 when it has none.
+TerminalSize QueryTerminalSize();
+// The size changed (SIGWINCH): the next look repaints everything. Signal-safe.
+void NoteTerminalResized();
+// True once after a stop or a resize asked for the whole screen to be drawn again.
+bool TakeRepaintRequest();
 
 // stdin as a keyboard: bytes as they come (a terminal in raw mode, a pipe or a file),
 // decoded to DOS codes. An extended key becomes 0 and its scan code; Ctrl-\ becomes

@@ -38,8 +38,12 @@ send window 2
 
 # --- O into the window, once the picture is finished ------------------------------
 wait_for_bells window 1 60
-window_id=$(x xdotool search --name '^MOLVEX$' | head -n1)
+window_id=$(x xdotool search --name '^MOLVEX' | head -n1)
 [[ -n $window_id ]] || e2e_fail "no window titled MOLVEX on $display"
+hint="MOLVEX - 0..8, M, O, P: colours; any other key: done"
+title=$(x xdotool getwindowname "$window_id")
+[[ $title == "$hint" ]] || e2e_fail "the window's title is \"$title\", not \"$hint\""
+e2e_pass "at the beep the window's title says which keys the recolouring takes"
 x xdotool windowfocus --sync "$window_id"
 x xdotool key o
 wait_for_bells window 2

@@ -4,20 +4,6 @@
 
 namespace molvex::cli {
 
-BatchServices::BatchServices() {
-    InstallServices(ServicesOf(*this, &breakPending_));
-}
-
-BatchServices::~BatchServices() {
-    InstallServices(Services{});
-}
-
-std::string BatchServices::TakeConsoleText() {
-    std::string text;
-    text.swap(console_);
-    return text;
-}
-
 uint64_t BatchServices::Milliseconds() {
     using namespace std::chrono;
     return static_cast<uint64_t>(

@@ -9,6 +9,9 @@
 #include "engine/hide_checks.h"
 #include "engine/hide_output.h"
 #include "engine/hide_pipeline.h"
+#include "image/image_error.h"
+#include "image/palette_table.h"
+#include "image/picture_writers.h"
 #include "palette/palette_store.h"
 #include "platform/files.h"
 #include "platform/graph.h"
@@ -82,14 +85,20 @@ void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std:
     const int32_t height = header.info.biHeight;
     const int64_t stride = OutputRowBytes(width);
     bool read = true;
-    WritePalettePng(png, width, height, screenPalette,
-                    Resolution{header.info.biXPelsPerMeter, header.info.biYPelsPerMeter},
-                    [&](int32_t y, uint8_t* row) {
-                        const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);
-                        read = read && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
-                               std::fread(row, 1, static_cast<size_t>(width), file) ==
-                                   static_cast<size_t>(width);
-                    });
+    try {
+        image::WritePalettePngRows(
+            png, width, height, image::FromPaletteTable(screenPalette),
+            {6, {header.info.biXPelsPerMeter, header.info.biYPelsPerMeter}},
+            [&](int32_t y, uint8_t* row) {
+                const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);
+                read = read && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
+                       std::fread(row, 1, static_cast<size_t>(width), file) ==
+                           static_cast<size_t>(width);
+            });
+    } catch (const image::ImageError& error) {
+        std::fclose(file);
+        Refuse(error.what());
+    }
     std::fclose(file);
     if (!read) Refuse(reportName + ": cannot read back the picture");
 }

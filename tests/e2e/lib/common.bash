@@ -81,8 +81,8 @@ tmux_do() {
     tmux -S "$TMUX_SOCKET" -f "$WORK/tmux.conf" "$@"
 }
 
-# start_program SESSION DIR [VAR=VALUE...]: runs molvex in DIR in a new 80x25
-# terminal, with DISPLAY unset unless given. The shell around it records the
+# start_program SESSION DIR [VAR=VALUE...]: runs molvex in DIR in a new terminal of
+# E2E_COLUMNS x E2E_ROWS (80x25 unless set), with DISPLAY unset unless given. The shell around it records the
 # terminal settings before and after and the exit status, then keeps the pane
 # open so the screen stays as the program left it.
 start_program() {
@@ -103,7 +103,7 @@ start_program() {
     } >"$runner"
     chmod +x "$runner"
     : >"$WORK/bells.$session"
-    tmux_do new-session -d -s "$session" -x 80 -y 25 "$runner"
+    tmux_do new-session -d -s "$session" -x "${E2E_COLUMNS:-80}" -y "${E2E_ROWS:-25}" "$runner"
 }
 
 screen_text() {
@@ -198,6 +198,28 @@ expect_screen() {
     local capture=$WORK/$session.capture
     capture_colours "$session" "$capture"
     python3 "$E2E_LIB/screen.py" check "$capture" "$@" || e2e_fail "$session: the screen is not as expected"
+}
+
+# wait_for_exact_screen SESSION ROW:COL:COLOUR:TEXT...: until the terminal shows what
+# expect_screen expects and nothing else, every other cell blank.
+wait_for_exact_screen() {
+    local session=$1
+    shift
+    local capture=$WORK/$session.capture
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until capture_colours "$session" "$capture" &&
+        python3 "$E2E_LIB/screen.py" exact "$capture" "$@" 2>/dev/null; do
+        if ((SECONDS >= deadline)); then
+            python3 "$E2E_LIB/screen.py" exact "$capture" "$@" ||
+                e2e_fail "$session: the screen is not as expected"
+        fi
+        sleep 0.05
+    done
+}
+
+# The terminal's title, as the program last set it.
+pane_title() {
+    tmux_do display-message -p -t "$1" '#{pane_title}'
 }
 
 # The screen row (1-based) holding TEXT, the last one when several do.

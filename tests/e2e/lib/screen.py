@@ -9,6 +9,9 @@ the colours the terminal shows, in the 16 text colours of the console (0 black,
       foreground colour on a black background. TEXT may hold colons. A SPEC of
       ROW:COL:COLOUR:~REGEX matches REGEX at that place instead (the colour is
       checked over the matched characters).
+  screen.py exact CAPTURE SPEC...
+      As check, and every cell no SPEC covers, on every row and column the
+      terminal has, must be a blank on black: the screen shows nothing else.
   screen.py text CAPTURE          prints the plain rows
 """
 
@@ -97,7 +100,10 @@ def parse(path):
     text = open(path, encoding="utf-8", errors="replace").read()
     rows = []
     state = dict(fg=None, bg=None, bold=False, blink=False)
-    for line in text.split("\n")[:25]:
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()  # the end of the last row
+    for line in lines:
         cells = []
         pos = 0
         while pos < len(line):
@@ -121,6 +127,32 @@ def parse(path):
 
 def row_text(row):
     return "".join(cell.char for cell in row).ljust(80)
+
+
+def spec_span(rows, spec):
+    """The cells a SPEC stands for: its row and its first and last column, 1-based."""
+    row_s, col_s, _, expected = spec.split(":", 3)
+    row, col = int(row_s), int(col_s)
+    if expected.startswith("~"):
+        match = re.match(expected[1:], row_text(rows[row - 1])[col - 1:])
+        length = match.end() if match else 0
+    else:
+        length = len(expected)
+    return row, col, col + length - 1
+
+
+def check_rest_blank(rows, specs):
+    covered = set()
+    for spec in specs:
+        row, first, last = spec_span(rows, spec)
+        covered.update((row, col) for col in range(first, last + 1))
+    for r, cells in enumerate(rows, 1):
+        for c, cell in enumerate(cells, 1):
+            if (r, c) in covered:
+                continue
+            if cell.char != " " or cell.background != 0:
+                return f"row {r} col {c}: {cell.char!r} where the screen should be blank"
+    return None
 
 
 def check(rows, spec):
@@ -151,7 +183,7 @@ def check(rows, spec):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "text"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("check", "exact", "text"):
         print(__doc__, file=sys.stderr)
         return 2
     rows = parse(sys.argv[2])
@@ -160,6 +192,8 @@ def main():
             print(row_text(row).rstrip())
         return 0
     failures = [f for f in (check(rows, spec) for spec in sys.argv[3:]) if f]
+    if sys.argv[1] == "exact" and not failures:
+        failures = [f for f in [check_rest_blank(rows, sys.argv[3:])] if f]
     for failure in failures:
         print(f"FAIL: {failure}", file=sys.stderr)
     if failures:

@@ -1,0 +1,31 @@
+#pragma once
+// The frames of an animation made on a few threads, each frame whole on one thread,
+// and handed on in order. Only a bounded number of frames is made ahead of the one
+// being handed on, so memory stays a few frames per thread however long the
+// sequence.
+
+#include <functional>
+
+#include "stereo/constrained_synthesis.h"
+
+namespace molvex::stereo {
+
+// Frame numbers first..last, inclusive.
+struct FrameSpan {
+    int first = 0;
+    int last = -1;
+    int Count() const { return last - first + 1; }
+};
+
+using FrameMaker = std::function<Stereogram(int frame)>;
+using FrameTaker = std::function<void(int frame, Stereogram& picture)>;
+
+// Frames made or finished but not yet taken, per thread.
+constexpr int kFramesAheadPerThread = 2;
+
+// Calls make(frame) for every frame of span on ThreadCount(threads) threads and
+// take(frame, picture) on the calling thread in order of frame. An exception thrown
+// by either stops the making of further frames and is rethrown here.
+void MakeFramesInOrder(FrameSpan span, int threads, const FrameMaker& make, const FrameTaker& take);
+
+}  // namespace molvex::stereo

@@ -1,0 +1,69 @@
+#include "stereo/depth_rows.h"
+
+#include <vector>
+
+namespace molvex::stereo {
+namespace {
+
+constexpr float kFullSample = 65535.0f;
+constexpr float kFullIndex = 255.0f;
+
+// Rec. 601 luminance over the full range of the 16-bit samples.
+float Luminance(const uint16_t* rgb) {
+    const float luminance = 0.299f * static_cast<float>(rgb[0]) +
+                            0.587f * static_cast<float>(rgb[1]) +
+                            0.114f * static_cast<float>(rgb[2]);
+    return luminance / kFullSample;
+}
+
+class DepthMapRows : public DepthRows {
+  public:
+    DepthMapRows(const std::string& path, NearEnd near, image::ReadLimits limits)
+        : reader_(path, limits), near_(near) {
+        const image::PictureInfo& info = reader_.Info();
+        samples_.resize(static_cast<size_t>(info.width) * 3);
+        indices_.resize(static_cast<size_t>(info.width));
+    }
+
+    int32_t Width() const override { return reader_.Info().width; }
+    int32_t Height() const override { return reader_.Info().height; }
+
+    // Grey pixels skip the weighting, which could move a 16-bit value by a rounding
+    // step.
+    void Read(float* z) override {
+        const image::PictureInfo& info = reader_.Info();
+        reader_.ReadRow(samples_.data(), indices_.data());
+        const uint16_t* rgb = samples_.data();
+        switch (info.kind) {
+            case image::SampleKind::kIndexed:
+                for (int32_t x = 0; x < info.width; ++x)
+                    z[x] = static_cast<float>(indices_[static_cast<size_t>(x)]) / kFullIndex;
+                break;
+            case image::SampleKind::kGrey:
+                for (int32_t x = 0; x < info.width; ++x)
+                    z[x] = static_cast<float>(rgb[3 * x]) / kFullSample;
+                break;
+            case image::SampleKind::kColour:
+                for (int32_t x = 0; x < info.width; ++x) z[x] = Luminance(rgb + 3 * x);
+                break;
+        }
+        if (near_ == NearEnd::kBlack) {
+            for (int32_t x = 0; x < info.width; ++x) z[x] = 1.0f - z[x];
+        }
+    }
+
+  private:
+    image::PictureReader reader_;
+    NearEnd near_;
+    std::vector<uint16_t> samples_;
+    std::vector<uint8_t> indices_;
+};
+
+}  // namespace
+
+std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near,
+                                        image::ReadLimits limits) {
+    return std::make_unique<DepthMapRows>(path, near, limits);
+}
+
+}  // namespace molvex::stereo

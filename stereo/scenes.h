@@ -1,0 +1,69 @@
+#pragma once
+// Built-in moving scenes, drawn as smooth depth at any size: z in 0..1, 1 nearest,
+// 0 the far plane behind everything. Frame i of a sequence of n is a pure function
+// of the scene, i, n and the size, so any part of a sequence can be drawn alone and
+// matches the same frames of the whole; the last frame leads back into the first.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "image/image.h"
+
+namespace molvex::stereo {
+
+enum class SceneKind { kTorus, kSphere, kText };
+
+// "torus", "sphere" or "text".
+std::optional<SceneKind> SceneNamed(std::string_view name);
+// The names, for messages: "torus, sphere or text".
+const char* SceneNames();
+
+struct Scene {
+    SceneKind kind = SceneKind::kTorus;
+    int32_t width = 640;
+    int32_t height = 480;
+    int frameCount = 36;
+    std::string text = "MOLVEX";  // the message of the text scene
+};
+
+// Rows are drawn on threads threads (0: every core); the picture is the same for
+// every count.
+image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads = 1);
+
+// The single scenes at phase 0..1 of their loop. Lengths are in units of half the
+// picture's smaller side, with the origin at the picture's centre; the viewer looks
+// along -z.
+
+// A torus of ring radius kTorusRing and tube radius kTorusTube about the centre,
+// face on at phase 0 (its hole shows the far plane), turned once about a tilted axis
+// over the loop. A surface point at height z above the centre is drawn at depth
+// 0.5 + 0.5 z / (kTorusRing + kTorusTube).
+constexpr double kTorusRing = 0.6;
+constexpr double kTorusTube = 0.25;
+image::Image<float> DrawTorus(int32_t width, int32_t height, double phase, int threads = 1);
+
+// A ball of radius kBallRadius bouncing up and down, resting kBallFloor above the
+// picture's bottom edge at phase 0 and highest, kBallLift higher, at phase 0.5. Its
+// rim lies at depth kBallRim and its front point at 1, with a round profile between:
+// kBallRim + (1 - kBallRim) sqrt(1 - (d / kBallRadius)^2) at distance d from its
+// centre.
+constexpr double kBallRadius = 0.4;
+constexpr double kBallFloor = 0.05;
+constexpr double kBallLift = 0.9;
+constexpr double kBallRim = 0.3;
+image::Image<float> DrawSphere(int32_t width, int32_t height, double phase, int threads = 1);
+
+// The message in the program's 8x8 font, each cell kTextCell picture heights tall,
+// centred vertically, scrolling right to left: at phase 0 it starts kTextMargin of
+// the width from the left edge (or is centred when it fits), and over the loop it
+// moves left by its own width plus the picture's width. Glyph strokes stand at
+// depth kTextRelief with rounded edges; the rest is the far plane.
+constexpr double kTextCell = 0.5;
+constexpr double kTextMargin = 0.0625;
+constexpr double kTextRelief = 0.6;
+image::Image<float> DrawScrollingText(int32_t width, int32_t height, const std::string& text,
+                                      double phase, int threads = 1);
+
+}  // namespace molvex::stereo

@@ -1,0 +1,84 @@
+#pragma once
+// The command line of molvex-animate: where the depth frames come from (files, a
+// numbered name or a built-in scene), the synthesis settings every frame shares, and
+// where the frames go (an animated GIF, a folder of numbered pictures or the window).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stereo/scenes.h"
+
+namespace molvex::animate {
+
+// How the pattern is laid across the frames.
+enum class Coherence {
+    kFixed,   // every frame from the same pattern positions
+    kFresh,   // new random dots for every frame
+    kSteady,  // what nothing links keeps its pattern pixel in every frame
+};
+
+enum class FrameFormat { kPng, kBmp };
+
+// The recolouring keys O, 0..8 and M.
+enum class PaletteChoice { kPattern, kRandom, kColourMap };
+
+struct FrameRange {
+    int first = 0;
+    int last = 0;  // inclusive
+};
+
+struct AnimateOptions {
+    // Depth frames.
+    std::optional<stereo::SceneKind> scene;
+    std::optional<std::string> text;
+    int32_t width = 640, height = 480;
+    bool sizeGiven = false;
+    std::optional<int> count;
+    std::optional<int> first;
+    // Each frame's synthesis.
+    double depthOfField = 1.0 / 3;
+    int oversample = 1;
+    std::optional<double> repeat;
+    bool nearBlack = false;
+    PaletteChoice palette = PaletteChoice::kPattern;
+    int randomDigit = 0;
+    std::string colourMapFile;
+    std::optional<uint32_t> seed;
+    int threads = 0;  // 0: every core
+    // The sequence.
+    Coherence coherence = Coherence::kSteady;
+    std::optional<FrameRange> range;
+    FrameFormat format = FrameFormat::kPng;
+    bool formatGiven = false;
+    int fps = 20;
+    bool play = false;
+    bool benchmark = false;
+};
+
+struct CommandLine {
+    AnimateOptions options;
+    std::string pattern;
+    std::optional<int> dots;  // the pattern is dots:N
+    std::vector<std::string> depthFrames;
+    std::string output;  // empty when playing
+    bool help = false;
+    bool version = false;
+};
+
+// The parsed line, or the reason it is not a valid one (bad usage).
+struct ParseResult {
+    CommandLine line;
+    std::string error;
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+// True when the output is an animated GIF (its name ends in ".gif", in any case).
+bool NamesGif(const std::string& output);
+
+extern const char kUsage[];
+extern const char kVersion[];
+
+}  // namespace molvex::animate

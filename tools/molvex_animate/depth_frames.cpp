@@ -1,0 +1,88 @@
+#include "tools/molvex_animate/depth_frames.h"
+
+#include <filesystem>
+
+#include "image/image_error.h"
+#include "image/picture_reader.h"
+#include "stereo/frames.h"
+#include "tools/molvex_animate/failure.h"
+
+namespace molvex::animate {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The files of a numbered name: count of them from first, or as many as there are
+// in a row when no count is given.
+std::vector<std::string> NumberedFiles(const std::string& name, int first,
+                                       std::optional<int> count) {
+    std::vector<std::string> files;
+    for (int number = first; !count || number < first + *count; ++number) {
+        std::string file = stereo::NumberedName(name, number);
+        if (!Exists(file)) {
+            if (!count && !files.empty()) break;
+            Fail(file + ": no such depth frame");
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+}  // namespace
+
+DepthFrames DepthFrames::Open(const CommandLine& line) {
+    const AnimateOptions& options = line.options;
+    DepthFrames frames;
+    if (options.scene) {
+        frames.scene_ = stereo::Scene{*options.scene, options.width, options.height, *options.count,
+                                      options.text.value_or("MOLVEX")};
+        frames.width_ = options.width;
+        frames.height_ = options.height;
+        frames.span_ = {0, *options.count - 1};
+        return frames;
+    }
+    const bool numbered =
+        line.depthFrames.size() == 1 && stereo::IsNumberedName(line.depthFrames.front());
+    const int first = numbered ? options.first.value_or(0) : 0;
+    frames.files_ =
+        numbered ? NumberedFiles(line.depthFrames.front(), first, options.count) : line.depthFrames;
+    frames.near_ = options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
+    frames.span_ = {first, first + static_cast<int>(frames.files_.size()) - 1};
+    for (size_t i = 0; i < frames.files_.size(); ++i) {
+        const std::string& file = frames.files_[i];
+        if (!Exists(file)) Fail(file + ": no such depth frame");
+        image::PictureInfo info;
+        try {
+            info = image::PictureReader(file).Info();
+        } catch (const image::ImageError& error) {
+            Fail(error.what());
+        }
+        if (i == 0) {
+            frames.width_ = info.width;
+            frames.height_ = info.height;
+        } else if (info.width != frames.width_ || info.height != frames.height_) {
+            Fail(file + ": " + std::to_string(info.width) + "x" + std::to_string(info.height) +
+                 ", not " + std::to_string(frames.width_) + "x" + std::to_string(frames.height_) +
+                 " as the first frame");
+        }
+    }
+    return frames;
+}
+
+image::Image<float> DepthFrames::Frame(int number, int threads) const {
+    if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
+    const std::string& file = files_[static_cast<size_t>(number - span_.first)];
+    const std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(file, near_);
+    if (rows->Width() != width_ || rows->Height() != height_) {
+        image::FailImage(file, "changed size while the animation was made");
+    }
+    image::Image<float> depth(width_, height_);
+    for (int32_t y = 0; y < height_; ++y) rows->Read(depth.Row(y));
+    return depth;
+}
+
+}  // namespace molvex::animate

@@ -1,0 +1,41 @@
+#pragma once
+// The depth frames of an animation: a built-in scene, or files given in order or by
+// a numbered name. Files are all checked before any frame is made, so that a
+// missing frame or one of another size is refused before anything is written.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "stereo/animation.h"
+#include "stereo/depth_rows.h"
+#include "stereo/scenes.h"
+#include "tools/molvex_animate/cli_options.h"
+
+namespace molvex::animate {
+
+class DepthFrames {
+  public:
+    // Throws Failure naming the first file that is missing, unreadable or of another
+    // size than the first frame.
+    static DepthFrames Open(const CommandLine& line);
+
+    // The frames' numbers: 0 on for a scene or a list, from --first for a numbered name.
+    stereo::FrameSpan Span() const { return span_; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+
+    // Frame number's depth, white nearest; rows drawn on threads threads (scenes).
+    // Throws ImageError for a file that fails while read.
+    image::Image<float> Frame(int number, int threads = 1) const;
+
+  private:
+    std::optional<stereo::Scene> scene_;
+    std::vector<std::string> files_;
+    stereo::NearEnd near_ = stereo::NearEnd::kWhite;
+    stereo::FrameSpan span_;
+    int32_t width_ = 0, height_ = 0;
+};
+
+}  // namespace molvex::animate

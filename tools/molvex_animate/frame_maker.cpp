@@ -1,0 +1,94 @@
+#include "tools/molvex_animate/frame_maker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "image/image_error.h"
+#include "image/pattern_reader.h"
+#include "stereo/depth_rows.h"
+#include "stereo/random_dots.h"
+#include "tools/molvex_animate/failure.h"
+#include "tools/molvex_hide/pattern_scaling.h"
+
+namespace molvex::animate {
+
+namespace {
+
+// Dots repeat at 128 px unless told, as in molvex-hide.
+constexpr double kDotsRepeat = 128;
+
+// Patterns are drawn or scaled to the repeat width, as molvex-hide does: a pixel no
+// link reaches shows the pattern's column x mod its width, so a pattern as wide as
+// the repeat keeps the far plane in step with it.
+int32_t PatternWidth(double repeat) {
+    return std::max<int32_t>(1, static_cast<int32_t>(std::lround(repeat)));
+}
+
+// Each frame's fresh dots from its own seed; neighbouring seeds give unrelated dots.
+uint32_t FrameSeed(uint32_t seed, int frame) {
+    return seed ^ (static_cast<uint32_t>(frame) * 2654435761u);
+}
+
+}  // namespace
+
+FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint32_t seed)
+    : frames_(frames), seed_(seed) {
+    const AnimateOptions& options = line.options;
+    if (line.dots) {
+        const double repeat = options.repeat.value_or(kDotsRepeat);
+        pattern_ = stereo::RandomDots(*line.dots, PatternWidth(repeat), frames.Height(), seed);
+        settings_.model.farSeparation = repeat;
+        if (options.coherence == Coherence::kFresh) dots_ = line.dots;
+    } else {
+        try {
+            pattern_ = image::ReadPattern(line.pattern);
+        } catch (const image::ImageError& error) {
+            Fail(error.what());
+        }
+        settings_.model.farSeparation = options.repeat.value_or(pattern_.indices.Width());
+        const int32_t width = PatternWidth(settings_.model.farSeparation);
+        if (width != pattern_.indices.Width())
+            pattern_ = cli::ScaledPattern(pattern_, width, std::numeric_limits<int32_t>::max());
+    }
+    settings_.model.depthOfField = options.depthOfField;
+    settings_.oversample = options.oversample;
+    settings_.coherence = options.coherence == Coherence::kSteady ? stereo::Coherence::kSteady
+                                                                  : stereo::Coherence::kFixed;
+}
+
+void FrameMaker::SetColours(const image::Palette& palette) {
+    pattern_.palette = palette;
+}
+
+std::shared_ptr<const image::Image<float>> FrameMaker::Depth(int number, int threads) const {
+    if (keptBudget_ == 0) {
+        return std::make_shared<const image::Image<float>>(frames_.Frame(number, threads));
+    }
+    {
+        std::lock_guard<std::mutex> hold(keptLock_);
+        if (const auto found = kept_.find(number); found != kept_.end()) return found->second;
+    }
+    auto depth = std::make_shared<const image::Image<float>>(frames_.Frame(number, threads));
+    const size_t bytes = depth->Pixels().size() * sizeof(float);
+    std::lock_guard<std::mutex> hold(keptLock_);
+    if (keptBytes_ + bytes <= keptBudget_) {
+        keptBytes_ += bytes;
+        kept_.emplace(number, depth);
+    }
+    return depth;
+}
+
+stereo::Stereogram FrameMaker::Make(int number, int threads) const {
+    const std::shared_ptr<const image::Image<float>> depth = Depth(number, threads);
+    stereo::DepthImageRows rows(*depth);
+    stereo::SynthesisSettings settings = settings_;
+    settings.threads = threads;
+    if (!dots_) return stereo::SynthesizeConstrained(rows, pattern_, settings);
+    image::IndexedImage fresh = stereo::RandomDots(
+        *dots_, pattern_.indices.Width(), pattern_.indices.Height(), FrameSeed(seed_, number));
+    fresh.palette = pattern_.palette;
+    return stereo::SynthesizeConstrained(rows, fresh, settings);
+}
+
+}  // namespace molvex::animate

@@ -1,0 +1,106 @@
+// molvex-animate: moving stereograms from a sequence of depth frames or a built-in
+// scene, as an animated GIF, a folder of numbered pictures, or live in the window.
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "image/image_error.h"
+#include "image/temp_files.h"
+#include "tools/molvex_animate/cli_options.h"
+#include "tools/molvex_animate/depth_frames.h"
+#include "tools/molvex_animate/failure.h"
+#include "tools/molvex_animate/frame_maker.h"
+#include "tools/molvex_animate/player.h"
+#include "tools/molvex_animate/port_palette.h"
+#include "tools/molvex_animate/render.h"
+
+namespace {
+
+using namespace molvex::animate;
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+// Without --seed every run draws the same dots and palettes, so that parts of one
+// animation rendered apart agree.
+constexpr uint32_t kDefaultSeed = 1;
+// The depth frames a player keeps rather than make again on every round.
+constexpr size_t kPlayerDepthBytes = size_t{512} << 20;
+
+int BadUsage(const std::string& message) {
+    std::fprintf(stderr, "molvex-animate: %s\nTry 'molvex-animate --help' for more information.\n",
+                 message.c_str());
+    return kBadUsage;
+}
+
+int Failed(const std::string& message) {
+    std::fprintf(stderr, "molvex-animate: %s\n", message.c_str());
+    return kFailed;
+}
+
+int Run(const CommandLine& line) {
+    const AnimateOptions& options = line.options;
+    const DepthFrames frames = DepthFrames::Open(line);
+    molvex::stereo::FrameSpan span = frames.Span();
+    if (options.range) {
+        if (options.range->first < span.first || options.range->last > span.last) {
+            return BadUsage("--range " + std::to_string(options.range->first) + "-" +
+                            std::to_string(options.range->last) + " lies outside the frames " +
+                            std::to_string(span.first) + "-" + std::to_string(span.last));
+        }
+        span = {options.range->first, options.range->last};
+    }
+    if (options.palette == PaletteChoice::kColourMap && !ColourMapReadable(options.colourMapFile)) {
+        Fail(options.colourMapFile + ": cannot open the colour map");
+    }
+    const uint32_t seed = options.seed.value_or(kDefaultSeed);
+    FrameMaker maker(frames, line, seed);
+    PortPalette palette(maker.Pattern().palette, options.colourMapFile, seed);
+    if (options.palette == PaletteChoice::kRandom) palette.Recolour('0' + options.randomDigit);
+    if (options.palette == PaletteChoice::kColourMap && !palette.Recolour('M')) {
+        Fail(options.colourMapFile + ": cannot be read as a colour map");
+    }
+    maker.SetColours(palette.Colours());
+
+    if (options.play) {
+        maker.KeepDepthFrames(kPlayerDepthBytes);
+        return Play(maker, palette,
+                    PlaySettings{span, frames.Width(), frames.Height(), options.fps,
+                                 options.threads, options.benchmark});
+    }
+    const RenderPlan plan{span,        frames.Width(), frames.Height(), options.threads,
+                          options.fps, options.format, line.output};
+    if (NamesGif(line.output)) {
+        RenderGif(maker, plan);
+    } else {
+        RenderFolder(maker, plan);
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) return BadUsage(parsed.error);
+    if (parsed.line.help) {
+        std::fputs(kUsage, stdout);
+        return kDone;
+    }
+    if (parsed.line.version) {
+        std::fputs(kVersion, stdout);
+        return kDone;
+    }
+    molvex::image::InstallInterruptCleanup();
+    try {
+        return Run(parsed.line);
+    } catch (const Failure& failure) {
+        return Failed(failure.message);
+    } catch (const molvex::image::ImageError& error) {
+        return Failed(error.what());
+    } catch (const std::bad_alloc&) {
+        return Failed("the frames are too large to hold in memory");
+    }
+}

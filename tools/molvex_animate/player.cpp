@@ -1,0 +1,198 @@
+#include "tools/molvex_animate/player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "platform/native/sdl_window.h"
+#include "platform/surface.h"
+#include "tools/molvex_animate/nearest_colour.h"
+
+namespace molvex::animate {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kEscape = 27;
+constexpr int kExtended = 0;
+constexpr int kLeft = 75, kRight = 77;
+constexpr double kDepthStep = 0.05;
+
+// What the keys ask of the player; a recolouring key changes the palette at once.
+struct KeyEffects {
+    bool quit = false;
+    bool remake = false;  // the current frame again (new depth)
+    bool reshow = false;  // the current frame in new colours
+    int step = 0;         // frames forward (negative: back)
+};
+
+int Wrapped(int frame, stereo::FrameSpan span) {
+    const int count = span.Count();
+    return span.first + ((frame - span.first) % count + count) % count;
+}
+
+class Player {
+  public:
+    Player(FrameMaker& maker, PortPalette& palette, const PlaySettings& settings)
+        : maker_(maker),
+          palette_(palette),
+          settings_(settings),
+          screen_(settings.width, settings.height) {}
+
+    int Run() {
+        if (!window_.HasWindow() || !window_.Open(settings_.width, settings_.height)) {
+            std::fputs("molvex-animate: no display to play on (is DISPLAY set?)\n", stderr);
+            return 1;
+        }
+        palette_.Attach(&window_);
+        const int code = settings_.benchmark ? Benchmark() : Loop();
+        DropAhead();
+        palette_.Attach(nullptr);
+        window_.Close();
+        return code;
+    }
+
+  private:
+    int Loop() {
+        const auto period = std::chrono::microseconds(1000000 / settings_.fps);
+        int frame = settings_.span.first;
+        bool paused = false;
+        Show(frame, true);
+        Clock::time_point due = Clock::now() + period;
+        for (;;) {
+            const KeyEffects effects = TakeKeys(paused);
+            if (effects.quit) return 0;
+            if (effects.step != 0) {
+                frame = Wrapped(frame + effects.step, settings_.span);
+                Show(frame, !paused);
+            } else if (effects.remake) {
+                Show(frame, !paused);
+            } else if (effects.reshow) {
+                window_.Present(screen_);
+            }
+            if (paused) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                due = Clock::now() + period;
+                continue;
+            }
+            std::this_thread::sleep_until(due);
+            // A slow frame does not make the next ones hurry to catch up.
+            due = std::max(due + period, Clock::now());
+            frame = Wrapped(frame + 1, settings_.span);
+            Show(frame, true);
+        }
+    }
+
+    int Benchmark() {
+        int frame = settings_.span.first;
+        const Clock::time_point start = Clock::now();
+        for (int shown = 0; shown < kBenchmarkFrames; ++shown) {
+            if (TakeKeys(unusedPause_).quit) return 0;
+            Show(frame, true);
+            frame = Wrapped(frame + 1, settings_.span);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%d frames of %dx%d in %.2f s: %.1f frames per second\n", kBenchmarkFrames,
+                    settings_.width, settings_.height, seconds, kBenchmarkFrames / seconds);
+        return 0;
+    }
+
+    // Shows the frame; when playing on, the next one is made while this one is shown.
+    void Show(int frame, bool playingOn) {
+        const stereo::Stereogram picture = TakeMade(frame);
+        if (playingOn) MakeAhead(Wrapped(frame + 1, settings_.span));
+        if (!picture.indexed.indices.Empty()) {
+            std::memcpy(screen_.Pixels(), picture.indexed.indices.Pixels().data(),
+                        picture.indexed.indices.Pixels().size());
+        } else {
+            if (!nearest_) nearest_.emplace(maker_.Pattern().palette);
+            const image::Image<uint8_t> indices = nearest_->Indices(picture.colour);
+            std::memcpy(screen_.Pixels(), indices.Pixels().data(), indices.Pixels().size());
+        }
+        window_.Present(screen_);
+    }
+
+    stereo::Stereogram TakeMade(int frame) {
+        if (ahead_.valid() && aheadFrame_ == frame) return ahead_.get();
+        DropAhead();
+        return maker_.Make(frame, settings_.threads);
+    }
+
+    void MakeAhead(int frame) {
+        aheadFrame_ = frame;
+        ahead_ = std::async(std::launch::async,
+                            [this, frame] { return maker_.Make(frame, settings_.threads); });
+    }
+
+    // Before the settings change under it.
+    void DropAhead() {
+        if (ahead_.valid()) ahead_.wait();
+        ahead_ = {};
+    }
+
+    KeyEffects TakeKeys(bool& paused) {
+        KeyEffects effects;
+        bool closed = false;
+        window_.PollEvents(keys_, closed);
+        if (closed) effects.quit = true;
+        while (!keys_.empty() && !effects.quit) {
+            const int key = keys_.front();
+            // An extended key's 0 and scan code arrive together.
+            if (key == kExtended && keys_.size() < 2) break;
+            keys_.pop_front();
+            if (key == kExtended) {
+                const int scan = keys_.front();
+                keys_.pop_front();
+                if (scan == kLeft || scan == kRight) {
+                    effects.step += scan == kLeft ? -1 : 1;
+                    paused = true;
+                }
+            } else if (key == kEscape || key == 'q' || key == 'Q') {
+                effects.quit = true;
+            } else if (key == ' ') {
+                paused = !paused;
+            } else if (key == '+' || key == '=' || key == '-') {
+                DropAhead();
+                const double mu = maker_.DepthOfField() + (key == '-' ? -kDepthStep : kDepthStep);
+                maker_.SetDepthOfField(std::clamp(mu, 0.0, 1.0));
+                effects.remake = true;
+            } else if ((key >= '0' && key <= '8') || key == 'm' || key == 'M' || key == 'o' ||
+                       key == 'O') {
+                DropAhead();
+                if (!palette_.Recolour(key)) {
+                    std::fputs("molvex-animate: the colour map cannot be read\n", stderr);
+                }
+                // Oversampled frames are averaged in the colours they are shown in.
+                maker_.SetColours(palette_.Colours());
+                nearest_.reset();
+                effects.reshow = true;
+            }
+        }
+        return effects;
+    }
+
+    FrameMaker& maker_;
+    PortPalette& palette_;
+    PlaySettings settings_;
+    SdlWindow window_;
+    Framebuffer screen_;
+    std::deque<int> keys_;
+    std::optional<NearestColour> nearest_;
+    std::future<stereo::Stereogram> ahead_;
+    int aheadFrame_ = 0;
+    bool unusedPause_ = false;
+};
+
+}  // namespace
+
+int Play(FrameMaker& maker, PortPalette& palette, const PlaySettings& settings) {
+    return Player(maker, palette, settings).Run();
+}
+
+}  // namespace molvex::animate

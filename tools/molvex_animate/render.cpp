@@ -1,0 +1,62 @@
+#include "tools/molvex_animate/render.h"
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "image/gif_writer.h"
+#include "image/image_error.h"
+#include "image/picture_writers.h"
+#include "image/temp_files.h"
+#include "stereo/frames.h"
+#include "tools/molvex_animate/nearest_colour.h"
+
+namespace molvex::animate {
+
+int DelayCentiseconds(int fps) {
+    return std::max(1, static_cast<int>(std::lround(100.0 / fps)));
+}
+
+void RenderGif(const FrameMaker& maker, const RenderPlan& plan) {
+    const image::Palette& palette = maker.Pattern().palette;
+    const std::optional<NearestColour> nearest =
+        maker.Pattern().palette.count > 0 ? std::optional<NearestColour>(palette) : std::nullopt;
+    image::WriteAtomically(plan.output, [&](const std::string& temporary) {
+        image::GifWriter gif(temporary, plan.width, plan.height, palette,
+                             DelayCentiseconds(plan.fps));
+        stereo::MakeFramesInOrder(
+            plan.span, plan.threads, [&](int frame) { return maker.Make(frame); },
+            [&](int, stereo::Stereogram& picture) {
+                const bool indexed = !picture.indexed.indices.Empty();
+                const image::Image<uint8_t> converted =
+                    indexed ? image::Image<uint8_t>() : nearest->Indices(picture.colour);
+                const image::Image<uint8_t>& indices =
+                    indexed ? picture.indexed.indices : converted;
+                gif.AddFrame(indices);
+            });
+        gif.Finish();
+    });
+}
+
+void RenderFolder(const FrameMaker& maker, const RenderPlan& plan) {
+    std::error_code error;
+    std::filesystem::create_directories(plan.output, error);
+    if (error) image::FailImage(plan.output, "cannot make the folder: " + error.message());
+    const bool png = plan.format == FrameFormat::kPng;
+    stereo::MakeFramesInOrder(
+        plan.span, plan.threads, [&](int frame) { return maker.Make(frame); },
+        [&](int frame, stereo::Stereogram& picture) {
+            const std::string path = (std::filesystem::path(plan.output) /
+                                      stereo::FrameFileName(frame, png ? "png" : "bmp"))
+                                         .string();
+            image::WriteAtomically(path, [&](const std::string& temporary) {
+                const bool indexed = !picture.indexed.indices.Empty();
+                if (png && indexed) image::WritePng(temporary, picture.indexed);
+                if (png && !indexed) image::WritePng(temporary, picture.colour);
+                if (!png && indexed) image::WriteBmp(temporary, picture.indexed);
+                if (!png && !indexed) image::WriteBmp(temporary, picture.colour);
+            });
+        });
+}
+
+}  // namespace molvex::animate

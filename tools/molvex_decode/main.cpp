@@ -1,0 +1,70 @@
+// molvex-decode: the depth a stereogram hides, as a grey picture, white nearest.
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "image/image_error.h"
+#include "image/picture_reader.h"
+#include "image/picture_writers.h"
+#include "image/temp_files.h"
+#include "stereo/decoder.h"
+#include "tools/molvex_decode/decode_options.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "molvex-decode: %s\n", message.c_str());
+    return kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace molvex;
+    const decode_cli::ParseResult parsed =
+        decode_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr,
+                     "molvex-decode: %s\nTry 'molvex-decode --help' for more information.\n",
+                     parsed.error.c_str());
+        return kBadUsage;
+    }
+    const decode_cli::CommandLine& line = parsed.line;
+    if (line.help) {
+        std::fputs(decode_cli::kUsage, stdout);
+        return kDone;
+    }
+    if (line.version) {
+        std::fputs(decode_cli::kVersion, stdout);
+        return kDone;
+    }
+
+    image::InstallInterruptCleanup();
+    stereo::DecodedDepth decoded;
+    try {
+        const image::RgbImage picture = image::ReadRgbImage(line.stereogram);
+        decoded = stereo::DecodeStereogram(picture, line.options);
+    } catch (const image::ImageError& error) {
+        return Fail(error.what());
+    } catch (const stereo::DecodeError& error) {
+        return Fail(line.stereogram + ": " + error.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(line.stereogram + ": too large to hold in memory");
+    }
+    try {
+        image::WriteAtomically(line.output, [&](const std::string& temporary) {
+            image::WritePng(temporary, decoded.depth);
+        });
+    } catch (const image::ImageError& error) {
+        return Fail(error.what());
+    }
+    std::printf("far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
+                decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
+    return kDone;
+}
