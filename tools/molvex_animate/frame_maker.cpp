@@ -47,7 +47,8 @@ FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint3
         }
         settings_.model.farSeparation = options.repeat.value_or(pattern_.indices.Width());
         const int32_t width = PatternWidth(settings_.model.farSeparation);
-        if (width != pattern_.indices.Width()) pattern_ = cli::ScaledPattern(pattern_, width);
+        if (width != pattern_.indices.Width())
+            pattern_ = cli::ScaledPattern(pattern_, width, frames.Height());
     }
     settings_.model.depthOfField = options.depthOfField;
     settings_.oversample = options.oversample;
