@@ -124,6 +124,8 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
     image::WritePng("cut.png", image::GreyImage(40, 30, 90));
     fs::resize_file("cut.png", fs::file_size("cut.png") / 2);
     fs::create_directory("out");
+    fs::create_directory("in");
+    image::WritePng("in/f0000.png", image::GreyImage(40, 30, 100));
     struct Case {
         std::vector<std::string> arguments;
         std::string named;
@@ -136,6 +138,7 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
         {{"--first=5", "--count=2", "pattern.png", "f%03d.png", "bad.gif"}, "f006.png"},
         {{"missing.png", "a.png", "bad.gif"}, "missing.png"},
         {{"pattern.png", "a.png", "b.png", "cut.png", "a.png", "bad.gif"}, "cut.png"},
+        {{"pattern.png", "in/f0000.png", "in/"}, "in/f0000.png: would write over the input"},
         {{"--palette=map:none.map", "pattern.png", "a.png", "bad.gif"}, "none.map"},
     };
     const std::vector<std::string> before = Entries(".");
@@ -147,6 +150,7 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(Entries("."), before) << c.named;
         EXPECT_TRUE(Entries("out").empty()) << c.named;
+        EXPECT_EQ(Entries("in"), std::vector<std::string>{"f0000.png"}) << c.named;
     }
 }
 
