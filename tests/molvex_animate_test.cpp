@@ -48,6 +48,20 @@ TEST(MolvexAnimate, GifHoldsEveryFrameLoopingInThePatternsColours) {
     EXPECT_EQ(gif.frames[0].width, 96);
     EXPECT_NE(gif.frames[0], gif.frames[1]) << "the torus turns";
     EXPECT_EQ(Entries("."), (std::vector<std::string>{"pattern.png", "torus.gif"}));
+
+    // A random palette, as the menu's key 4 makes it, in place of the pattern's: the
+    // same frames in other colours, the same for the same seed.
+    for (const char* name : {"random1.gif", "random2.gif"}) {
+        ASSERT_EQ(RunAnimate(With(kTorus, {"--palette=random:4", "--seed=3", "pattern.png", name}))
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(Slurp("random1.gif"), Slurp("random2.gif"));
+    const Gif random = DecodeGif("random1.gif");
+    EXPECT_EQ(random.frames, gif.frames);
+    ASSERT_GE(random.palette.size(), 4u);
+    EXPECT_NE(std::vector<image::Rgb8>(random.palette.begin(), random.palette.begin() + 4),
+              std::vector<image::Rgb8>(gif.palette.begin(), gif.palette.begin() + 4));
 }
 
 TEST(MolvexAnimate, GifFramesAreTheFolderFramesAndRangesMatchTheWhole) {
