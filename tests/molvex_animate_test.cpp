@@ -2,10 +2,15 @@
 // its one-line messages, and the GIF and pictures it writes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/picture_writers.h"
@@ -166,6 +171,41 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
         EXPECT_TRUE(Entries("out").empty()) << c.named;
         EXPECT_EQ(Entries("in"), std::vector<std::string>{"f0000.png"}) << c.named;
     }
+}
+
+// An interrupt while the GIF is being written leaves neither it nor its temporary
+// file behind.
+TEST(MolvexAnimate, InterruptLeavesNoGifBehind) {
+    test::TempFolder folder;
+    const std::string tool = MOLVEX_BINARY_DIR "/molvex-animate";
+    std::vector<std::string> arguments = {
+        tool,          "--scene=torus", "--count=2000", "--size=320x240",
+        "--threads=1", "dots:2",        "long.gif"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    // Once the temporary file is there the GIF is being written.
+    const auto started = std::chrono::steady_clock::now();
+    while (Entries(".").empty() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::vector<std::string> during = Entries(".");
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(during[0].starts_with(".long.gif.")) << during[0];
+    // A moment more, and the GIF's first frames are written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(Entries(".").empty());
 }
 
 TEST(MolvexAnimate, BadUsageExitsWithTwo) {
