@@ -25,12 +25,6 @@ constexpr double kLeastMatchedShare = 0.3;
 constexpr double kLookNearer = 0.55;
 constexpr double kLookFarther = 1.3;
 
-std::string Px(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 // The span clipped to bounds; the search goes one past the allowed span at each end,
 // since a minimum at the end of the search is never taken as a match.
 SeparationSpan Clipped(double lowest, double highest, SeparationSpan allowed, int32_t width) {
@@ -75,8 +69,8 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
 
 DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOptions& options) {
     const SeparationSpan allowed = AllowedSpan(picture.Width(), options);
-    const std::string noRepeat = "no repeating pattern between " + Px(allowed.lowest) + " and " +
-                                 Px(allowed.highest) + " px";
+    const DecodeError noRepeat("no repeating pattern between " + std::to_string(allowed.lowest) +
+                               " and " + std::to_string(allowed.highest) + " px");
     const ColourPlanes planes = SplitPlanes(picture, options.threads);
     DecodedDepth decoded;
     decoded.separation = image::Image<float>(picture.Width(), picture.Height(),
@@ -92,14 +86,14 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
         // them again by the whole picture's matching below.
         const std::optional<Search> search = SearchAroundRepeat(
             planes, allowed, options.crossEyed, options.threads, decoded.separation);
-        if (!search) throw DecodeError(noRepeat);
+        if (!search) throw noRepeat;
         span = search->span;
     }
 
     const std::vector<RowBand> bands = WholePictureBands(picture.Height(), options.threads);
     MatchBands(planes, span, bands, options.threads, decoded.separation);
     const MatchedSpread spread = SpreadOfMatches(decoded.separation, bands, span);
-    if (spread.matchedShare < kLeastMatchedShare) throw DecodeError(noRepeat);
+    if (spread.matchedShare < kLeastMatchedShare) throw noRepeat;
     decoded.matchedShare = spread.matchedShare;
 
     // Wall-eyed, the far plane repeats widest; crossed eyes meet in front of the picture,

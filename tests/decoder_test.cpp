@@ -164,6 +164,13 @@ TEST(DecodeOptions, ForcedRangeSetsTheEnds) {
     EXPECT_EQ(crossed.farSeparation, 55);
     EXPECT_EQ(crossed.nearSeparation, 85);
     EXPECT_NEAR(crossed.depth.At(100, 5), 255.0 * 25 / 30, 1.0);
+
+    // One bound given: that end as given, the other found.
+    stereo::DecodeOptions farOnly;
+    farOnly.maxSeparation = 85;
+    const stereo::DecodedDepth oneEnd = stereo::DecodeStereogram(picture, farOnly);
+    EXPECT_EQ(oneEnd.farSeparation, 85);
+    EXPECT_NEAR(oneEnd.nearSeparation, kNear, 1.0);
 }
 
 // Rows are shared out in bands whose size follows the thread count; the window that

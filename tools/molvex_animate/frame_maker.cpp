@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
@@ -48,7 +49,7 @@ FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint3
         settings_.model.farSeparation = options.repeat.value_or(pattern_.indices.Width());
         const int32_t width = PatternWidth(settings_.model.farSeparation);
         if (width != pattern_.indices.Width())
-            pattern_ = cli::ScaledPattern(pattern_, width, frames.Height());
+            pattern_ = cli::ScaledPattern(pattern_, width, std::numeric_limits<int32_t>::max());
     }
     settings_.model.depthOfField = options.depthOfField;
     settings_.oversample = options.oversample;

@@ -58,8 +58,12 @@ int main(int argc, char** argv) {
         return Fail(line.stereogram + ": too large to hold in memory");
     }
     try {
+        // Level 3 writes a 1920 x 1080 depth picture in well under half the time of
+        // the default 6, for a file about a fifth larger.
+        image::PngSettings settings;
+        settings.zlibLevel = 3;
         image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            image::WritePng(temporary, decoded.depth);
+            image::WritePng(temporary, decoded.depth, settings);
         });
     } catch (const image::ImageError& error) {
         return Fail(error.what());
