@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "tests/animate_test_support.h"
 #include "tests/test_support.h"
@@ -96,6 +97,44 @@ TEST(MolvexAnimate, GifFramesAreTheFolderFramesAndRangesMatchTheWhole) {
                 << name;
         }
     }
+}
+
+// Oversampled frames are full colour in a folder; in the GIF each pixel takes the
+// palette colour nearest the folder frame's.
+TEST(MolvexAnimate, OversampledGifTakesTheNearestPaletteColours) {
+    test::TempFolder folder;
+    WriteFourColourPattern("pattern.png");
+    const std::vector<std::string> sphere = {"--scene=sphere", "--count=3", "--size=96x64",
+                                             "--oversample=4", "pattern.png"};
+    ASSERT_EQ(RunAnimate(With(sphere, {"ball.gif"})).status, 0);
+    ASSERT_EQ(RunAnimate(With(sphere, {"ball/"})).status, 0);
+    const Gif gif = DecodeGif("ball.gif");
+    ASSERT_EQ(gif.frames.size(), 3u);
+    ASSERT_GE(gif.palette.size(), 4u);
+    const auto distance = [](image::Rgb8 a, image::Rgb8 b) {
+        const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+        return dr * dr + dg * dg + db * db;
+    };
+    int blended = 0;
+    for (int n = 0; n < 3; ++n) {
+        const image::RgbImage colour =
+            image::ReadRgbImage("ball/f000" + std::to_string(n) + ".png");
+        const test::Frame& indices = gif.frames[static_cast<size_t>(n)];
+        ASSERT_EQ(colour.Width(), indices.width);
+        for (int y = 0; y < colour.Height(); ++y) {
+            for (int x = 0; x < colour.Width(); ++x) {
+                const image::Rgb8 wanted = colour.At(x, y);
+                int nearest = distance(gif.palette[0], wanted);
+                for (int i = 1; i < 4; ++i)
+                    nearest =
+                        std::min(nearest, distance(gif.palette[static_cast<size_t>(i)], wanted));
+                ASSERT_EQ(distance(gif.palette[indices.At(x, y)], wanted), nearest)
+                    << "frame " << n << " at " << x << "," << y;
+                blended += nearest > 0;
+            }
+        }
+    }
+    EXPECT_GT(blended, 0) << "oversampling averages some pixels between pattern colours";
 }
 
 TEST(MolvexAnimate, DepthFramesByNameAndByNumberGiveTheSameFolder) {
