@@ -35,17 +35,30 @@ image::Image<float> SphereScene(int32_t width, int32_t height) {
     return depth;
 }
 
+// Pillars of five depths standing in front of the wall, 40 px wide and 100 px
+// apart: every edge hides a strip of wall from one eye, so the exact test runs
+// beside each of them.
+image::Image<float> PillarScene(int32_t width, int32_t height) {
+    image::Image<float> depth(width, height, 0.2f);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (x % 100 < 40)
+                depth.At(x, y) = 0.4f + 0.15f * static_cast<float>((x / 100 + y / 200) % 5);
+    return depth;
+}
+
 void SetPerPixel(benchmark::State& state, int64_t pixels) {
     state.counters["per_pixel"] = benchmark::Counter(
         static_cast<double>(pixels),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// args: width, height, oversample, threads (0: every core)
+// args: width, height, oversample, threads (0: every core), scene (0 sphere, 1 pillars)
 void BM_Constrained(benchmark::State& state) {
     const auto width = static_cast<int32_t>(state.range(0));
     const auto height = static_cast<int32_t>(state.range(1));
-    const image::Image<float> depth = SphereScene(width, height);
+    const image::Image<float> depth =
+        state.range(4) == 0 ? SphereScene(width, height) : PillarScene(width, height);
     const image::IndexedImage pattern = stereo::RandomDots(256, kRepeat, kRepeat, 1);
     stereo::SynthesisSettings settings;
     settings.model.farSeparation = kRepeat;
@@ -142,9 +155,10 @@ BENCHMARK(BM_Classic)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Constrained)
-    ->ArgNames({"W", "H", "N", "threads"})
-    ->ArgsProduct({{1280}, {720}, {1, 2, 4, 8}, {1, 4, 0}})
-    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}, {1, 4, 0}})
+    ->ArgNames({"W", "H", "N", "threads", "pillars"})
+    ->ArgsProduct({{1280}, {720}, {1, 2, 4, 8}, {1, 4, 0}, {0}})
+    ->ArgsProduct({{1920}, {1080}, {1, 2, 4, 8}, {1, 4, 0}, {0}})
+    ->ArgsProduct({{1920}, {1080}, {1, 4}, {1}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FrameChanges)

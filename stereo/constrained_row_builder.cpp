@@ -45,9 +45,10 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
     if (oversample_ > 1) wideDepth_.resize(wide);
     sightBound_.resize(wide);
+    blockTops_.resize((wide + kBlockPoints - 1) / kBlockPoints);
     same_.resize(wide);
     own_.resize(wide);
-    chainColour_.resize(wide);
+    if (oversample_ > 1) chainColour_.resize(wide);
     chainVote_.resize(wide);
     for (size_t i = 0; i < packedPalette_.size(); ++i) {
         const image::Rgb8 c = pattern.palette.colours[i];
@@ -91,7 +92,7 @@ void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
         std::copy_n(own_.begin(), std::min(tile, wide - x), own_.begin() + x);
 }
 
-const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow) {
+void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8_t* colour) {
     const int32_t wide = width_ * oversample_;
     const float* z = WideDepth(depthRow);
     int32_t* same = same_.data();
@@ -101,6 +102,9 @@ const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depth
     const bool everySightClear = depthOfField_ <= 0;
     float rowTop = 0;
     if (!everySightClear) rowTop = RightSightBounds(z, wide, sight, sightBound_.data());
+    // Only rows that need the exact test need the block tops.
+    bool topsReady = false;
+    const float* tops = blockTops_.data();
     const float* rightBound = sightBound_.data();
     const float fall = sight.LeastSlope();
     float leftBound = -std::numeric_limits<float>::infinity();
@@ -108,14 +112,20 @@ const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depth
     int64_t hidden = 0;
     for (int32_t x = 0; x < wide; ++x) {
         const float depth = z[x];
-        const float bound = std::max(leftBound, rightBound[x]);
+        const bool leftOpen = leftBound + kBoundMargin > depth;
+        const bool rightOpen = rightBound[x] + kBoundMargin > depth;
         leftBound = std::max(leftBound, depth) - fall;
         const LinkReach reach = separations.Reach(depth);
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) continue;
-        if (bound + kBoundMargin > depth && !everySightClear) [[unlikely]] {
-            if (!SeenByBothEyes(z, wide, x, sight, rowTop)) {
+        if ((leftOpen || rightOpen) && !everySightClear) [[unlikely]] {
+            if (!topsReady) {
+                BlockTops(z, wide, blockTops_.data());
+                topsReady = true;
+            }
+            if ((leftOpen && !SeenByEye(z, tops, wide, x, -1, sight, rowTop)) ||
+                (rightOpen && !SeenByEye(z, tops, wide, x, +1, sight, rowTop))) {
                 ++hidden;
                 continue;
             }
@@ -124,24 +134,24 @@ const uint8_t* ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depth
     }
 
     OwnPatternRow(y);
-    ColourChains(same, own_.data(), wide, coherence_, chainVote_.data(), chainColour_.data());
+    ColourChains(same, own_.data(), wide, coherence_, chainVote_.data(), colour);
 
     stats_.pixels += width_;
     stats_.points += wide;
     stats_.hiddenFromOneEye += hidden;
-    return chainColour_.data();
 }
 
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, uint8_t* indices) {
-    assert(oversample_ == 1);
-    const uint8_t* colour = BuildIndices(y, z);
-    std::copy_n(colour, width_, indices);
+    // An oversampled row would not fit in width indices.
+    if (oversample_ != 1) throw std::invalid_argument("palette indices need oversample 1");
+    BuildIndices(y, z, indices);
 }
 
 // The palette with each channel in its own 16 bits, so that N colours add up in
 // one sum; N is a power of two, so the rounded mean is a shift.
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colours) {
-    const uint8_t* colour = BuildIndices(y, z);
+    uint8_t* colour = chainColour_.data();
+    BuildIndices(y, z, colour);
     const int n = oversample_;
     assert((n & (n - 1)) == 0);
     const int shift = std::countr_zero(static_cast<unsigned>(n));

@@ -14,6 +14,17 @@ namespace {
 // few enough that the depth held stays a handful of rows per thread.
 constexpr int32_t kRowsPerClaim = 4;
 
+// Starting a thread costs tens of microseconds; each is given at least this many
+// points, about a quarter of a millisecond of work.
+constexpr int64_t kPointsPerWorker = 32768;
+
+int WorkerCount(int threads, int32_t width, int32_t height, int oversample) {
+    const int64_t points = int64_t{width} * height * oversample;
+    const int64_t claims = (height + kRowsPerClaim - 1) / kRowsPerClaim;
+    const int64_t most = std::min<int64_t>(claims, std::max<int64_t>(1, points / kPointsPerWorker));
+    return static_cast<int>(std::min<int64_t>(ThreadCount(threads), most));
+}
+
 // The depth map is read in order by whichever worker holds the lock, a few rows at
 // a time; the rows are then built outside it.
 class RowDealer {
@@ -62,8 +73,7 @@ Stereogram SynthesizeConstrained(DepthRows& depth, const image::IndexedImage& pa
     }
     if (width <= 0 || height <= 0) return result;
 
-    const int workers =
-        std::min<int>(ThreadCount(settings.threads), (height + kRowsPerClaim - 1) / kRowsPerClaim);
+    const int workers = WorkerCount(settings.threads, width, height, settings.oversample);
     // Each worker makes its own copy, so that the scratch is allocated in parallel.
     const ConstrainedRowBuilder first(width, settings, pattern);
     std::vector<std::optional<ConstrainedRowBuilder>> builders(static_cast<size_t>(workers));

@@ -60,8 +60,8 @@ class ConstrainedRowBuilder {
     const SynthesisStats& Stats() const;
 
   private:
-    // The wider row's palette indices, in chain colours.
-    const uint8_t* BuildIndices(int32_t y, const float* z);
+    // The wider row's palette indices, in chain colours, into colour (N x width).
+    void BuildIndices(int32_t y, const float* z, uint8_t* colour);
     const float* WideDepth(const float* z);
     void OwnPatternRow(int32_t y);
 
@@ -74,6 +74,7 @@ class ConstrainedRowBuilder {
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
     std::vector<float> sightBound_;
+    std::vector<float> blockTops_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
     std::vector<uint8_t> chainColour_;
@@ -83,7 +84,9 @@ class ConstrainedRowBuilder {
 };
 
 // The whole picture. Oversample 1 gives indices in the pattern's palette, above 1
-// 24-bit colour. The result is the same for every thread count.
+// 24-bit colour. The result is the same for every thread count. Depth rows are read
+// in order, a few at a time, by whichever thread is free; besides the output, memory
+// is O(width x N x threads).
 struct Stereogram {
     image::IndexedImage indexed;  // set when oversample is 1
     image::RgbImage colour;       // set when oversample is above 1

@@ -37,16 +37,40 @@ float RightSightBounds(const float* z, int32_t count, const SightLines& sight, f
     return top;
 }
 
-bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& sight,
-                    float rowTop) {
+void BlockTops(const float* z, int32_t count, float* tops) {
+    const int32_t whole = count >> kBlockShift;
+    for (int32_t block = 0; block < whole; ++block) {
+        const float* points = z + (block << kBlockShift);
+        float top = points[0];
+        for (int32_t k = 1; k < kBlockPoints; ++k) top = std::max(top, points[k]);
+        tops[block] = top;
+    }
+    if ((whole << kBlockShift) < count) {
+        float top = z[whole << kBlockShift];
+        for (int32_t x = (whole << kBlockShift) + 1; x < count; ++x) top = std::max(top, z[x]);
+        tops[whole] = top;
+    }
+}
+
+bool SeenByEye(const float* z, const float* blockTops, int32_t count, int32_t x, int side,
+               const SightLines& sight, float rowTop) {
     const float depth = z[x];
     const float slope = sight.Slope(depth);
-    const int32_t last = std::max(x, count - 1 - x);
-    for (int32_t t = 1; t <= last; ++t) {
+    const int32_t last = side < 0 ? x : count - 1 - x;
+    for (int32_t t = 1; t <= last;) {
         const float line = depth + slope * static_cast<float>(t);
         if (line >= rowTop) return true;
-        if (x - t >= 0 && z[x - t] > line) return false;
-        if (x + t < count && z[x + t] > line) return false;
+        const int32_t at = x + side * t;
+        const int32_t block = at >> kBlockShift;
+        if (blockTops[block] <= line) {
+            // The line only rises from here, so nothing else in the block reaches it.
+            const int32_t blockEdge =
+                side < 0 ? block << kBlockShift : (block << kBlockShift) + kBlockPoints - 1;
+            t += side * (blockEdge - at) + 1;
+            continue;
+        }
+        if (z[at] > line) return false;
+        ++t;
     }
     return true;
 }

@@ -26,10 +26,17 @@ struct SightLines {
 // the row's greatest depth.
 float RightSightBounds(const float* z, int32_t count, const SightLines& sight, float* bound);
 
-// The exact test: no depth between the point and either eye's line of sight rises
-// above that line. The lines stop at the row's ends and where they pass rowTop.
-bool SeenByBothEyes(const float* z, int32_t count, int32_t x, const SightLines& sight,
-                    float rowTop);
+// The greatest depth of each block of kBlockPoints points, the last block short.
+inline constexpr int32_t kBlockShift = 3;
+inline constexpr int32_t kBlockPoints = 1 << kBlockShift;
+void BlockTops(const float* z, int32_t count, float* tops);
+
+// The exact test for one eye: no depth between the point and that eye's line of
+// sight rises above the line. side is -1 for the left eye, whose line runs over the
+// pixels left of x, and +1 for the right. The line stops at the row's end and where
+// it passes rowTop; blocks whose top lies under the line are passed whole.
+bool SeenByEye(const float* z, const float* blockTops, int32_t count, int32_t x, int side,
+               const SightLines& sight, float rowTop);
 
 // Joins the chains of left and right (left < right). Each pixel points to a later
 // member of its chain, same[x] > x, or to itself at the chain's last member, so that

@@ -32,8 +32,9 @@ class SeparationTable {
     // scale multiplies the model's separations: N for a row built N times wider.
     SeparationTable(const ViewingModel& model, int scale);
 
+    // NaN counts as the far plane, so no depth can reach outside the table.
     static int Level(float z) {
-        const float clamped = std::clamp(z, 0.0f, 1.0f);
+        const float clamped = z > 0 ? std::min(z, 1.0f) : 0.0f;
         return static_cast<int>(clamped * (kLevels - 1) + 0.5f);
     }
     LinkReach Reach(float z) const { return reach_[static_cast<size_t>(Level(z))]; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "stereo/chain_colours.h"
+#include "stereo/separation_table.h"
 
 namespace molvex::stereo {
 namespace {
@@ -52,6 +53,8 @@ const std::vector<DepthCase>& DepthCases() {
         {"steps", [](int32_t x, int32_t y) { return ((x + y) / 37) / 6.3; }},
         {"pole in front of a wall",
          [](int32_t x, int32_t) { return x >= 111 && x < 117 ? 0.95 : 0.3; }},
+        {"hair in front of a wall",
+         [](int32_t x, int32_t y) { return x == 113 + y % 3 ? 0.95 : 0.3; }},
     };
     return cases;
 }
@@ -209,11 +212,14 @@ TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
 }
 
 TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
-    image::Image<float> sphere(301, 97);
-    for (int32_t y = 0; y < sphere.Height(); ++y) {
-        for (int32_t x = 0; x < sphere.Width(); ++x) {
-            const double dx = (x - 150.0) / 110, dy = (y - 48.0) / 40;
-            sphere.At(x, y) = static_cast<float>(std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy)));
+    // Large enough for eight workers of at least 32768 points each; a sphere with
+    // thin posts in front that hide some of it from one eye.
+    image::Image<float> scene(641, 449);
+    for (int32_t y = 0; y < scene.Height(); ++y) {
+        for (int32_t x = 0; x < scene.Width(); ++x) {
+            const double dx = (x - 320.0) / 230, dy = (y - 224.0) / 190;
+            const double sphere = std::sqrt(std::max(0.0, 1 - dx * dx - dy * dy));
+            scene.At(x, y) = static_cast<float>(x % 97 < 3 ? 1.0 : sphere);
         }
     }
     const image::IndexedImage pattern = DistinctPattern();
@@ -222,7 +228,7 @@ TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
         for (int threads : {1, 3, 8}) {
             SynthesisSettings settings = Settings(threads);
             settings.oversample = oversample;
-            DepthImageRows rows(sphere);
+            DepthImageRows rows(scene);
             pictures.push_back(SynthesizeConstrained(rows, pattern, settings));
         }
         EXPECT_GT(pictures[0].stats.hiddenFromOneEye, 0);
@@ -279,6 +285,31 @@ TEST(ConstrainedSynthesis, RefusesSettingsOutOfRange) {
     refuses([](auto& s) { s.model.farSeparation = std::nan(""); }, pattern);
     refuses([](auto&) {}, image::IndexedImage{});
     EXPECT_NO_THROW(ConstrainedRowBuilder(kWidth, Settings(), pattern));
+}
+
+// The left pixel is the one under x + 1/2 - s/2; the right one lies round(s) on.
+TEST(SeparationTable, ReachRoundsTheSpanAndPlacesItUnderTheLeftLine) {
+    struct Case {
+        double separation;
+        int32_t left, right;
+    };
+    for (const Case& c : {Case{3, 1, 2}, Case{100.4, 50, 50}, Case{100.6, 50, 51},
+                          Case{101.2, 51, 50}, Case{1, 0, 1}}) {
+        EXPECT_EQ(ReachOf(c.separation).left, c.left) << c.separation;
+        EXPECT_EQ(ReachOf(c.separation).right, c.right) << c.separation;
+    }
+}
+
+// Depths outside 0..1, NaN among them, are held to the nearest end rather than
+// read past the separation table.
+TEST(SeparationTable, DepthsOutOfRangeFindTheEnds) {
+    const SeparationTable table({.farSeparation = 60, .depthOfField = 1.0 / 3}, 1);
+    EXPECT_EQ(SeparationTable::Level(std::nanf("")), 0);
+    EXPECT_EQ(SeparationTable::Level(-3.0f), 0);
+    EXPECT_EQ(SeparationTable::Level(7.0f), SeparationTable::kLevels - 1);
+    // 60 px at the far plane: 30 each way; 48 px at the near one: 24 each way.
+    EXPECT_EQ(table.Reach(std::nanf("")).left, 30);
+    EXPECT_EQ(table.Reach(2.0f).right, 24);
 }
 
 // A chain takes one of its members' own colours: the leftmost's, or the one most
