@@ -30,20 +30,33 @@ void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, in
                       uint8_t* colour) {
     constexpr int32_t kOne = 256;
     for (int32_t x = 0; x < count; ++x) vote[x] = kOne + own[x];
-    // Written without branches: whether two votes agree is as good as random.
+    // Written as arithmetic on masks: whether two votes agree is as good as random,
+    // and the compiler turns a choice between expressions into a branch. Leads are
+    // multiples of 256 and colours below it, so a sum or difference of a vote and a
+    // lead keeps the vote's colour, and a difference is negative exactly when the
+    // lead taken away is the greater.
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
         const int32_t mine = vote[x], theirs = vote[parent];
         const int32_t mineLead = mine & ~0xFF, theirLead = theirs & ~0xFF;
-        const bool agree = ((mine ^ theirs) & 0xFF) == 0;
-        const int32_t merged = agree                  ? theirs + mineLead
-                               : mineLead > theirLead ? mine - theirLead
-                                                      : theirs - mineLead;
-        vote[parent] = parent == x ? theirs : merged;
+        const int32_t together = theirs + mineLead;
+        const int32_t theirsLeft = theirs - mineLead;
+        const int32_t mineLeft = mine - theirLead;
+        const int32_t overturned = theirsLeft >> 31;
+        const int32_t against = theirsLeft ^ ((theirsLeft ^ mineLeft) & overturned);
+        const int32_t agree = -static_cast<int32_t>(((mine ^ theirs) & 0xFF) == 0);
+        const int32_t merged = against ^ ((against ^ together) & agree);
+        const int32_t isRoot = -static_cast<int32_t>(parent == x);
+        vote[parent] = merged ^ ((merged ^ theirs) & isRoot);
     }
+    // Roots come at no pattern a branch could learn; both values are loaded and one
+    // kept (a root reads its own colour slot, which it then overwrites).
     for (int32_t x = count - 1; x >= 0; --x) {
         const int32_t parent = same[x];
-        colour[x] = parent == x ? static_cast<uint8_t>(vote[x]) : colour[parent];
+        const uint8_t fromParent = colour[parent];
+        const auto fromVote = static_cast<uint8_t>(vote[x]);
+        const auto isRoot = static_cast<uint8_t>(-static_cast<int>(parent == x));
+        colour[x] = static_cast<uint8_t>(fromParent ^ ((fromParent ^ fromVote) & isRoot));
     }
 }
 

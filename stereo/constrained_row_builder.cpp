@@ -106,16 +106,16 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     bool topsReady = false;
     const float* tops = blockTops_.data();
     const float* rightBound = sightBound_.data();
-    const float fall = sight.LeastSlope();
+    const float fall = everySightClear ? 0.0f : sight.LeastSlope();
     float leftBound = -std::numeric_limits<float>::infinity();
-    const SeparationTable& separations = *separations_;
+    const LinkReach* reachOfLevel = separations_->Levels();
     int64_t hidden = 0;
     for (int32_t x = 0; x < wide; ++x) {
         const float depth = z[x];
         const bool leftOpen = leftBound + kBoundMargin > depth;
         const bool rightOpen = rightBound[x] + kBoundMargin > depth;
         leftBound = std::max(leftBound, depth) - fall;
-        const LinkReach reach = separations.Reach(depth);
+        const LinkReach reach = reachOfLevel[SeparationTable::Level(depth)];
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) continue;

@@ -38,6 +38,9 @@ class SeparationTable {
         return static_cast<int>(clamped * (kLevels - 1) + 0.5f);
     }
     LinkReach Reach(float z) const { return reach_[static_cast<size_t>(Level(z))]; }
+    // The reaches by level, for loops that would otherwise fetch the table's address
+    // again after every store they make.
+    const LinkReach* Levels() const { return reach_.data(); }
 
     const ViewingModel& Model() const { return model_; }
     int Scale() const { return scale_; }

@@ -86,7 +86,7 @@ SynthesisSettings Settings(int threads = 1) {
 // picture is in front of the far plane (distance D); a point at depth z lies
 // mu z D in front of the far plane.
 struct RowTruth {
-    std::vector<int> chain;  // a label per pixel: pixels linked directly or not
+    std::vector<int> chain;  // a label per pixel, shared by pixels linked directly or not
     int64_t hidden = 0;      // points with both pixels in the row but one eye blocked
     int64_t unsure = 0;      // points within rounding of a line of sight or a pixel edge
 };
@@ -268,6 +268,21 @@ TEST(ConstrainedSynthesis, CoherenceDecidesWhichSideKeepsThePattern) {
     EXPECT_LT(ownShare(Coherence::kFixed, 200, kRow), 0.5);
     EXPECT_EQ(ownShare(Coherence::kSteady, 200, kRow), 1.0);
     EXPECT_LT(ownShare(Coherence::kSteady, 0, 70), 0.5);
+}
+
+// With no depth of field every depth repeats at the far separation, and no surface
+// can stand in front of another: each row repeats every 50 px, whatever the
+// pattern shows.
+TEST(ConstrainedSynthesis, NoDepthOfFieldRepeatsAtTheFarSeparation) {
+    const image::Image<float> map = DepthMap(DepthCases()[3].depth);
+    SynthesisSettings settings = Settings();
+    settings.model = {.farSeparation = 50, .depthOfField = 0};
+    DepthImageRows rows(map);
+    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), settings);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x + 50 < kWidth; ++x)
+            ASSERT_EQ(picture.indexed.indices.At(x, y), picture.indexed.indices.At(x + 50, y));
+    EXPECT_EQ(picture.stats.hiddenFromOneEye, 0);
 }
 
 TEST(ConstrainedSynthesis, RefusesSettingsOutOfRange) {
