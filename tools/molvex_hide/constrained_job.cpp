@@ -9,6 +9,7 @@
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
+#include "image/pattern_scaling.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
@@ -18,7 +19,6 @@
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/palette_choice.h"
-#include "tools/molvex_hide/pattern_scaling.h"
 #include "tools/molvex_hide/separations.h"
 
 namespace molvex::cli {
@@ -51,7 +51,7 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     if (pattern.dots) {
         chosen = stereo::RandomDots(pattern.dots, width, height, seed);
     } else if (width != pattern.picture.indices.Width()) {
-        chosen = ScaledPattern(pattern.picture, width, height);
+        chosen = image::ScaledPattern(pattern.picture, width, height);
     } else {
         chosen = pattern.picture;
     }
