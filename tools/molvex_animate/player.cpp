@@ -47,6 +47,8 @@ class Player {
           screen_(settings.width, settings.height) {}
 
     int Run() {
+        // Frames of any size are shown as drawn, not filled out to a 4:3 screen.
+        window_.SetSquarePixels(true);
         if (!window_.HasWindow() || !window_.Open(settings_.width, settings_.height)) {
             std::fputs("molvex-animate: no display to play on (is DISPLAY set?)\n", stderr);
             return 1;
