@@ -89,12 +89,13 @@ BENCHMARK(BM_TorusSequence)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// How much of the picture changes from frame to frame of the turning torus (320x240,
-// 36 frames, 16-colour dots) under the two chain colourings: over all pixels and over
+// How much of the picture changes from frame to frame of a scene (320x240, 36
+// frames, 16-colour dots) under the two chain colourings: over all pixels and over
 // the far plane alone (pixels at depth 0 in both frames). Reported as counters.
-void BM_TorusCoherence(benchmark::State& state) {
+void BM_SceneCoherence(benchmark::State& state) {
     constexpr int kSequence = 36;
-    const stereo::Scene scene{stereo::SceneKind::kTorus, 320, 240, kSequence, ""};
+    const stereo::Scene scene{static_cast<stereo::SceneKind>(state.range(1)), 320, 240, kSequence,
+                              "MOLVEX"};
     const image::IndexedImage dots = stereo::RandomDots(16, 128, 240, 1);
     stereo::SynthesisSettings settings;
     settings.threads = 1;
@@ -128,6 +129,9 @@ void BM_TorusCoherence(benchmark::State& state) {
     state.counters["changed_%"] = 100.0 * changed / pixels;
     state.counters["far_changed_%"] = 100.0 * farChanged / farPixels;
 }
-BENCHMARK(BM_TorusCoherence)->Arg(0)->Arg(1)->ArgName("steady")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCoherence)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"steady", "scene"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -103,6 +103,73 @@ bool IsOs2Version2(uint32_t size) {
            size != kMostHeaderBytes;
 }
 
+BitmapCoding CodingOf(const std::string& name, const InfoHeader& info) {
+    const int bits = info.bitCount;
+    const uint32_t compression = info.compression;
+    const bool os2 = IsOs2Version2(info.size);
+    if (!os2 && (compression == kJpeg || compression == kPng)) {
+        FailImage(name, std::string("pixels compressed as ") +
+                            (compression == kJpeg ? "JPEG" : "PNG") + " are not read");
+    }
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
+        bits != 32) {
+        FailImage(name, std::to_string(bits) +
+                            " bits per pixel; only 1, 2, 4, 8, 16, 24 and 32 are read");
+    }
+    const bool fields = !os2 && (compression == kBitFields || compression == kAlphaBitFields);
+    if (compression == kRle8 && bits == 8) return BitmapCoding::kRle8;
+    if (compression == kRle4 && bits == 4) return BitmapCoding::kRle4;
+    if (compression == kRgb || (fields && (bits == 16 || bits == 32))) return BitmapCoding::kRaw;
+    FailImage(name, std::to_string(bits) + "-bit pixels with compression " +
+                        std::to_string(compression) + " are not read");
+}
+
+// The masks of 16- and 32-bit pixels: the defaults, or those stored inside a
+// longer header or behind a 40-byte one.
+std::array<uint32_t, 3> ReadMasks(ByteSource& source, const InfoHeader& info) {
+    const std::string& name = source.Name();
+    const uint32_t compression = info.compression;
+    if (IsOs2Version2(info.size) || (compression != kBitFields && compression != kAlphaBitFields)) {
+        return DefaultMasks(info.bitCount);
+    }
+    std::array<uint32_t, 3> masks = info.masks;
+    if (info.size < kMasksInHeaderBytes) {
+        uint8_t stored[12];
+        if (!source.ReadExact(stored, sizeof stored)) {
+            FailImage(name, "the file ends in its colour masks");
+        }
+        masks = {U32(stored), U32(stored + 4), U32(stored + 8)};
+        if (compression == kAlphaBitFields && !source.Seek(source.Position() + 4)) {
+            FailImage(name, "the file ends in its colour masks");
+        }
+    }
+    for (uint32_t mask : masks) {
+        if (!Contiguous(mask)) FailImage(name, "a colour mask of bits apart is not read");
+        if (info.bitCount == 16 && mask > 0xFFFF) {
+            FailImage(name, "a colour mask is wider than its pixels");
+        }
+    }
+    return masks;
+}
+
+// The colours used, or all the bits can number; more than that are not read.
+Palette ReadPalette(ByteSource& source, const InfoHeader& info) {
+    const uint32_t most = 1u << info.bitCount;
+    const uint32_t count = info.coloursUsed == 0 ? most : std::min(info.coloursUsed, most);
+    const size_t entryBytes = info.size == kCoreHeaderBytes ? 3 : 4;
+    uint8_t entries[256 * 4];
+    if (!source.ReadExact(entries, count * entryBytes)) {
+        FailImage(source.Name(), "the file ends in its palette");
+    }
+    Palette palette;
+    palette.count = static_cast<int>(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* entry = entries + i * entryBytes;
+        palette.colours[i] = Rgb8{entry[2], entry[1], entry[0]};
+    }
+    return palette;
+}
+
 }  // namespace
 
 BitmapLayout ReadBitmapLayout(ByteSource& source, ReadLimits limits) {
@@ -122,77 +189,22 @@ BitmapLayout ReadBitmapLayout(ByteSource& source, ReadLimits limits) {
     if (info.planes != 1) {
         FailImage(name, std::to_string(info.planes) + " colour planes; only 1 is read");
     }
-
-    const int bits = info.bitCount;
-    const uint32_t compression = info.compression;
-    const bool os2 = IsOs2Version2(info.size);
-    const bool fields = !os2 && (compression == kBitFields || compression == kAlphaBitFields);
-    const auto refuseCoding = [&] {
-        FailImage(name, std::to_string(bits) + "-bit pixels with compression " +
-                            std::to_string(compression) + " are not read");
-    };
-    if (!os2 && (compression == kJpeg || compression == kPng)) {
-        FailImage(name, std::string("pixels compressed as ") +
-                            (compression == kJpeg ? "JPEG" : "PNG") + " are not read");
-    }
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
-        bits != 32) {
-        FailImage(name, std::to_string(bits) +
-                            " bits per pixel; only 1, 2, 4, 8, 16, 24 and 32 are read");
-    }
-    if (compression == kRle8 && bits == 8) {
-        layout.coding = BitmapCoding::kRle8;
-    } else if (compression == kRle4 && bits == 4) {
-        layout.coding = BitmapCoding::kRle4;
-    } else if (compression != kRgb && !(fields && (bits == 16 || bits == 32))) {
-        refuseCoding();
-    }
+    layout.coding = CodingOf(name, info);
     if (layout.coding != BitmapCoding::kRaw && layout.topDown) {
         FailImage(name, "a compressed bitmap cannot be stored top-down");
     }
-
-    layout.masks = DefaultMasks(bits);
-    if (fields) {
-        if (info.size < kMasksInHeaderBytes) {  // they follow the header
-            uint8_t masks[12];
-            if (!source.ReadExact(masks, sizeof masks)) {
-                FailImage(name, "the file ends in its colour masks");
-            }
-            layout.masks = {U32(masks), U32(masks + 4), U32(masks + 8)};
-            if (compression == kAlphaBitFields && !source.Seek(source.Position() + 4)) {
-                FailImage(name, "the file ends in its colour masks");
-            }
-        } else {
-            layout.masks = info.masks;
-        }
-        for (uint32_t mask : layout.masks) {
-            if (!Contiguous(mask)) FailImage(name, "a colour mask of bits apart is not read");
-            if (bits == 16 && mask > 0xFFFF)
-                FailImage(name, "a colour mask is wider than its pixels");
-        }
-    }
-
-    if (bits <= 8) {
-        const uint32_t most = 1u << bits;
-        const uint32_t count = info.coloursUsed == 0 ? most : std::min(info.coloursUsed, most);
-        const size_t entryBytes = info.size == kCoreHeaderBytes ? 3 : 4;
-        uint8_t entries[256 * 4];
-        if (!source.ReadExact(entries, count * entryBytes)) {
-            FailImage(name, "the file ends in its palette");
-        }
-        layout.palette.count = static_cast<int>(count);
-        for (size_t i = 0; i < count; ++i) {
-            const uint8_t* entry = entries + i * entryBytes;
-            layout.palette.colours[i] = Rgb8{entry[2], entry[1], entry[0]};
-        }
+    if (layout.bitCount > 8) {
+        layout.masks = ReadMasks(source, info);
+    } else {
+        layout.palette = ReadPalette(source, info);
     }
 
     layout.dataOffset = U32(file + 10);
-    layout.rowBytes = (int64_t{layout.width} * bits + 31) / 32 * 4;
+    layout.rowBytes = (int64_t{layout.width} * layout.bitCount + 31) / 32 * 4;
     if (layout.dataOffset >= source.Size()) FailImage(name, "the file ends before its pixels");
     if (layout.coding == BitmapCoding::kRaw) {
         // The last row need not carry its padding.
-        const int64_t lastRowBytes = (int64_t{layout.width} * bits + 7) / 8;
+        const int64_t lastRowBytes = (int64_t{layout.width} * layout.bitCount + 7) / 8;
         if (layout.dataOffset + layout.rowBytes * (layout.height - 1) + lastRowBytes >
             source.Size()) {
             FailImage(name, "the file ends before its last row");

@@ -65,8 +65,9 @@ std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layou
 
     const FileHeaderBytes fileBytes = EncodeFileHeader(file);
     const InfoHeaderBytes infoBytes = EncodeInfoHeader(info);
-    std::vector<uint8_t> bytes(fileBytes.begin(), fileBytes.end());
-    bytes.insert(bytes.end(), infoBytes.begin(), infoBytes.end());
+    std::vector<uint8_t> bytes(fileBytes.size() + infoBytes.size());
+    std::copy(fileBytes.begin(), fileBytes.end(), bytes.begin());
+    std::copy(infoBytes.begin(), infoBytes.end(), bytes.begin() + fileBytes.size());
     return bytes;
 }
 

@@ -97,14 +97,15 @@ class PngFormat final : public PictureReader::Format {
 PngFormat::PngFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
     : source_(std::move(source)) {
     state_.source = source_.get();
-    state_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnPngReadError, OnPngReadWarning);
+    state_.png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnPngReadError, OnPngReadWarning);
     if (state_.png) state_.info = png_create_info_struct(state_.png);
     if (!state_.info) FailImage(source_->Name(), "out of memory");
     png_set_read_fn(state_.png, source_.get(), OnPngReadBytes);
     png_set_chunk_malloc_max(state_.png, kMostChunkBytes);
-    // libpng checks its own limits in the header too; ours are checked below with
-    // a message of our own.
-    png_set_user_limits(state_.png, PNG_USER_WIDTH_MAX, PNG_USER_HEIGHT_MAX);
+    // libpng's own size limits are lifted so that ours, checked below, give the
+    // message.
+    png_set_user_limits(state_.png, 0x7FFFFFFF, 0x7FFFFFFF);
     if (!SafeReadInfo(state_.png, state_.info)) Fail();
 
     png_uint_32 width = 0, height = 0;

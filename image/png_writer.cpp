@@ -72,7 +72,14 @@ bool EncodePng(png_structp png, png_infop info, const PngLayout& layout,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, layout.palette, layout.paletteCount);
-        // Palette indices do not predict one another: filters only cost time.
+    }
+    // Palette indices do not predict one another, and the colour pictures written
+    // here are stereograms, whose rows repeat exactly one separation along: a row
+    // filter turns those repeats into differences zlib matches less often. Unfiltered
+    // a 1920 x 1080 colour stereogram came out smaller and in a third of the time
+    // (852 KB in 35 ms against 1.06 MB in 94 ms). Grey depth maps are smooth, and
+    // there the filters pay.
+    if (layout.colourType != PNG_COLOR_TYPE_GRAY) {
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
     const Resolution resolution = layout.settings.resolution;

@@ -122,8 +122,10 @@ void TempFile::CommitTo(const std::string& finalPath) {
 void WriteAtomically(const std::string& path,
                      const std::function<void(const std::string& temporaryPath)>& write) {
     const std::filesystem::path target(path);
-    TempFile temporary =
-        TempFile::In(target.parent_path().string(), "." + target.filename().string() + ".", path);
+    std::string prefix = target.filename().string();
+    prefix.insert(prefix.begin(), '.');
+    prefix.push_back('.');
+    TempFile temporary = TempFile::In(target.parent_path().string(), prefix, path);
     try {
         write(temporary.Path());
     } catch (const ImageError& error) {

@@ -51,7 +51,9 @@ std::string FixedPoint(double value, int decimals) {
     if (scaled.size() < static_cast<size_t>(decimals) + 1) {
         scaled.insert(0, static_cast<size_t>(decimals) + 1 - scaled.size(), '0');
     }
-    if (decimals > 0) scaled.insert(scaled.size() - static_cast<size_t>(decimals), ".");
+    if (decimals > 0) {
+        scaled.insert(scaled.end() - decimals, '.');
+    }
     return value < 0 ? "-" + scaled : scaled;
 }
 

@@ -2,12 +2,18 @@
 // its one-line messages, and the GIF and pictures it writes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "tests/animate_test_support.h"
 #include "tests/test_support.h"
@@ -48,6 +54,20 @@ TEST(MolvexAnimate, GifHoldsEveryFrameLoopingInThePatternsColours) {
     EXPECT_EQ(gif.frames[0].width, 96);
     EXPECT_NE(gif.frames[0], gif.frames[1]) << "the torus turns";
     EXPECT_EQ(Entries("."), (std::vector<std::string>{"pattern.png", "torus.gif"}));
+
+    // A random palette, as the menu's key 4 makes it, in place of the pattern's: the
+    // same frames in other colours, the same for the same seed.
+    for (const char* name : {"random1.gif", "random2.gif"}) {
+        ASSERT_EQ(RunAnimate(With(kTorus, {"--palette=random:4", "--seed=3", "pattern.png", name}))
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(Slurp("random1.gif"), Slurp("random2.gif"));
+    const Gif random = DecodeGif("random1.gif");
+    EXPECT_EQ(random.frames, gif.frames);
+    ASSERT_GE(random.palette.size(), 4u);
+    EXPECT_NE(std::vector<image::Rgb8>(random.palette.begin(), random.palette.begin() + 4),
+              std::vector<image::Rgb8>(gif.palette.begin(), gif.palette.begin() + 4));
 }
 
 TEST(MolvexAnimate, GifFramesAreTheFolderFramesAndRangesMatchTheWhole) {
@@ -77,6 +97,44 @@ TEST(MolvexAnimate, GifFramesAreTheFolderFramesAndRangesMatchTheWhole) {
                 << name;
         }
     }
+}
+
+// Oversampled frames are full colour in a folder; in the GIF each pixel takes the
+// palette colour nearest the folder frame's.
+TEST(MolvexAnimate, OversampledGifTakesTheNearestPaletteColours) {
+    test::TempFolder folder;
+    WriteFourColourPattern("pattern.png");
+    const std::vector<std::string> sphere = {"--scene=sphere", "--count=3", "--size=96x64",
+                                             "--oversample=4", "pattern.png"};
+    ASSERT_EQ(RunAnimate(With(sphere, {"ball.gif"})).status, 0);
+    ASSERT_EQ(RunAnimate(With(sphere, {"ball/"})).status, 0);
+    const Gif gif = DecodeGif("ball.gif");
+    ASSERT_EQ(gif.frames.size(), 3u);
+    ASSERT_GE(gif.palette.size(), 4u);
+    const auto distance = [](image::Rgb8 a, image::Rgb8 b) {
+        const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+        return dr * dr + dg * dg + db * db;
+    };
+    int blended = 0;
+    for (int n = 0; n < 3; ++n) {
+        const image::RgbImage colour =
+            image::ReadRgbImage("ball/f000" + std::to_string(n) + ".png");
+        const test::Frame& indices = gif.frames[static_cast<size_t>(n)];
+        ASSERT_EQ(colour.Width(), indices.width);
+        for (int y = 0; y < colour.Height(); ++y) {
+            for (int x = 0; x < colour.Width(); ++x) {
+                const image::Rgb8 wanted = colour.At(x, y);
+                int nearest = distance(gif.palette[0], wanted);
+                for (int i = 1; i < 4; ++i)
+                    nearest =
+                        std::min(nearest, distance(gif.palette[static_cast<size_t>(i)], wanted));
+                ASSERT_EQ(distance(gif.palette[indices.At(x, y)], wanted), nearest)
+                    << "frame " << n << " at " << x << "," << y;
+                blended += nearest > 0;
+            }
+        }
+    }
+    EXPECT_GT(blended, 0) << "oversampling averages some pixels between pattern colours";
 }
 
 TEST(MolvexAnimate, DepthFramesByNameAndByNumberGiveTheSameFolder) {
@@ -124,6 +182,8 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
     image::WritePng("cut.png", image::GreyImage(40, 30, 90));
     fs::resize_file("cut.png", fs::file_size("cut.png") / 2);
     fs::create_directory("out");
+    fs::create_directory("in");
+    image::WritePng("in/f0000.png", image::GreyImage(40, 30, 100));
     struct Case {
         std::vector<std::string> arguments;
         std::string named;
@@ -136,6 +196,7 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
         {{"--first=5", "--count=2", "pattern.png", "f%03d.png", "bad.gif"}, "f006.png"},
         {{"missing.png", "a.png", "bad.gif"}, "missing.png"},
         {{"pattern.png", "a.png", "b.png", "cut.png", "a.png", "bad.gif"}, "cut.png"},
+        {{"pattern.png", "in/f0000.png", "in/"}, "in/f0000.png: would write over the input"},
         {{"--palette=map:none.map", "pattern.png", "a.png", "bad.gif"}, "none.map"},
     };
     const std::vector<std::string> before = Entries(".");
@@ -147,7 +208,43 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(Entries("."), before) << c.named;
         EXPECT_TRUE(Entries("out").empty()) << c.named;
+        EXPECT_EQ(Entries("in"), std::vector<std::string>{"f0000.png"}) << c.named;
     }
+}
+
+// An interrupt while the GIF is being written leaves neither it nor its temporary
+// file behind.
+TEST(MolvexAnimate, InterruptLeavesNoGifBehind) {
+    test::TempFolder folder;
+    const std::string tool = MOLVEX_BINARY_DIR "/molvex-animate";
+    std::vector<std::string> arguments = {
+        tool,          "--scene=torus", "--count=2000", "--size=320x240",
+        "--threads=1", "dots:2",        "long.gif"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    // Once the temporary file is there the GIF is being written.
+    const auto started = std::chrono::steady_clock::now();
+    while (Entries(".").empty() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::vector<std::string> during = Entries(".");
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(during[0].starts_with(".long.gif.")) << during[0];
+    // A moment more, and the GIF's first frames are written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(Entries(".").empty());
 }
 
 TEST(MolvexAnimate, BadUsageExitsWithTwo) {

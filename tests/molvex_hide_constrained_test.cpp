@@ -92,8 +92,8 @@ std::vector<uint8_t> FlatGrey16(int width, int height, uint16_t depth) {
     return Grey16Png(width, height, [=](int, int) { return depth; });
 }
 
-// Index (x * 7 + y * 3) mod 256 over 256 distinct colours: no two columns of a row
-// within 36 pixels of each other share an index.
+// Index (x * 7 + y * 3) mod 256 over 256 distinct colours: 7 is prime to 256, so no
+// two columns of a row fewer than 256 pixels apart share an index.
 test::BitmapSpec PatternBitmap(int width, int height) {
     test::BitmapSpec spec;
     spec.width = width;
@@ -133,7 +133,7 @@ Picture ReadPicture(const std::string& path) {
     return picture;
 }
 
-// The columns x at which pixel x and pixel x + apart differ in some row.
+// How many pixels, over all rows, differ from the pixel apart to their right.
 int UnequalPairs(const Picture& picture, int apart) {
     int unequal = 0;
     for (const auto& row : picture.colours) {
@@ -149,9 +149,12 @@ class MolvexHideConstrainedTest : public ::testing::Test {
         folder.Write("pattern.bmp", test::EncodeBitmap(PatternBitmap(100, 40)));
     }
     // Runs the tool; expects it to succeed without a word unless asked for a report.
-    ToolRun Make(std::vector<std::string> arguments) const {
+    ToolRun Make(const std::vector<std::string>& arguments) const {
         const ToolRun run = RunTool(arguments);
         EXPECT_EQ(run.status, 0) << run.err;
+        if (std::ranges::find(arguments, "--report") == arguments.end()) {
+            EXPECT_EQ(run.err, "");
+        }
         return run;
     }
     test::TempFolder folder;

@@ -513,6 +513,8 @@ TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
          "test: 10 x 20000 pixels is larger than the 16384 x 16384 supported"},
         {"huge PNG", PngClaiming(100000, 3),
          "test: 100000 x 3 pixels is larger than the 16384 x 16384 supported"},
+        {"PNG past libpng's own limits", PngClaiming(3000000, 2000000),
+         "test: 3000000 x 2000000 pixels is larger than the 16384 x 16384 supported"},
         {"PNG past the caller's limits",
          png,
          "test: 5 x 5 pixels is larger than the 4 x 100 supported",
@@ -529,8 +531,7 @@ TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
         {"RLE cut short", test::EncodeBitmap(rle),
          "test: the file ends inside its compressed pixels"},
         {"64 bits", test::EncodeBitmap(deep), "test: 64 bits per pixel"},
-        {"JPEG inside", test::EncodeBitmap(jpeg),
-         "test: pixels compressed as JPEG are not read"},
+        {"JPEG inside", test::EncodeBitmap(jpeg), "test: pixels compressed as JPEG are not read"},
         {"masks in pieces", test::EncodeBitmap(apart), "test: a colour mask of bits apart"},
     };
     for (const Case& c : cases) {

@@ -42,15 +42,16 @@ bool DisplayNamed() {
     return false;
 }
 
-// The window size for a w x h mode: the mode's 4:3 picture (w by 3w/4) at the
-// largest whole scale that fits the desktop's usable area, or shrunk to fit.
-SDL_Point WindowSizeFor(int width, int height, const SDL_Rect& usable) {
-    (void)height;
-    const int pictureWidth = width, pictureHeight = width * 3 / 4;
+// The window size for a w x h picture shown at aspectWidth:aspectHeight: that
+// picture (w wide) at the largest whole scale that fits the desktop's usable area,
+// or shrunk to fit.
+SDL_Point WindowSizeFor(int width, int aspectWidth, int aspectHeight, const SDL_Rect& usable) {
+    const int pictureWidth = width;
+    const int pictureHeight = std::max(1, width * aspectHeight / aspectWidth);
     const int scale = std::min(usable.w / pictureWidth, usable.h / pictureHeight);
     if (scale >= 1) return {pictureWidth * scale, pictureHeight * scale};
-    const int fitWidth = std::max(4, std::min(usable.w, usable.h * 4 / 3));
-    return {fitWidth, fitWidth * 3 / 4};
+    const int fitWidth = std::max(4, std::min(usable.w, usable.h * aspectWidth / aspectHeight));
+    return {fitWidth, std::max(1, fitWidth * aspectHeight / aspectWidth)};
 }
 
 // The PC scan code an extended key sends after its 0, or 0 for other keys. Keypad
@@ -167,7 +168,11 @@ bool SdlWindow::Open(int width, int height) {
     Close();
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-    const SDL_Point size = WindowSizeFor(width, height, usable);
+    // The program's modes are 4:3 pictures whatever their pixel counts, as the
+    // monitors they were made for showed them; square pixels keep a picture as drawn.
+    aspectWidth_ = squarePixels_ ? width : 4;
+    aspectHeight_ = squarePixels_ ? height : 3;
+    const SDL_Point size = WindowSizeFor(width, aspectWidth_, aspectHeight_, usable);
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                size.x, size.y, SDL_WINDOW_SHOWN);
     if (!window_) return false;
@@ -220,9 +225,11 @@ void SdlWindow::Render() {
     if (!renderer_ || !texture_) return;
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    // Keep the 4:3 picture whatever size the window was given, centred on black.
-    const int pictureWidth = std::min(outputWidth, outputHeight * 4 / 3);
-    const int pictureHeight = pictureWidth * 3 / 4;
+    // Keep the picture's aspect whatever size the window was given, centred on black.
+    const int pictureWidth =
+        std::min<int64_t>(outputWidth, int64_t{outputHeight} * aspectWidth_ / aspectHeight_);
+    const int pictureHeight =
+        static_cast<int>(int64_t{pictureWidth} * aspectHeight_ / aspectWidth_);
     const SDL_Rect target{(outputWidth - pictureWidth) / 2, (outputHeight - pictureHeight) / 2,
                           pictureWidth, pictureHeight};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

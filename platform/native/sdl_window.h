@@ -37,6 +37,9 @@ class SdlWindow : public SurfacePresenter, public Tone {
     bool HasWindow() const override;
     // The window's title says it: "MOLVEX - " and the line.
     void Status(std::string_view line) override;
+    // Pictures opened from now on keep square pixels instead of filling a 4:3
+    // picture as the program's video modes do.
+    void SetSquarePixels(bool square) { squarePixels_ = square; }
     // True while a window is actually open (between a successful Open and Close).
     bool WindowShown() const { return window_ != nullptr; }
 
@@ -69,6 +72,8 @@ class SdlWindow : public SurfacePresenter, public Tone {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int width_ = 0, height_ = 0;
+    bool squarePixels_ = false;
+    int aspectWidth_ = 4, aspectHeight_ = 3;
     std::array<uint32_t, 256> argb_{};
     std::vector<uint32_t> converted_;
     bool paused_ = false;

@@ -94,7 +94,10 @@ deadline=$((SECONDS + E2E_TIMEOUT))
 until grab_steady "$WORK/back.xwd" && cmp -s "$WORK/paused.xwd" "$WORK/back.xwd"; do
     ((SECONDS < deadline)) || e2e_fail "Left did not step back to the paused frame"
 done
-e2e_pass "paused, Right steps to the next frame and Left back"
+title=$(x xdotool getwindowname "$window_id")
+[[ $title == "MOLVEX - paused at frame "*" of 0-23, depth 0.33" ]] ||
+    e2e_fail "the paused window's title is '$title'"
+e2e_pass "paused, Right steps to the next frame and Left back; the title says where"
 
 # + makes the same frame deeper: a new picture.
 x xdotool key plus

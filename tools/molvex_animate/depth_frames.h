@@ -25,6 +25,8 @@ class DepthFrames {
     stereo::FrameSpan Span() const { return span_; }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
+    // The files read, empty for a scene.
+    const std::vector<std::string>& Files() const { return files_; }
 
     // Frame number's depth, white nearest; rows drawn on threads threads (scenes).
     // Throws ImageError for a file that fails while read.

@@ -6,10 +6,10 @@
 
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
+#include "image/pattern_scaling.h"
 #include "stereo/depth_rows.h"
 #include "stereo/random_dots.h"
 #include "tools/molvex_animate/failure.h"
-#include "tools/molvex_hide/pattern_scaling.h"
 
 namespace molvex::animate {
 
@@ -49,7 +49,7 @@ FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint3
         settings_.model.farSeparation = options.repeat.value_or(pattern_.indices.Width());
         const int32_t width = PatternWidth(settings_.model.farSeparation);
         if (width != pattern_.indices.Width())
-            pattern_ = cli::ScaledPattern(pattern_, width, std::numeric_limits<int32_t>::max());
+            pattern_ = image::ScaledPattern(pattern_, width, std::numeric_limits<int32_t>::max());
     }
     settings_.model.depthOfField = options.depthOfField;
     settings_.oversample = options.oversample;

@@ -25,6 +25,8 @@ class FrameMaker {
     const image::IndexedImage& Pattern() const { return pattern_; }
     // Colours in place of the pattern's own, for the frames made from now on.
     void SetColours(const image::Palette& palette);
+    // True when frames come in full colour, averaged from oversampled rows.
+    bool Oversampled() const { return settings_.oversample > 1; }
     double DepthOfField() const { return settings_.model.depthOfField; }
     void SetDepthOfField(double mu) { settings_.model.depthOfField = mu; }
 

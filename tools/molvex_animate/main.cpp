@@ -2,12 +2,14 @@
 // scene, as an animated GIF, a folder of numbered pictures, or live in the window.
 
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "image/image_error.h"
 #include "image/temp_files.h"
+#include "stereo/frames.h"
 #include "tools/molvex_animate/cli_options.h"
 #include "tools/molvex_animate/depth_frames.h"
 #include "tools/molvex_animate/failure.h"
@@ -40,6 +42,25 @@ int Failed(const std::string& message) {
     return kFailed;
 }
 
+// A folder output must not write over the depth frames or the pattern it reads.
+void RefuseOverwritingInputs(const DepthFrames& frames, const CommandLine& line,
+                             molvex::stereo::FrameSpan span) {
+    std::vector<std::string> inputs = frames.Files();
+    if (!line.dots) inputs.push_back(line.pattern);
+    const char* extension = line.options.format == FrameFormat::kPng ? "png" : "bmp";
+    for (int frame = span.first; frame <= span.last; ++frame) {
+        const std::filesystem::path output =
+            std::filesystem::path(line.output) / molvex::stereo::FrameFileName(frame, extension);
+        for (const std::string& input : inputs) {
+            std::error_code error;
+            if (std::filesystem::equivalent(output, input, error)) {
+                Fail(output.string() + ": would write over the input " + input +
+                     "; choose another folder");
+            }
+        }
+    }
+}
+
 int Run(const CommandLine& line) {
     const AnimateOptions& options = line.options;
     const DepthFrames frames = DepthFrames::Open(line);
@@ -70,6 +91,7 @@ int Run(const CommandLine& line) {
                     PlaySettings{span, frames.Width(), frames.Height(), options.fps,
                                  options.threads, options.benchmark});
     }
+    if (!NamesGif(line.output)) RefuseOverwritingInputs(frames, line, span);
     const RenderPlan plan{span,        frames.Width(), frames.Height(), options.threads,
                           options.fps, options.format, line.output};
     if (NamesGif(line.output)) {

@@ -7,21 +7,19 @@ namespace molvex::animate {
 
 namespace {
 
-constexpr int kCellBits = 5;
-constexpr int kCells = 1 << kCellBits;
+constexpr size_t kColours = size_t{1} << 24;
 
-size_t CellOf(image::Rgb8 colour) {
-    constexpr int shift = 8 - kCellBits;
-    return (static_cast<size_t>(colour.r >> shift) * kCells + (colour.g >> shift)) * kCells +
-           (colour.b >> shift);
+size_t Key(image::Rgb8 colour) {
+    return static_cast<size_t>(colour.r) << 16 | static_cast<size_t>(colour.g) << 8 | colour.b;
 }
 
-uint8_t Nearest(const image::Palette& palette, int r, int g, int b) {
+// The first of the entries at the least squared distance.
+uint8_t Nearest(const image::Palette& palette, image::Rgb8 colour) {
     int best = 0;
     int bestDistance = std::numeric_limits<int>::max();
     for (int i = 0; i < std::max(palette.count, 1); ++i) {
         const image::Rgb8 entry = palette.colours[static_cast<size_t>(i)];
-        const int dr = entry.r - r, dg = entry.g - g, db = entry.b - b;
+        const int dr = entry.r - colour.r, dg = entry.g - colour.g, db = entry.b - colour.b;
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < bestDistance) {
             best = i;
@@ -34,20 +32,17 @@ uint8_t Nearest(const image::Palette& palette, int r, int g, int b) {
 }  // namespace
 
 NearestColour::NearestColour(const image::Palette& palette)
-    : palette_(palette), cells_(static_cast<size_t>(kCells) * kCells * kCells) {
-    constexpr int step = 1 << (8 - kCellBits);
-    for (int r = 0; r < kCells; ++r) {
-        for (int g = 0; g < kCells; ++g) {
-            for (int b = 0; b < kCells; ++b) {
-                cells_[(static_cast<size_t>(r) * kCells + g) * kCells + b] =
-                    Nearest(palette, r * step + step / 2, g * step + step / 2, b * step + step / 2);
-            }
-        }
-    }
-}
+    : palette_(palette), found_(std::make_unique<std::atomic<uint16_t>[]>(kColours)) {}
 
 uint8_t NearestColour::IndexOf(image::Rgb8 colour) const {
-    return cells_[CellOf(colour)];
+    std::atomic<uint16_t>& slot = found_[Key(colour)];
+    uint16_t known = slot.load(std::memory_order_relaxed);
+    if (known == 0) {
+        // Threads that meet here find the same entry; either store will do.
+        known = static_cast<uint16_t>(Nearest(palette_, colour) + 1);
+        slot.store(known, std::memory_order_relaxed);
+    }
+    return static_cast<uint8_t>(known - 1);
 }
 
 image::Image<uint8_t> NearestColour::Indices(const image::RgbImage& picture) const {

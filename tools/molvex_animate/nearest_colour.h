@@ -1,10 +1,12 @@
 #pragma once
 // Averaged colours of an oversampled frame back to palette indices, for the outputs
 // that hold one palette (a GIF, the window): each colour takes its nearest entry,
-// without dithering, so that a frame's repeats still match.
+// without dithering, so that a frame's repeats still match. Safe to use from several
+// threads at once.
 
+#include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "image/image.h"
 
@@ -18,9 +20,10 @@ class NearestColour {
 
   private:
     image::Palette palette_;
-    // Colours are looked up by their top 5 bits a channel; the entry is the palette
-    // colour nearest that cell's centre.
-    std::vector<uint8_t> cells_;
+    // Each 24-bit colour's nearest entry plus one, found when first asked for (0: not
+    // yet): an oversampled frame holds few distinct averages, so few are ever looked
+    // for, and a table makes every later look-up one load.
+    std::unique_ptr<std::atomic<uint16_t>[]> found_;
 };
 
 }  // namespace molvex::animate

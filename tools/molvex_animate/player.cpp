@@ -23,6 +23,7 @@ constexpr int kEscape = 27;
 constexpr int kExtended = 0;
 constexpr int kLeft = 75, kRight = 77;
 constexpr double kDepthStep = 0.05;
+constexpr std::chrono::milliseconds kKeyPoll{5};
 
 // What the keys ask of the player; a recolouring key changes the palette at once.
 struct KeyEffects {
@@ -46,6 +47,8 @@ class Player {
           screen_(settings.width, settings.height) {}
 
     int Run() {
+        // Frames of any size are shown as drawn, not filled out to a 4:3 screen.
+        window_.SetSquarePixels(true);
         if (!window_.HasWindow() || !window_.Open(settings_.width, settings_.height)) {
             std::fputs("molvex-animate: no display to play on (is DISPLAY set?)\n", stderr);
             return 1;
@@ -66,6 +69,7 @@ class Player {
         Show(frame, true);
         Clock::time_point due = Clock::now() + period;
         for (;;) {
+            const bool wasPaused = paused;
             const KeyEffects effects = TakeKeys(paused);
             if (effects.quit) return 0;
             if (effects.step != 0) {
@@ -76,17 +80,31 @@ class Player {
             } else if (effects.reshow) {
                 window_.Present(screen_);
             }
-            if (paused) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                due = Clock::now() + period;
+            if (paused != wasPaused || effects.step != 0 || effects.remake) {
+                ShowStatus(paused, frame);
+            }
+            const Clock::time_point now = Clock::now();
+            if (paused || now < due) {
+                // Keys are looked at often between frames, however slow the rate.
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(kKeyPoll, paused ? kKeyPoll : due - now));
+                if (paused) due = Clock::now() + period;
                 continue;
             }
-            std::this_thread::sleep_until(due);
             // A slow frame does not make the next ones hurry to catch up.
-            due = std::max(due + period, Clock::now());
+            due = std::max(due + period, now);
             frame = Wrapped(frame + 1, settings_.span);
             Show(frame, true);
         }
+    }
+
+    // The window's title says where a paused player stands and what the depth is.
+    void ShowStatus(bool paused, int frame) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s frame %d of %d-%d, depth %.2f",
+                      paused ? "paused at" : "playing from", frame, settings_.span.first,
+                      settings_.span.last, maker_.DepthOfField());
+        window_.Status(line);
     }
 
     int Benchmark() {

@@ -19,21 +19,23 @@ int DelayCentiseconds(int fps) {
 
 void RenderGif(const FrameMaker& maker, const RenderPlan& plan) {
     const image::Palette& palette = maker.Pattern().palette;
+    // Oversampled frames come in full colour; the GIF holds the palette's indices.
     const std::optional<NearestColour> nearest =
-        maker.Pattern().palette.count > 0 ? std::optional<NearestColour>(palette) : std::nullopt;
+        maker.Oversampled() ? std::optional<NearestColour>(palette) : std::nullopt;
     image::WriteAtomically(plan.output, [&](const std::string& temporary) {
         image::GifWriter gif(temporary, plan.width, plan.height, palette,
                              DelayCentiseconds(plan.fps));
         stereo::MakeFramesInOrder(
-            plan.span, plan.threads, [&](int frame) { return maker.Make(frame); },
-            [&](int, stereo::Stereogram& picture) {
-                const bool indexed = !picture.indexed.indices.Empty();
-                const image::Image<uint8_t> converted =
-                    indexed ? image::Image<uint8_t>() : nearest->Indices(picture.colour);
-                const image::Image<uint8_t>& indices =
-                    indexed ? picture.indexed.indices : converted;
-                gif.AddFrame(indices);
-            });
+            plan.span, plan.threads,
+            [&](int frame) {
+                stereo::Stereogram picture = maker.Make(frame);
+                if (nearest) {
+                    picture.indexed.indices = nearest->Indices(picture.colour);
+                    picture.colour = {};
+                }
+                return picture;
+            },
+            [&](int, stereo::Stereogram& picture) { gif.AddFrame(picture.indexed.indices); });
         gif.Finish();
     });
 }

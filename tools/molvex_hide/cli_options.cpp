@@ -1,89 +1,14 @@
 #include "tools/molvex_hide/cli_options.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <string_view>
 
 #include "platform/console.h"
+#include "tools/molvex_hide/method_options.h"
 #include "tools/molvex_hide/option_values.h"
-#include "ui/settings.h"
 
 namespace molvex::cli {
-
-const char kUsage[] =
-    "Usage: molvex-hide [OPTION]... DEPTH PATTERN OUTPUT\n"
-    "  or:  molvex-hide [OPTION]... --out-dir DIR PATTERN DEPTH...\n"
-    "Hide a depth image in a stereogram built from a repeating pattern, with no menu\n"
-    "and no window.\n"
-    "\n"
-    "Depth images and patterns are bitmaps (1, 4, 8, 24 or 32 bits per pixel) or PNG\n"
-    "files (palette, grey or colour, 8 or 16 bits). PATTERN may also be dots:N, random\n"
-    "dots of N colours (2 to 256, black and white for 2; the constrained method).\n"
-    "\n"
-    "Two methods:\n"
-    "  classic      the menu's H command, byte for byte: a palette image gives its\n"
-    "               indices as depths, a grey or colour one its luminance 0..255 as\n"
-    "               pixel shifts. The default for indexed depth images (1, 4 and\n"
-    "               8-bit bitmaps, palette PNG files).\n"
-    "  constrained  depth z from 0 (far) to 1 (near) at the file's full precision,\n"
-    "               drawn at the separation 2R(1 - mu z)/(2 - mu z) of the viewing\n"
-    "               model, with hidden-surface removal and oversampling. The default\n"
-    "               for continuous depth maps (grey or colour PNG files of 8 or 16\n"
-    "               bits, 24 and 32-bit bitmaps).\n"
-    "An option that belongs to one method chooses it when --method is not given.\n"
-    "\n"
-    "OUTPUT ending in .png is a PNG file, any other a bitmap: 8-bit palette for the\n"
-    "classic method, for the constrained one at --oversample=1, the default (the\n"
-    "pattern's palette), and for random dots; else 24-bit colour.\n"
-    "\n"
-    "Both methods:\n"
-    "  --method=M          classic or constrained (default: by the depth image, above)\n"
-    "  --repeat=R          repeat width in pixels (default the pattern's width; 128\n"
-    "                        for dots). Classic: a whole number, kept within 30 and\n"
-    "                        the pattern's width. Constrained: any number from 1 up\n"
-    "                        to the picture's width, such as 97.5; the pattern is\n"
-    "                        scaled to it (nearest neighbour) when not as wide\n"
-    "  --palette=CHOICE    pattern (the pattern's palette, the default),\n"
-    "                        random:D (a random palette of degree 2^D, D 0 to 8)\n"
-    "                        or map:FILE (a colour-map file over the pattern's);\n"
-    "                        the constrained method gives them to the pattern\n"
-    "  --seed=N            seed of random palettes and dots (default: the time)\n"
-    "  --dpi=D             the resolution the picture is seen at, for --report and\n"
-    "                        --eye-separation\n"
-    "  --threads=N         rows made on N threads (default every core; the classic\n"
-    "                        method runs on one)\n"
-    "  --report            after each picture, print its separations, depth levels,\n"
-    "                        hidden share and decoded share, with plain warnings\n"
-    "  --out-dir=DIR       make one output per DEPTH in DIR, named after it\n"
-    "Classic method:\n"
-    "  --z-scale=X         depth multiplier, 0 to 2 (default 1)\n"
-    "  --symmetry=KIND     ltr, symm or rtl (default symm)\n"
-    "  --invert            inverted hide\n"
-    "  --mode=N            video mode 0 to 6 whose screen size decides the caption\n"
-    "                        (default the mode menu's default for the picture)\n"
-    "  --no-caption        leave the caption out of the picture\n"
-    "Constrained method:\n"
-    "  --near=END          white or black: the near end of the depth map (default\n"
-    "                        white)\n"
-    "  --depth=MU          depth of field mu, 0 to 1 (default 1/3: the near plane\n"
-    "                        repeats at 0.8 R)\n"
-    "  --eye-separation=L  with --dpi: the far separation is half of L, a length\n"
-    "                        such as 63mm or 2.5in (--dpi alone changes no\n"
-    "                        separation)\n"
-    "  --oversample=N      build rows N times wider and average, N 1, 2, 4 or 8\n"
-    "                        (default 1; 4 gives smoother slopes in twice the\n"
-    "                        time)\n"
-    "  --colours=256       an oversampled picture as 256 colours, no dithering\n"
-    "\n"
-    "  --help              show this help and exit\n"
-    "  --version           show the version and exit\n"
-    "\n"
-    "Exit status: 0 done, 1 an input refused or unreadable or an output that cannot\n"
-    "be written, 2 bad usage.\n";
-
-const char kVersion[] = "molvex-hide (MOLVEX) 2.0\n";
 
 namespace {
 
@@ -123,17 +48,9 @@ constexpr OptionSpec kOptions[] = {
 constexpr double kFewestRepeat = 1;
 constexpr double kMostRepeat = 16384;
 constexpr double kMostDpi = 10000;
-constexpr double kMostEyeSeparationMm = 200;
 constexpr int kMostThreads = 1024;
 constexpr int kFewestDots = 2;
 constexpr int kMostDots = 256;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 template <typename Number>
 bool ParseWhole(std::string_view text, Number& value) {
@@ -141,82 +58,10 @@ bool ParseWhole(std::string_view text, Number& value) {
     return error == std::errc{} && end == text.data() + text.size();
 }
 
-std::string Not(const std::string& value) {
-    return ", not '" + value + "'";
-}
-
 std::string RepeatWanted(const std::string& value) {
     return "--repeat wants a whole number, or with the constrained method a number from 1 to "
            "16384" +
-           Not(value);
-}
-
-// The options that only the classic method reads, as the menu's settings.
-std::string ApplyClassic(std::string_view option, const std::string& value, HideOptions& options) {
-    const std::string name = "--" + std::string(option);
-    if (option == "z-scale") {
-        // Read and stored as the Z dialog does: the setting's own real format, then
-        // clamped into 0..2.
-        double typed = 0;
-        if (!ParseReal(value, typed)) return name + " wants a number from 0 to 2" + Not(value);
-        double stored = ToReal48(typed);
-        if (!(stored >= 0)) stored = 0;
-        if (stored > 2) stored = 2;
-        options.zScale = stored;
-    } else if (option == "symmetry") {
-        const std::string kind = Lower(value);
-        if (kind == "ltr") {
-            options.symmetry = "LTR";
-        } else if (kind == "symm") {
-            options.symmetry = "SYMM";
-        } else if (kind == "rtl") {
-            options.symmetry = "RTL";
-        } else {
-            return name + " wants ltr, symm or rtl" + Not(value);
-        }
-    } else if (option == "invert") {
-        options.invert = true;
-    } else if (option == "mode") {
-        int mode = -1;
-        if (!ParseWhole(value, mode) || mode < 0 || mode > 6) {
-            return name + " wants a mode from 0 to 6" + Not(value);
-        }
-        options.mode = mode;
-    } else if (option == "no-caption") {
-        options.caption = false;
-    }
-    return {};
-}
-
-std::string ApplyConstrained(std::string_view option, const std::string& value,
-                             HideOptions& options) {
-    const std::string name = "--" + std::string(option);
-    if (option == "near") {
-        const std::string end = Lower(value);
-        if (end != "white" && end != "black") return name + " wants white or black" + Not(value);
-        options.nearBlack = end == "black";
-    } else if (option == "depth") {
-        const std::optional<double> mu = ParseNumber(value);
-        if (!mu || *mu < 0 || *mu > 1) return name + " wants a number from 0 to 1" + Not(value);
-        options.depthOfField = *mu;
-    } else if (option == "eye-separation") {
-        const std::optional<double> mm = ParseLengthMm(value);
-        if (!mm || *mm <= 0 || *mm > kMostEyeSeparationMm) {
-            return name + " wants a length above 0 and up to 200mm, such as 63mm or 2.5in" +
-                   Not(value);
-        }
-        options.eyeSeparationMm = *mm;
-    } else if (option == "oversample") {
-        const std::optional<int> n = ParseCount(value);
-        if (!n || (*n != 1 && *n != 2 && *n != 4 && *n != 8)) {
-            return name + " wants 1, 2, 4 or 8" + Not(value);
-        }
-        options.oversample = *n;
-    } else if (option == "colours") {
-        if (value != "256") return name + " wants 256" + Not(value);
-        options.colours = 256;
-    }
-    return {};
+           NotValue(value);
 }
 
 // Applies one option; returns why its value is refused, or empty.
@@ -224,16 +69,17 @@ std::string Apply(const OptionSpec& spec, const std::string& value, CommandLine&
                   std::optional<std::string>& outDir) {
     HideOptions& options = line.options;
     const std::string name = "--" + std::string(spec.longName);
-    if (spec.scope == Scope::kClassic) return ApplyClassic(spec.longName, value, options);
-    if (spec.scope == Scope::kConstrained) return ApplyConstrained(spec.longName, value, options);
+    if (spec.scope == Scope::kClassic) return ApplyClassicOption(spec.longName, value, options);
+    if (spec.scope == Scope::kConstrained)
+        return ApplyConstrainedOption(spec.longName, value, options);
     if (spec.longName == "method") {
-        const std::string method = Lower(value);
+        const std::string method = Lowercase(value);
         if (method == "classic") {
             options.method = Method::kClassic;
         } else if (method == "constrained") {
             options.method = Method::kConstrained;
         } else {
-            return name + " wants classic or constrained" + Not(value);
+            return name + " wants classic or constrained" + NotValue(value);
         }
     } else if (spec.longName == "repeat") {
         long long typed = 0;
@@ -248,7 +94,7 @@ std::string Apply(const OptionSpec& spec, const std::string& value, CommandLine&
             options.repeatWidth = width;
         }
     } else if (spec.longName == "palette") {
-        const std::string lower = Lower(value);
+        const std::string lower = Lowercase(value);
         if (lower == "pattern") {
             options.palette = PaletteChoice::kPattern;
         } else if (lower.starts_with("random:") && lower.size() == 8 && lower[7] >= '0' &&
@@ -259,24 +105,24 @@ std::string Apply(const OptionSpec& spec, const std::string& value, CommandLine&
             options.palette = PaletteChoice::kColourMap;
             options.colourMapFile = value.substr(4);
         } else {
-            return name + " wants pattern, random:0 to random:8 or map:FILE" + Not(value);
+            return name + " wants pattern, random:0 to random:8 or map:FILE" + NotValue(value);
         }
     } else if (spec.longName == "seed") {
         uint32_t seed = 0;
         if (!ParseWhole(value, seed)) {
-            return name + " wants a whole number from 0 to 4294967295" + Not(value);
+            return name + " wants a whole number from 0 to 4294967295" + NotValue(value);
         }
         options.seed = seed;
     } else if (spec.longName == "dpi") {
         const std::optional<double> dpi = ParseNumber(value);
         if (!dpi || *dpi <= 0 || *dpi > kMostDpi) {
-            return name + " wants a number above 0 and up to 10000" + Not(value);
+            return name + " wants a number above 0 and up to 10000" + NotValue(value);
         }
         options.dpi = dpi;
     } else if (spec.longName == "threads") {
         const std::optional<int> threads = ParseCount(value);
         if (!threads || *threads < 1 || *threads > kMostThreads) {
-            return name + " wants a whole number from 1 to 1024" + Not(value);
+            return name + " wants a whole number from 1 to 1024" + NotValue(value);
         }
         options.threads = *threads;
     } else if (spec.longName == "report") {
@@ -346,7 +192,7 @@ const OptionSpec* FindLong(std::string_view name) {
 }  // namespace
 
 bool NamesPng(const std::string& name) {
-    return name.size() >= 4 && Lower(std::string_view(name).substr(name.size() - 4)) == ".png";
+    return name.size() >= 4 && Lowercase(std::string_view(name).substr(name.size() - 4)) == ".png";
 }
 
 Method MethodFor(const HideOptions& options, bool indexedDepth) {

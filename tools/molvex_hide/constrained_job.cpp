@@ -9,15 +9,16 @@
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
+#include "image/pattern_scaling.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/depth_rows.h"
 #include "stereo/random_dots.h"
+#include "stereo/viewing_model.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/palette_choice.h"
-#include "tools/molvex_hide/pattern_scaling.h"
 #include "tools/molvex_hide/separations.h"
 
 namespace molvex::cli {
@@ -29,7 +30,7 @@ namespace {
 // 711 ms at 9; the palette one 10 ms at 1 (240 KB), 11 ms at 3, 27 ms at 6 (178 KB)
 // and 34 ms at 9. Past level 1 the writing alone would outlast the rest of the run.
 constexpr int kPngZlibLevel = 1;
-constexpr double kMetresPerInch = 0.0254;
+constexpr double kMetresPerInch = stereo::kMillimetresPerInch / 1000;
 constexpr image::ReadLimits kPictureLimits{16384, 16384};
 
 image::Resolution ResolutionFor(const HideOptions& options, image::Resolution depthMap) {
@@ -50,7 +51,7 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     if (pattern.dots) {
         chosen = stereo::RandomDots(pattern.dots, width, height, seed);
     } else if (width != pattern.picture.indices.Width()) {
-        chosen = ScaledPattern(pattern.picture, width, height);
+        chosen = image::ScaledPattern(pattern.picture, width, height);
     } else {
         chosen = pattern.picture;
     }
@@ -66,25 +67,25 @@ void RefuseMissingColourMap(const HideOptions& options) {
 }
 
 // The synthesis's result as the file holds it: indices in the chosen palette, full
-// colour, or full colour reduced to a palette.
+// colour, or full colour reduced to a palette. Random dots stay a palette picture:
+// their averages are few colours.
+void ReduceIfAsked(stereo::Stereogram& made, const HideOptions& options, bool dots,
+                   const std::string& output) {
+    if (made.colour.Empty() || !(options.colours || dots)) return;
+    made.indexed = image::ReduceColours(made.colour.View(), output);
+    made.colour = {};
+}
+
 void WritePicture(const std::string& path, bool png, stereo::Stereogram& made,
-                  const HideOptions& options, bool dots, image::Resolution resolution) {
-    if (made.colour.Empty() && !made.indexed.indices.Empty()) {
+                  image::Resolution resolution) {
+    if (made.colour.Empty()) {
         made.indexed.resolution = resolution;
         png ? image::WritePng(path, made.indexed, {kPngZlibLevel, resolution})
             : image::WriteBmp(path, made.indexed);
-        return;
+    } else {
+        png ? image::WritePng(path, made.colour, {kPngZlibLevel, resolution})
+            : image::WriteBmp(path, made.colour, resolution);
     }
-    // Random dots stay a palette picture: their averages are few colours.
-    if (options.colours || dots) {
-        image::IndexedImage reduced = image::ReduceColours(made.colour.View(), path);
-        reduced.resolution = resolution;
-        png ? image::WritePng(path, reduced, {kPngZlibLevel, resolution})
-            : image::WriteBmp(path, reduced);
-        return;
-    }
-    png ? image::WritePng(path, made.colour, {kPngZlibLevel, resolution})
-        : image::WriteBmp(path, made.colour, resolution);
 }
 
 image::RgbImage ColoursOf(const stereo::Stereogram& made) {
@@ -147,9 +148,9 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.oversample = options.oversample;
         settings.threads = options.threads;
         stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
+        ReduceIfAsked(made, options, pattern.dots != 0, output);
         image::WriteAtomically(output, [&](const std::string& temporary) {
-            WritePicture(temporary, NamesPng(output), made, options, pattern.dots != 0,
-                         ResolutionFor(options, resolution));
+            WritePicture(temporary, NamesPng(output), made, ResolutionFor(options, resolution));
         });
         picture.model = settings.model;
         picture.oversample = settings.oversample;

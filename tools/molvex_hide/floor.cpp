@@ -76,7 +76,7 @@ void Floor(const std::string& depthPath, const std::string& patternPath,
     ImageHeader header;
     PaletteTable palette{};
     if (IsPng(depthPath)) {
-        image::PictureReader png(depthPath, {image::ReadLimits{}.maxWidth, INT32_MAX});
+        image::PictureReader png(depthPath);
         const image::PictureInfo& info = png.Info();
         width = info.width;
         header.info.biWidth = width;

@@ -70,9 +70,11 @@ Kind KindOf(const std::string& path) {
     }
 }
 
-// PNG files and deep bitmaps are read alike, a row at a time, so a depth image may
-// be as tall as it likes; the engine's width is checked here, in its own words.
-constexpr image::ReadLimits kPictureLimits{image::ReadLimits{}.maxWidth, INT32_MAX};
+// PNG files and deep bitmaps are read alike, within the reader's usual limits: an
+// interlaced PNG is gathered whole before its first row, and a taller picture than
+// they allow could ask for more memory than there is. The engine's width is
+// checked below, in its own words.
+constexpr image::ReadLimits kPictureLimits{};
 
 void RefuseWiderThanTheEngine(const std::string& path, const image::PictureReader& reader) {
     const int32_t width = reader.Info().width;

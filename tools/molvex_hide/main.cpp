@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
                     MakeConstrainedFile(line.options, seed, job.depth, *pattern, job.output,
                                         services, line.options.report);
                 if (line.options.report) {
+                    progress.Clear();
                     ReportConstrained(line.options, job.depth, picture, job.output);
                 }
             } else {
@@ -175,7 +176,10 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services);
-                if (line.options.report) ReportClassic(line.options, *depth, job.output);
+                if (line.options.report) {
+                    progress.Clear();
+                    ReportClassic(line.options, *depth, job.output);
+                }
             }
             made.insert(key);
         } catch (const JobFailure& failure) {

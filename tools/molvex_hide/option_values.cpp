@@ -1,11 +1,24 @@
 #include "tools/molvex_hide/option_values.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
 #include "stereo/viewing_model.h"
 
 namespace molvex::cli {
+
+std::string Lowercase(std::string_view text) {
+    std::string lower(text);
+    std::ranges::transform(lower, lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::string NotValue(const std::string& value) {
+    return ", not '" + value + "'";
+}
 
 std::optional<double> ParseNumber(std::string_view text) {
     // from_chars takes no leading '+', and neither do we: one spelling per number.

@@ -4,9 +4,16 @@
 // the caller words the message, since it knows the option.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace molvex::cli {
+
+// The text in lower case (ASCII), for values given in any case.
+std::string Lowercase(std::string_view text);
+
+// ", not 'value'": the end of a refusal that quotes what was typed.
+std::string NotValue(const std::string& value);
 
 // A finite decimal number, such as "0.25", "1e-2" or "97.5"; nothing else around it.
 std::optional<double> ParseNumber(std::string_view text);

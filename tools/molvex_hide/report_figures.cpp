@@ -7,18 +7,13 @@
 
 #include "stereo/decoder.h"
 #include "stereo/viewing_model.h"
+#include "tools/molvex_hide/separations.h"
 
 namespace molvex::cli {
 
 namespace {
 
 constexpr double kMatchTolerance = 1;  // px
-
-std::string Pixels(double pixels) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f px", pixels);
-    return text;
-}
 
 std::string Millimetres(double pixels, double dpi) {
     char text[32];
@@ -94,9 +89,9 @@ void PrintReport(std::FILE* to, const std::string& name, const ReportFigures& fi
     const auto line = [&](const std::string& text) {
         std::fprintf(to, "%s: %s\n", name.c_str(), text.c_str());
     };
-    std::string separations = "far separation " + Pixels(figures.far);
+    std::string separations = "far separation " + FormatPixels(figures.far);
     if (figures.dpi) separations += " (" + Millimetres(figures.far, *figures.dpi) + ")";
-    separations += ", near " + Pixels(figures.near);
+    separations += ", near " + FormatPixels(figures.near);
     if (figures.dpi) separations += " (" + Millimetres(figures.near, *figures.dpi) + ")";
     line(separations);
     line(std::to_string(figures.levels) + " depth levels");
@@ -115,11 +110,11 @@ void PrintReport(std::FILE* to, const std::string& name, const ReportFigures& fi
         }
     }
     if (figures.span < kFlattestSpan) {
-        line("warning: the depth spans only " + Pixels(figures.span) +
+        line("warning: the depth spans only " + FormatPixels(figures.span) +
              " of separation, under 3 px: too flat to see");
     }
     if (figures.largestJump > figures.far / 4) {
-        line("warning: the depth jumps by " + Pixels(figures.largestJump) +
+        line("warning: the depth jumps by " + FormatPixels(figures.largestJump) +
              " between neighbouring pixels, more than a quarter of the repeat width: edges "
              "there break up into double images");
     }

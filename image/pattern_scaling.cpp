@@ -1,10 +1,10 @@
-#include "tools/molvex_hide/pattern_scaling.h"
+#include "image/pattern_scaling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-namespace molvex::cli {
+namespace molvex::image {
 
 namespace {
 
@@ -21,8 +21,7 @@ std::vector<int32_t> NearestSources(int32_t count, int32_t from, int64_t scaled)
 
 }  // namespace
 
-image::IndexedImage ScaledPattern(const image::IndexedImage& pattern, int32_t width,
-                                  int32_t mostRows) {
+IndexedImage ScaledPattern(const IndexedImage& pattern, int32_t width, int32_t mostRows) {
     const int32_t fromWidth = pattern.indices.Width();
     const int32_t fromHeight = pattern.indices.Height();
     const double factor = static_cast<double>(width) / fromWidth;
@@ -32,10 +31,10 @@ image::IndexedImage ScaledPattern(const image::IndexedImage& pattern, int32_t wi
     const std::vector<int32_t> columns = NearestSources(width, fromWidth, width);
     const std::vector<int32_t> rows = NearestSources(height, fromHeight, scaledHeight);
 
-    image::IndexedImage scaled;
+    IndexedImage scaled;
     scaled.palette = pattern.palette;
     scaled.resolution = pattern.resolution;
-    scaled.indices = image::Image<uint8_t>(width, height);
+    scaled.indices = Image<uint8_t>(width, height);
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* from = pattern.indices.Row(rows[static_cast<size_t>(y)]);
         uint8_t* to = scaled.indices.Row(y);
@@ -44,4 +43,4 @@ image::IndexedImage ScaledPattern(const image::IndexedImage& pattern, int32_t wi
     return scaled;
 }
 
-}  // namespace molvex::cli
+}  // namespace molvex::image

@@ -5,12 +5,11 @@
 
 #include "image/image.h"
 
-namespace molvex::cli {
+namespace molvex::image {
 
 // Nearest neighbour on the indices, so that the pattern's colours stay exactly its
 // own; the height is scaled by the same factor (to at least one row), and only its
 // first mostRows rows are kept: rows past the picture's are never shown.
-image::IndexedImage ScaledPattern(const image::IndexedImage& pattern, int32_t width,
-                                  int32_t mostRows);
+IndexedImage ScaledPattern(const IndexedImage& pattern, int32_t width, int32_t mostRows);
 
-}  // namespace molvex::cli
+}  // namespace molvex::image

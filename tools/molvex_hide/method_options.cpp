@@ -1,0 +1,84 @@
+#include "tools/molvex_hide/method_options.h"
+
+#include "platform/console.h"
+#include "tools/molvex_hide/option_values.h"
+#include "ui/settings.h"
+
+namespace molvex::cli {
+
+namespace {
+
+constexpr double kMostEyeSeparationMm = 200;
+
+}  // namespace
+
+// The options that only the classic method reads, as the menu's settings.
+std::string ApplyClassicOption(std::string_view option, const std::string& value,
+                               HideOptions& options) {
+    const std::string name = "--" + std::string(option);
+    if (option == "z-scale") {
+        // Read and stored as the Z dialog does: the setting's own real format, then
+        // clamped into 0..2.
+        double typed = 0;
+        if (!ParseReal(value, typed)) return name + " wants a number from 0 to 2" + NotValue(value);
+        double stored = ToReal48(typed);
+        if (!(stored >= 0)) stored = 0;
+        if (stored > 2) stored = 2;
+        options.zScale = stored;
+    } else if (option == "symmetry") {
+        const std::string kind = Lowercase(value);
+        if (kind == "ltr") {
+            options.symmetry = "LTR";
+        } else if (kind == "symm") {
+            options.symmetry = "SYMM";
+        } else if (kind == "rtl") {
+            options.symmetry = "RTL";
+        } else {
+            return name + " wants ltr, symm or rtl" + NotValue(value);
+        }
+    } else if (option == "invert") {
+        options.invert = true;
+    } else if (option == "mode") {
+        const std::optional<int> mode = ParseCount(value);
+        if (!mode || *mode > 6) return name + " wants a mode from 0 to 6" + NotValue(value);
+        options.mode = *mode;
+    } else if (option == "no-caption") {
+        options.caption = false;
+    }
+    return {};
+}
+
+std::string ApplyConstrainedOption(std::string_view option, const std::string& value,
+                                   HideOptions& options) {
+    const std::string name = "--" + std::string(option);
+    if (option == "near") {
+        const std::string end = Lowercase(value);
+        if (end != "white" && end != "black")
+            return name + " wants white or black" + NotValue(value);
+        options.nearBlack = end == "black";
+    } else if (option == "depth") {
+        const std::optional<double> mu = ParseNumber(value);
+        if (!mu || *mu < 0 || *mu > 1)
+            return name + " wants a number from 0 to 1" + NotValue(value);
+        options.depthOfField = *mu;
+    } else if (option == "eye-separation") {
+        const std::optional<double> mm = ParseLengthMm(value);
+        if (!mm || *mm <= 0 || *mm > kMostEyeSeparationMm) {
+            return name + " wants a length above 0 and up to 200mm, such as 63mm or 2.5in" +
+                   NotValue(value);
+        }
+        options.eyeSeparationMm = *mm;
+    } else if (option == "oversample") {
+        const std::optional<int> n = ParseCount(value);
+        if (!n || (*n != 1 && *n != 2 && *n != 4 && *n != 8)) {
+            return name + " wants 1, 2, 4 or 8" + NotValue(value);
+        }
+        options.oversample = *n;
+    } else if (option == "colours") {
+        if (value != "256") return name + " wants 256" + NotValue(value);
+        options.colours = 256;
+    }
+    return {};
+}
+
+}  // namespace molvex::cli
