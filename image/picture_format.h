@@ -15,6 +15,9 @@ class PictureReader::Format {
     virtual const PictureInfo& Info() const = 0;
     // As PictureReader::ReadRow.
     virtual void ReadRow(uint16_t* rgb, uint8_t* indices) = 0;
+    // As PictureReader::ReadGreyRow, for grey pictures only; by default through
+    // ReadRow.
+    virtual void ReadGreyRow(uint16_t* grey);
 };
 
 // Each reads the headers and refuses (ImageError) what it cannot read or what is

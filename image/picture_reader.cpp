@@ -1,5 +1,6 @@
 #include "image/picture_reader.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "image/image_error.h"
@@ -24,6 +25,13 @@ std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> so
 }
 
 }  // namespace
+
+void PictureReader::Format::ReadGreyRow(uint16_t* grey) {
+    const auto width = static_cast<size_t>(Info().width);
+    std::vector<uint16_t> rgb(3 * width);
+    ReadRow(rgb.data(), nullptr);
+    for (size_t x = 0; x < width; ++x) grey[x] = rgb[3 * x];
+}
 
 void CheckPictureSize(const std::string& name, int64_t width, int64_t height, ReadLimits limits) {
     if (width < 1 || height < 1) {
@@ -51,6 +59,11 @@ const PictureInfo& PictureReader::Info() const {
 
 void PictureReader::ReadRow(uint16_t* rgb, uint8_t* indices) {
     format_->ReadRow(rgb, indices);
+}
+
+void PictureReader::ReadGreyRow(uint16_t* grey) {
+    if (Info().kind != SampleKind::kGrey) throw std::logic_error("grey rows of a picture not grey");
+    format_->ReadGreyRow(grey);
 }
 
 RgbImage ReadRgbImage(const std::string& path, ReadLimits limits) {

@@ -47,6 +47,10 @@ class PictureReader {
     // indexed, width indices. Throws ImageError when the file ends early or is
     // corrupt.
     void ReadRow(uint16_t* rgb, uint8_t* indices = nullptr);
+    // The same for a grey picture, without the copies: width samples, each pixel's
+    // red (its green and blue are the same). Throws std::logic_error when the
+    // picture is not grey.
+    void ReadGreyRow(uint16_t* grey);
 
     class Format;  // one per file format
 
