@@ -13,14 +13,15 @@ namespace {
 
 constexpr size_t kSignatureBytes = 8;
 
-// A PNG is known by its signature; anything else is read as a bitmap, which checks
-// its own.
+// A PNG and a netpbm file are known by their signatures; anything else is read as a
+// bitmap, which checks its own.
 std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> source,
                                                   ReadLimits limits) {
     uint8_t head[kSignatureBytes] = {};
     const size_t got = source->Read(head, sizeof head);
     if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start again");
     if (HasPngSignature(head, got)) return OpenPng(std::move(source), limits);
+    if (HasPnmSignature(head, got)) return OpenPnm(std::move(source), limits);
     return OpenBitmap(std::move(source), limits);
 }
 
