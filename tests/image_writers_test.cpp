@@ -340,6 +340,14 @@ TEST(BmpWriter, LargePicturesKeepEveryRowInPlace) {
     }
 }
 
+TEST(BmpWriter, ReplacesALargerFileWhole) {
+    test::TempFolder folder;
+    WriteBmp("twice.bmp", RgbImage(40, 30), {});
+    WriteBmp("twice.bmp", RgbPicture(), {});
+    // The 3 x 2 picture's 54 + 24 bytes, nothing left of the first.
+    EXPECT_EQ(folder.Read("twice.bmp").size(), 78u);
+}
+
 // ---- Failures ----
 
 TEST(PictureWriters, FailuresNameThePathAndTheProblem) {
