@@ -4,9 +4,13 @@
 # 1920x1080 and 4096x4096) and the same colourful 128x128 pattern, at the same
 # separations: far 128 px, near 102 px (molvex-hide: the pattern's width and mu = 1/3,
 # near 102.4; pamstereogram: -planes=102,128). molvex-hide writes an uncompressed
-# bitmap and pamstereogram a PAM file, so neither pays for compression. Prints the
-# median wall time of each case, its share of pamstereogram's time, and the peak
-# memory /usr/bin/time -v reports beside the output's own size.
+# bitmap and pamstereogram a PAM file, so neither pays for compression.
+#
+# Both programs are given the very same netpbm files (a PGM depth map, a PPM
+# pattern); molvex-hide is timed on the PNG files of the same samples too. Prints
+# the median wall time of each case, its share of pamstereogram's time beside the
+# share aimed at, and the peak memory /usr/bin/time -v reports beside the output's
+# own size.
 #
 # Usage: bench/constrained_bench.sh [build-dir] [runs]
 # The build dir is configured as a Release build of the two programs it needs.
@@ -30,7 +34,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-constrained-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$bin/molvex-hide-fixtures" "$work"
 cd "$work"
-# pamstereogram reads netpbm files: the same samples, 16-bit grey and 8-bit colour.
+# The same samples as netpbm files: 16-bit grey and 8-bit colour.
 pngtopam pattern128.png >pattern128.ppm
 for side in 1920 4096; do pngtopam "scene16-$side.png" >"scene16-$side.pgm"; done
 
@@ -54,34 +58,40 @@ peak_kb() {
     awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
 }
 
+megabytes() {
+    awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1048576 }'
+}
+
 pam=(pamstereogram -quiet -patfile=pattern128.ppm -planes=102,128)
 
-echo "cores: $(nproc); runs per case: $runs"
-printf '%-34s %10s %9s %11s %11s\n' case "median ms" "vs pam" "peak" "output"
+echo "cores: $(nproc); runs per case: $runs; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-40s %10s %8s %8s %11s %11s\n' case "median ms" "vs pam" target peak output
 for side in 1920 4096; do
     if [ "$side" = 1920 ]; then height=1080; else height=4096; fi
     # Both write a file: molvex-hide its bitmap, pamstereogram its PAM through a shell.
     pam_run=(sh -c '"$@" >out.pam' sh "${pam[@]}" "scene16-$side.pgm")
     pam_ms=$(median_ms "${pam_run[@]}")
-    cases=(
-        "N=1, 1 thread|--oversample=1 --threads=1|1"
-        "N=1, all threads|--oversample=1|1"
-        "N=4, all threads|--oversample=4|3"
-    )
-    for entry in "${cases[@]}"; do
-        IFS='|' read -r name options bytes <<<"$entry"
-        # shellcheck disable=SC2086
-        ms=$(median_ms "$bin/molvex-hide" $options "scene16-$side.png" pattern128.png out.bmp)
-        # shellcheck disable=SC2086
-        kb=$(peak_kb "$bin/molvex-hide" $options "scene16-$side.png" pattern128.png out.bmp)
-        share=$(awk -v t="$ms" -v p="$pam_ms" 'BEGIN { printf "%.3f", t / p }')
-        output=$(awk -v w="$side" -v h="$height" -v b="$bytes" \
-            'BEGIN { printf "%.1f MB", w * h * b / 1048576 }')
-        printf '%-34s %10s %9s %8.1f MB %11s\n' "$side molvex-hide $name" "$ms" "$share" \
-            "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$output"
-    done
     kb=$(peak_kb "${pam_run[@]}")
-    output=$(awk -v w="$side" -v h="$height" 'BEGIN { printf "%.1f MB", w * h * 3 / 1048576 }')
-    printf '%-34s %10s %9s %8.1f MB %11s\n' "$side pamstereogram" "$pam_ms" "1.000" \
-        "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$output"
+    printf '%-40s %10s %8s %8s %11s %11s\n' "$side pamstereogram, pgm" "$pam_ms" "1.000" "" \
+        "$(megabytes $((kb * 1024)))" "$(megabytes $((side * height * 3)))"
+    cases=(
+        "N=1, 1 thread|--oversample=1 --threads=1|1|0.500"
+        "N=1, all threads|--oversample=1|1|0.125"
+        "N=4, all threads|--oversample=4|3|1.000"
+    )
+    for input in pgm png; do
+        if [ "$input" = pgm ]; then pattern=pattern128.ppm; else pattern=pattern128.png; fi
+        for entry in "${cases[@]}"; do
+            IFS='|' read -r name options bytes target <<<"$entry"
+            # shellcheck disable=SC2086
+            run=("$bin/molvex-hide" $options "scene16-$side.$input" "$pattern" out.bmp)
+            ms=$(median_ms "${run[@]}")
+            kb=$(peak_kb "${run[@]}")
+            share=$(awk -v t="$ms" -v p="$pam_ms" 'BEGIN { printf "%.3f", t / p }')
+            printf '%-40s %10s %8s %8s %11s %11s\n' "$side molvex-hide $name, $input" "$ms" \
+                "$share" "<=$target" "$(megabytes $((kb * 1024)))" \
+                "$(megabytes $((side * height * bytes)))"
+        done
+    done
 done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,5 +1,5 @@
-// The toolkit's fuzz entries: the picture reader over PNG and bitmap bytes, and the
-// colour reduction of small colour pictures.
+// The toolkit's fuzz entries: the picture reader over PNG, netpbm and bitmap bytes,
+// and the colour reduction of small colour pictures.
 
 #include <cstdio>
 #include <cstdlib>

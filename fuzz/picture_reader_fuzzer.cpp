@@ -1,4 +1,5 @@
-// libFuzzer target: PNG and bitmap bytes through PictureReader, every row read.
+// libFuzzer target: PNG, netpbm and bitmap bytes through PictureReader, every row
+// read.
 
 #include <cstddef>
 #include <cstdint>

@@ -21,6 +21,9 @@ constexpr int kPaletteEntryBytes = 4;
 constexpr int64_t kPaletteBytes = kPaletteEntries * kPaletteEntryBytes;
 constexpr int64_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
 static_assert(kHeaderBytes == 54);
+// Rows go out gathered in blocks of about this size: a write for each row of a large
+// picture costs the system more than copying the rows into a block.
+constexpr size_t kBlockBytes = size_t{1} << 20;
 
 int64_t PaddedRowBytes(int32_t width, int bitsPerPixel) {
     return (int64_t{width} * bitsPerPixel / 8 + 3) / 4 * 4;
@@ -71,6 +74,22 @@ std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layou
     return bytes;
 }
 
+// The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros.
+template <typename Fill>
+void WriteRowsBottomFirst(OutputFile& file, int32_t height, size_t rowBytes, Fill fill) {
+    const size_t rowsPerBlock = std::max<size_t>(1, kBlockBytes / rowBytes);
+    std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(height)) * rowBytes);
+    size_t used = 0;
+    for (int32_t y = height - 1; y >= 0; --y) {
+        fill(y, block.data() + used);
+        used += rowBytes;
+        if (used == block.size() || y == 0) {
+            file.Write(block.data(), used);
+            used = 0;
+        }
+    }
+}
+
 }  // namespace
 
 void WriteBmp(const std::string& path, const IndexedImage& picture) {
@@ -83,11 +102,9 @@ void WriteBmp(const std::string& path, const IndexedImage& picture) {
     }
     OutputFile file(path);
     file.Write(bytes.data(), bytes.size());
-    std::vector<uint8_t> row(static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)));
-    for (int32_t y = indices.Height() - 1; y >= 0; --y) {
-        std::copy_n(indices.Row(y), indices.Width(), row.begin());
-        file.Write(row.data(), row.size());
-    }
+    WriteRowsBottomFirst(
+        file, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
+        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); });
     file.Close();
 }
 
@@ -96,16 +113,16 @@ void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resol
         HeaderBytes(path, {picture.Width(), picture.Height(), 24, resolution});
     OutputFile file(path);
     file.Write(header.data(), header.size());
-    std::vector<uint8_t> row(static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)));
-    for (int32_t y = picture.Height() - 1; y >= 0; --y) {
-        const Rgb8* colours = picture.Row(y);
-        for (int32_t x = 0; x < picture.Width(); ++x) {
-            row[3 * static_cast<size_t>(x)] = colours[x].b;
-            row[3 * static_cast<size_t>(x) + 1] = colours[x].g;
-            row[3 * static_cast<size_t>(x) + 2] = colours[x].r;
-        }
-        file.Write(row.data(), row.size());
-    }
+    WriteRowsBottomFirst(file, picture.Height(),
+                         static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)),
+                         [&](int32_t y, uint8_t* row) {
+                             const Rgb8* colours = picture.Row(y);
+                             for (int32_t x = 0; x < picture.Width(); ++x) {
+                                 row[3 * static_cast<size_t>(x)] = colours[x].b;
+                                 row[3 * static_cast<size_t>(x) + 1] = colours[x].g;
+                                 row[3 * static_cast<size_t>(x) + 2] = colours[x].r;
+                             }
+                         });
     file.Close();
 }
 

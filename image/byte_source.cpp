@@ -10,6 +10,12 @@
 
 namespace molvex::image {
 
+namespace {
+
+constexpr size_t kBufferBytes = size_t{1} << 18;
+
+}  // namespace
+
 ByteSource::ByteSource(const std::string& path) : name_(path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -17,6 +23,10 @@ ByteSource::ByteSource(const std::string& path) : name_(path) {
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) FailImage(path, std::string("cannot open: ") + std::strerror(errno));
+    // Readers ask for a few kilobytes at a time; stdio's own buffer of 4 KB would make
+    // each a system call, which costs a large picture more than its decoding.
+    buffer_.resize(kBufferBytes);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     if (std::fseek(file_, 0, SEEK_END) != 0 || (size_ = std::ftell(file_)) < 0 ||
         std::fseek(file_, 0, SEEK_SET) != 0) {
         std::fclose(file_);

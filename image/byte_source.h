@@ -32,6 +32,7 @@ class ByteSource {
 
   private:
     std::string name_;
+    std::vector<char> buffer_;  // the file's, larger than stdio's own
     std::FILE* file_ = nullptr;
     std::vector<uint8_t> bytes_;
     int64_t size_ = 0;

@@ -1,5 +1,9 @@
 #include "image/output_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -7,8 +11,21 @@
 
 namespace molvex::image {
 
+// A file already empty is not truncated again: ext4 starts writing out a file
+// truncated to nothing as soon as it is closed (some 6 ms for 16 MB), and the
+// temporary files the writers fill start empty.
 OutputFile::OutputFile(const std::string& path) : path_(path) {
-    file_ = std::fopen(path.c_str(), "wb");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat status {};
+        const bool empty = ::fstat(fd, &status) == 0 && status.st_size == 0;
+        if (empty || ::ftruncate(fd, 0) == 0) file_ = ::fdopen(fd, "wb");
+        if (!file_) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+        }
+    }
     if (!file_) FailImage(path, std::string("cannot create: ") + std::strerror(errno));
 }
 

@@ -15,11 +15,16 @@ class PictureReader::Format {
     virtual const PictureInfo& Info() const = 0;
     // As PictureReader::ReadRow.
     virtual void ReadRow(uint16_t* rgb, uint8_t* indices) = 0;
+    // As PictureReader::ReadGreyRow, for grey pictures only; by default through
+    // ReadRow.
+    virtual void ReadGreyRow(uint16_t* grey);
 };
 
 // Each reads the headers and refuses (ImageError) what it cannot read or what is
 // larger than limits, before allocating anything sized from them.
 std::unique_ptr<PictureReader::Format> OpenPng(std::unique_ptr<ByteSource> source,
+                                               ReadLimits limits);
+std::unique_ptr<PictureReader::Format> OpenPnm(std::unique_ptr<ByteSource> source,
                                                ReadLimits limits);
 std::unique_ptr<PictureReader::Format> OpenBitmap(std::unique_ptr<ByteSource> source,
                                                   ReadLimits limits);

@@ -1,5 +1,6 @@
 #include "image/picture_reader.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "image/image_error.h"
@@ -12,18 +13,26 @@ namespace {
 
 constexpr size_t kSignatureBytes = 8;
 
-// A PNG is known by its signature; anything else is read as a bitmap, which checks
-// its own.
+// A PNG and a netpbm file are known by their signatures; anything else is read as a
+// bitmap, which checks its own.
 std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> source,
                                                   ReadLimits limits) {
     uint8_t head[kSignatureBytes] = {};
     const size_t got = source->Read(head, sizeof head);
     if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start again");
     if (HasPngSignature(head, got)) return OpenPng(std::move(source), limits);
+    if (HasPnmSignature(head, got)) return OpenPnm(std::move(source), limits);
     return OpenBitmap(std::move(source), limits);
 }
 
 }  // namespace
+
+void PictureReader::Format::ReadGreyRow(uint16_t* grey) {
+    const auto width = static_cast<size_t>(Info().width);
+    std::vector<uint16_t> rgb(3 * width);
+    ReadRow(rgb.data(), nullptr);
+    for (size_t x = 0; x < width; ++x) grey[x] = rgb[3 * x];
+}
 
 void CheckPictureSize(const std::string& name, int64_t width, int64_t height, ReadLimits limits) {
     if (width < 1 || height < 1) {
@@ -51,6 +60,11 @@ const PictureInfo& PictureReader::Info() const {
 
 void PictureReader::ReadRow(uint16_t* rgb, uint8_t* indices) {
     format_->ReadRow(rgb, indices);
+}
+
+void PictureReader::ReadGreyRow(uint16_t* grey) {
+    if (Info().kind != SampleKind::kGrey) throw std::logic_error("grey rows of a picture not grey");
+    format_->ReadGreyRow(grey);
 }
 
 RgbImage ReadRgbImage(const std::string& path, ReadLimits limits) {

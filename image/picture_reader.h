@@ -1,8 +1,8 @@
 #pragma once
-// Reading PNG files and Windows bitmaps, whatever their layout, a row at a time:
-// every row as 16-bit red, green and blue samples, and the palette index too for
-// indexed pictures. Sizes are checked against limits before anything is allocated
-// for them.
+// Reading PNG files, Windows bitmaps and binary netpbm files (PGM, PPM and PAM),
+// whatever their layout, a row at a time: every row as 16-bit red, green and blue
+// samples, and the palette index too for indexed pictures. Sizes are checked against
+// limits before anything is allocated for them.
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +31,9 @@ struct ReadLimits {
 
 class PictureReader {
   public:
-    // Opens a PNG (by its signature) or else a bitmap and reads its headers; throws
-    // ImageError naming path for what cannot be read or is larger than the limits.
+    // Opens a PNG or a netpbm file (by its signature) or else a bitmap and reads its
+    // headers; throws ImageError naming path for what cannot be read or is larger
+    // than the limits.
     explicit PictureReader(const std::string& path, ReadLimits limits = {});
     // The same from bytes in memory (tests, fuzzing); name is used in messages.
     PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits = {});
@@ -47,6 +48,10 @@ class PictureReader {
     // indexed, width indices. Throws ImageError when the file ends early or is
     // corrupt.
     void ReadRow(uint16_t* rgb, uint8_t* indices = nullptr);
+    // The same for a grey picture, without the copies: width samples, each pixel's
+    // red (its green and blue are the same). Throws std::logic_error when the
+    // picture is not grey.
+    void ReadGreyRow(uint16_t* grey);
 
     class Format;  // one per file format
 
@@ -56,6 +61,8 @@ class PictureReader {
 
 // True when the bytes begin with the PNG signature (what PictureReader goes by).
 bool HasPngSignature(const uint8_t* bytes, size_t count);
+// True when they begin with the signature of a binary netpbm file: P5, P6 or P7.
+bool HasPnmSignature(const uint8_t* bytes, size_t count);
 
 // A whole picture in 8-bit colour (the decoder's input); 16-bit samples are rounded
 // to the nearest, (v + 128) / 257.

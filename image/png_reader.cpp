@@ -76,10 +76,12 @@ class PngFormat final : public PictureReader::Format {
 
     const PictureInfo& Info() const override { return info_; }
     void ReadRow(uint16_t* rgb, uint8_t* indices) override;
+    void ReadGreyRow(uint16_t* grey) override;
 
   private:
     [[noreturn]] void Fail() const;
     void ReadWholePicture();
+    const uint8_t* NextStoredRow();
     void Deliver(const uint8_t* stored, uint16_t* rgb, uint8_t* indices) const;
 
     std::unique_ptr<ByteSource> source_;
@@ -163,7 +165,7 @@ void PngFormat::ReadWholePicture() {
     }
 }
 
-void PngFormat::ReadRow(uint16_t* rgb, uint8_t* indices) {
+const uint8_t* PngFormat::NextStoredRow() {
     if (rowsRead_ >= info_.height) FailImage(source_->Name(), "read past its last row");
     const uint8_t* stored = nullptr;
     if (interlaced_) {
@@ -174,7 +176,22 @@ void PngFormat::ReadRow(uint16_t* rgb, uint8_t* indices) {
         stored = row_.data();
     }
     ++rowsRead_;
-    Deliver(stored, rgb, indices);
+    return stored;
+}
+
+void PngFormat::ReadRow(uint16_t* rgb, uint8_t* indices) {
+    Deliver(NextStoredRow(), rgb, indices);
+}
+
+void PngFormat::ReadGreyRow(uint16_t* grey) {
+    const uint8_t* stored = NextStoredRow();
+    const auto width = static_cast<size_t>(info_.width);
+    if (wide_) {
+        for (size_t x = 0; x < width; ++x)
+            grey[x] = static_cast<uint16_t>((stored[2 * x] << 8) | stored[2 * x + 1]);
+    } else {
+        for (size_t x = 0; x < width; ++x) grey[x] = static_cast<uint16_t>(stored[x] * 257);
+    }
 }
 
 void PngFormat::Deliver(const uint8_t* stored, uint16_t* rgb, uint8_t* indices) const {

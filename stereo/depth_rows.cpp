@@ -29,26 +29,29 @@ class DepthMapRows : public DepthRows {
     int32_t Height() const override { return reader_.Info().height; }
 
     // Grey pixels skip the weighting, which could move a 16-bit value by a rounding
-    // step.
+    // step, and come as one sample each.
     void Read(float* z) override {
         const image::PictureInfo& info = reader_.Info();
-        reader_.ReadRow(samples_.data(), indices_.data());
-        const uint16_t* rgb = samples_.data();
+        const auto width = static_cast<size_t>(info.width);
+        const uint16_t* samples = samples_.data();
         switch (info.kind) {
             case image::SampleKind::kIndexed:
-                for (int32_t x = 0; x < info.width; ++x)
-                    z[x] = static_cast<float>(indices_[static_cast<size_t>(x)]) / kFullIndex;
+                reader_.ReadRow(samples_.data(), indices_.data());
+                for (size_t x = 0; x < width; ++x)
+                    z[x] = static_cast<float>(indices_[x]) / kFullIndex;
                 break;
             case image::SampleKind::kGrey:
-                for (int32_t x = 0; x < info.width; ++x)
-                    z[x] = static_cast<float>(rgb[3 * x]) / kFullSample;
+                reader_.ReadGreyRow(samples_.data());
+                for (size_t x = 0; x < width; ++x)
+                    z[x] = static_cast<float>(samples[x]) / kFullSample;
                 break;
             case image::SampleKind::kColour:
-                for (int32_t x = 0; x < info.width; ++x) z[x] = Luminance(rgb + 3 * x);
+                reader_.ReadRow(samples_.data());
+                for (size_t x = 0; x < width; ++x) z[x] = Luminance(samples + 3 * x);
                 break;
         }
         if (near_ == NearEnd::kBlack) {
-            for (int32_t x = 0; x < info.width; ++x) z[x] = 1.0f - z[x];
+            for (size_t x = 0; x < width; ++x) z[x] = 1.0f - z[x];
         }
     }
 

@@ -290,6 +290,64 @@ TEST(BmpWriter, ColourBitmapFieldByField) {
                      250, 100, 0, 249, 100, 10, 248, 100, 20, 0, 0, 0}));
 }
 
+// Pictures of more than a megabyte go out in several writes; every row must still
+// land bottom row first in its place with its zero padding. Pixel (x, y) holds
+// (7x + 3y) mod 256 in each sample, worked out again here per byte of the file.
+TEST(BmpWriter, LargePicturesKeepEveryRowInPlace) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        bool colour;
+        size_t offBits, rowBytes;
+    };
+    const std::vector<Case> cases = {
+        {"indexed", 1021, 1030, false, 1078, 1024},
+        {"colour", 350, 1100, true, 54, 1052},
+    };
+    test::TempFolder folder;
+    const auto sample = [](int32_t x, int32_t y) { return static_cast<uint8_t>(7 * x + 3 * y); };
+    for (const Case& c : cases) {
+        if (c.colour) {
+            RgbImage picture(c.width, c.height);
+            for (int32_t y = 0; y < c.height; ++y) {
+                for (int32_t x = 0; x < c.width; ++x) {
+                    const uint8_t v = sample(x, y);
+                    picture.At(x, y) = {v, v, v};
+                }
+            }
+            WriteBmp("large.bmp", picture, {});
+        } else {
+            IndexedImage picture{Image<uint8_t>(c.width, c.height), ThreeColours(), {}};
+            for (int32_t y = 0; y < c.height; ++y) {
+                for (int32_t x = 0; x < c.width; ++x) picture.indices.At(x, y) = sample(x, y);
+            }
+            WriteBmp("large.bmp", picture);
+        }
+        const Bytes bmp = folder.Read("large.bmp");
+        ASSERT_EQ(bmp.size(), c.offBits + c.rowBytes * static_cast<size_t>(c.height)) << c.name;
+        const size_t pixelBytes = c.colour ? 3 : 1;
+        size_t wrong = 0;
+        for (int32_t row = 0; row < c.height; ++row) {
+            const int32_t y = c.height - 1 - row;
+            for (size_t at = 0; at < c.rowBytes; ++at) {
+                const auto x = static_cast<int32_t>(at / pixelBytes);
+                const uint8_t expected = x < c.width ? sample(x, y) : 0;
+                if (bmp[c.offBits + static_cast<size_t>(row) * c.rowBytes + at] != expected)
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << c.name;
+    }
+}
+
+TEST(BmpWriter, ReplacesALargerFileWhole) {
+    test::TempFolder folder;
+    WriteBmp("twice.bmp", RgbImage(40, 30), {});
+    WriteBmp("twice.bmp", RgbPicture(), {});
+    // The 3 x 2 picture's 54 + 24 bytes, nothing left of the first.
+    EXPECT_EQ(folder.Read("twice.bmp").size(), 78u);
+}
+
 // ---- Failures ----
 
 TEST(PictureWriters, FailuresNameThePathAndTheProblem) {

@@ -290,6 +290,26 @@ TEST_F(MolvexHideConstrainedTest, DefaultMethodFollowsTheDepthImagesKind) {
     }
 }
 
+// A 16-bit PGM holding a PNG's samples is the same depth map, by default too.
+TEST_F(MolvexHideConstrainedTest, NetpbmDepthMapsGiveWhatTheSamePngGives) {
+    const auto depth = [](int x, int y) { return static_cast<uint16_t>(x * 200 + y * 37); };
+    folder.Write("ramp.png", Grey16Png(300, 40, depth));
+    const std::string header = "P5\n300 40\n65535\n";
+    std::vector<uint8_t> pgm(header.begin(), header.end());
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            pgm.push_back(static_cast<uint8_t>(depth(x, y) >> 8));
+            pgm.push_back(static_cast<uint8_t>(depth(x, y) & 0xFF));
+        }
+    }
+    folder.Write("ramp.pgm", pgm);
+    Make({"ramp.png", "pattern.bmp", "from-png.bmp"});
+    Make({"ramp.pgm", "pattern.bmp", "from-pgm.bmp"});
+    EXPECT_EQ(folder.Read("from-pgm.bmp"), folder.Read("from-png.bmp"));
+    Make({"--method=classic", "ramp.pgm", "pattern.bmp", "classic.bmp"});
+    EXPECT_NE(folder.Read("from-pgm.bmp"), folder.Read("classic.bmp"));
+}
+
 // ---- outputs ----
 
 // At N = 1 the output is 8-bit palette with the pattern's palette, PNG or bitmap; an

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,24 @@ Picture ReadAll(PictureReader& reader) {
 Picture ReadBytes(Bytes bytes, image::ReadLimits limits = {}) {
     PictureReader reader(std::move(bytes), "test", limits);
     return ReadAll(reader);
+}
+
+// Every row of a grey picture through ReadGreyRow, top first.
+Samples ReadGreyRows(Bytes bytes) {
+    PictureReader reader(std::move(bytes), "test");
+    Samples grey, row(static_cast<size_t>(reader.Info().width));
+    for (int32_t y = 0; y < reader.Info().height; ++y) {
+        reader.ReadGreyRow(row.data());
+        grey.insert(grey.end(), row.begin(), row.end());
+    }
+    return grey;
+}
+
+// The red of each pixel: a grey picture's one sample.
+Samples Reds(const Samples& rgb) {
+    Samples reds;
+    for (size_t s = 0; s < rgb.size(); s += 3) reds.push_back(rgb[s]);
+    return reds;
 }
 
 // Grey samples as red, green and blue.
@@ -186,6 +205,11 @@ TEST(PictureReaderPng, EveryColourTypeAndDepthGivesSixteenBitRows) {
         EXPECT_EQ(picture.info.bitsPerSample, c.bits);
         EXPECT_EQ(picture.rgb, c.rgb);
         EXPECT_EQ(picture.indices, c.indices);
+        if (c.kind == SampleKind::kGrey) {
+            EXPECT_EQ(ReadGreyRows(test::EncodePng(c.fixture)), Reds(c.rgb));
+        } else {
+            EXPECT_THROW(ReadGreyRows(test::EncodePng(c.fixture)), std::logic_error);
+        }
     }
 }
 
@@ -210,6 +234,7 @@ TEST(PictureReaderPng, InterlacedRowsComeTopFirstInPlace) {
         }
         grey.interlaced = rgb16.interlaced = true;
         EXPECT_EQ(ReadBytes(test::EncodePng(grey)).rgb, greyRows);
+        EXPECT_EQ(ReadGreyRows(test::EncodePng(grey)), Reds(greyRows));
         EXPECT_EQ(ReadBytes(test::EncodePng(rgb16)).rgb, rgbRows);
     }
 }

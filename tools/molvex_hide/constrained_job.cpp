@@ -14,7 +14,9 @@
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/depth_rows.h"
+#include "stereo/parallel_rows.h"
 #include "stereo/random_dots.h"
+#include "stereo/read_ahead_depth_rows.h"
 #include "stereo/viewing_model.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
@@ -32,6 +34,9 @@ namespace {
 constexpr int kPngZlibLevel = 1;
 constexpr double kMetresPerInch = stereo::kMillimetresPerInch / 1000;
 constexpr image::ReadLimits kPictureLimits{16384, 16384};
+// Rows of depth decoded ahead per thread building rows: the synthesis takes a few at a
+// time on each, and the ring must hold enough that none waits while the file is read.
+constexpr int32_t kRowsAheadPerThread = 8;
 
 image::Resolution ResolutionFor(const HideOptions& options, image::Resolution depthMap) {
     if (!options.dpi) return depthMap;
@@ -57,6 +62,19 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     }
     chosen.palette = ChosenPalette(options, seed, chosen.palette, services);
     return chosen;
+}
+
+// On more than one thread the file is decoded on a thread of its own while the rows
+// are built; on one, everything stays on it.
+std::unique_ptr<stereo::DepthRows> OpenDepthRows(const std::string& depth,
+                                                 const HideOptions& options) {
+    std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
+        depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
+        kPictureLimits);
+    const int threads = stereo::ThreadCount(options.threads);
+    if (threads == 1) return rows;
+    return std::make_unique<stereo::ReadAheadDepthRows>(std::move(rows),
+                                                        kRowsAheadPerThread * threads);
 }
 
 void RefuseMissingColourMap(const HideOptions& options) {
@@ -129,9 +147,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
             const image::PictureReader header(depth, kPictureLimits);
             resolution = header.Info().resolution;
         }
-        const std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
-            depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
-            kPictureLimits);
+        const std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(depth, options);
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);

@@ -39,7 +39,7 @@ uint32_t U32At(const uint8_t* bytes) {
 }
 
 // What the file is, from its first bytes. Like MOLVEX, a bitmap is not asked for its
-// signature: anything that is not a PNG is read as a bitmap.
+// signature: anything that is not a PNG or a netpbm file is read as a bitmap.
 Kind KindOf(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -50,7 +50,9 @@ Kind KindOf(const std::string& path) {
     uint8_t head[kHeadBytes] = {};
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
-    if (image::HasPngSignature(head, got)) return Kind::kPicture;
+    if (image::HasPngSignature(head, got) || image::HasPnmSignature(head, got)) {
+        return Kind::kPicture;
+    }
     // A short file, or an old or odd header, is the engine's to refuse.
     if (got < kHeadBytes || static_cast<int32_t>(U32At(head + kInfoSizeAt)) < 40) {
         return Kind::kEngineBitmap;
@@ -70,9 +72,9 @@ Kind KindOf(const std::string& path) {
     }
 }
 
-// PNG files and deep bitmaps are read alike, within the reader's usual limits: an
-// interlaced PNG is gathered whole before its first row, and a taller picture than
-// they allow could ask for more memory than there is. The engine's width is
+// PNG and netpbm files and deep bitmaps are read alike, within the reader's usual
+// limits: an interlaced PNG is gathered whole before its first row, and a taller
+// picture than they allow could ask for more memory than there is. The engine's width is
 // checked below, in its own words.
 constexpr image::ReadLimits kPictureLimits{};
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 
 #include "image/image_error.h"
@@ -16,20 +15,21 @@ namespace {
 // their kind, and are refused by the method with its own limit.
 constexpr image::ReadLimits kProbeLimits{1 << 20, 1 << 20};
 
-bool StartsAsPng(const std::string& path) {
-    constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::array<char, 8> head{};
+// PNG and netpbm files, known by their signatures, as PictureReader knows them.
+bool StartsAsPngOrNetpbm(const std::string& path) {
+    std::array<uint8_t, 8> head{};
     std::ifstream file(path, std::ios::binary);
-    file.read(head.data(), head.size());
-    return file && std::memcmp(head.data(), kSignature.data(), head.size()) == 0;
+    file.read(reinterpret_cast<char*>(head.data()), head.size());
+    const auto got = static_cast<size_t>(file.gcount());
+    return image::HasPngSignature(head.data(), got) || image::HasPnmSignature(head.data(), got);
 }
 
-// Grey and colour PNG files of any depth, and bitmaps of 8-bit samples (24 and 32
-// bits per pixel), are continuous. A 16-bit bitmap's 5- or 6-bit samples are left to
-// the classic method, as before there was another.
+// Grey and colour PNG and netpbm files of any depth, and bitmaps of 8-bit samples (24
+// and 32 bits per pixel), are continuous. A 16-bit bitmap's 5- or 6-bit samples are
+// left to the classic method, as before there was another.
 bool IsContinuous(const std::string& path, const image::PictureInfo& info) {
     if (info.kind == image::SampleKind::kIndexed) return false;
-    return info.bitsPerSample == 8 || StartsAsPng(path);
+    return info.bitsPerSample == 8 || StartsAsPngOrNetpbm(path);
 }
 
 }  // namespace

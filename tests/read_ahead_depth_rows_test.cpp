@@ -1,0 +1,81 @@
+// ReadAheadDepthRows hands on its source's rows in order, whatever the size of its
+// ring, and passes on what the source throws at the row where it threw.
+
+#include "stereo/read_ahead_depth_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace molvex::stereo {
+namespace {
+
+constexpr int32_t kWidth = 3;
+constexpr int32_t kHeight = 7;
+
+// Row y, column x holds y + x / 10, so a row out of order or a column shifted shows.
+float Depth(int32_t x, int32_t y) {
+    return static_cast<float>(y) + static_cast<float>(x) / 10;
+}
+
+// The rows above, failing at row failAt (none when it is kHeight).
+class CountingRows : public DepthRows {
+  public:
+    explicit CountingRows(int32_t failAt) : failAt_(failAt) {}
+    int32_t Width() const override { return kWidth; }
+    int32_t Height() const override { return kHeight; }
+    void Read(float* z) override {
+        if (next_ == failAt_) throw std::runtime_error("row " + std::to_string(next_));
+        for (int32_t x = 0; x < kWidth; ++x) z[x] = Depth(x, next_);
+        ++next_;
+    }
+
+  private:
+    int32_t failAt_;
+    int32_t next_ = 0;
+};
+
+TEST(ReadAheadDepthRows, HandsOnEveryRowInOrderForAnyRingSize) {
+    for (const int32_t ahead : {1, 2, 3, kHeight, 100}) {
+        ReadAheadDepthRows rows(std::make_unique<CountingRows>(kHeight), ahead);
+        ASSERT_EQ(rows.Width(), kWidth);
+        ASSERT_EQ(rows.Height(), kHeight);
+        std::vector<float> z(kWidth);
+        for (int32_t y = 0; y < kHeight; ++y) {
+            rows.Read(z.data());
+            for (int32_t x = 0; x < kWidth; ++x)
+                EXPECT_EQ(z[static_cast<size_t>(x)], Depth(x, y))
+                    << ahead << " ahead, " << x << "," << y;
+        }
+        EXPECT_THROW(rows.Read(z.data()), std::logic_error) << ahead << " ahead";
+    }
+}
+
+TEST(ReadAheadDepthRows, ThrowsTheSourcesErrorAtTheRowThatFailed) {
+    for (const int32_t failAt : {0, 4}) {
+        ReadAheadDepthRows rows(std::make_unique<CountingRows>(failAt), 2);
+        std::vector<float> z(kWidth);
+        for (int32_t y = 0; y < failAt; ++y) {
+            rows.Read(z.data());
+            EXPECT_EQ(z[0], Depth(0, y));
+        }
+        try {
+            rows.Read(z.data());
+            ADD_FAILURE() << "row " << failAt << " was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "row " + std::to_string(failAt));
+        }
+    }
+}
+
+TEST(ReadAheadDepthRows, StopsWhenLeftBeforeTheEnd) {
+    // The reader waits for room in a ring of one row; leaving must not wait for it.
+    ReadAheadDepthRows rows(std::make_unique<CountingRows>(kHeight), 1);
+    std::vector<float> z(kWidth);
+    rows.Read(z.data());
+    EXPECT_EQ(z[1], Depth(1, 0));
+}
+
+}  // namespace
+}  // namespace molvex::stereo
