@@ -1,7 +1,7 @@
 #include "tools/molvex_hide/method_options.h"
 
 #include "platform/console.h"
-#include "tools/molvex_hide/option_values.h"
+#include "tools/common/option_values.h"
 #include "ui/settings.h"
 
 namespace molvex::cli {
