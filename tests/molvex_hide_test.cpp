@@ -10,10 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,59 +18,26 @@
 #include "platform/headless.h"
 #include "tests/test_bitmaps.h"
 #include "tests/test_support.h"
+#include "tests/tool_runs.h"
 #include "ui/program.h"
 
 namespace molvex {
 namespace {
 
 using test::BitmapSpec;
+using test::Entries;
 using test::PixelRows;
+using test::Slurp;
+using test::ToolRun;
 
 constexpr int kEnter = 13;
 constexpr uint32_t kSeed = 4242;
 
 // ---- running the tool ----
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs the tool in the current folder (the test's own).
 ToolRun RunTool(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(MOLVEX_BINARY_DIR "/molvex-hide");
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >tool.out 2>tool.err </dev/null";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Slurp("tool.out");
-    run.err = Slurp("tool.err");
-    std::filesystem::remove("tool.out");
-    std::filesystem::remove("tool.err");
-    return run;
-}
-
-// Names in the folder other than the fixtures: what a run left behind.
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return test::RunBuilt("molvex-hide", arguments);
 }
 
 // ---- the menu ----

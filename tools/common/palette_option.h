@@ -29,7 +29,7 @@ template <typename Options>
 std::string ApplyPaletteOption(const std::string& value, Options& options) {
     const std::optional<PaletteOption> palette = ParsePaletteOption(value);
     if (!palette)
-        return "--palette wants pattern, random:0 to random:8 or map:FILE, not '" + value + "'";
+        return "--palette wants pattern, random:0 to random:8 or map:FILE" + NotValue(value);
     options.palette = palette->choice;
     if (palette->choice == PaletteChoice::kRandom) options.randomDigit = palette->randomDigit;
     if (palette->choice == PaletteChoice::kColourMap)
