@@ -1,5 +1,5 @@
 // The depths molvex-hide takes from PNG files and deep bitmaps: each fixture read by
-// PictureReader and turned into depths by DepthsOfRow, as the tool converts them,
+// PictureReader and turned into depths by DepthRowReader, as the tool converts them,
 // against depths worked out by hand. Palette indices are depths as they stand;
 // grey and colour give their Rec. 601 luminance 0.299 R + 0.587 G + 0.114 B, rounded
 // to the nearest, with 16-bit samples on a scale of 65535.
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/luminance.h"
+#include "image/depth_row_reader.h"
 #include "image/picture_reader.h"
 #include "tests/test_bitmaps.h"
 #include "tests/test_pngs.h"
@@ -23,12 +23,10 @@ using Samples = std::vector<uint16_t>;
 Bytes DepthsOf(Bytes file) {
     image::PictureReader reader(std::move(file), "depth");
     const image::PictureInfo& info = reader.Info();
-    const auto width = static_cast<size_t>(info.width);
-    Samples rgb(3 * width);
-    Bytes indices(width), row(width), depths;
+    image::DepthRowReader rows(reader);
+    Bytes row(static_cast<size_t>(info.width)), depths;
     for (int32_t y = 0; y < info.height; ++y) {
-        reader.ReadRow(rgb.data(), indices.data());
-        image::DepthsOfRow(info, rgb.data(), indices.data(), row.data());
+        rows.Read(row.data());
         depths.insert(depths.end(), row.begin(), row.end());
     }
     return depths;
