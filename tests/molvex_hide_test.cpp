@@ -26,6 +26,7 @@ namespace {
 
 using test::BitmapSpec;
 using test::Entries;
+using test::MakePng;
 using test::PixelRows;
 using test::Slurp;
 using test::ToolRun;
@@ -374,16 +375,6 @@ TEST_F(MolvexHideTest, RefusedOrUnreadableInputsAndUnwritableOutputsEndWithStatu
 }
 
 // ---- PNG and deep bitmaps ----
-
-test::PngFixture MakePng(int width, int height, int colourType = PNG_COLOR_TYPE_GRAY,
-                         int bitDepth = 8) {
-    test::PngFixture spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = colourType;
-    spec.bitDepth = bitDepth;
-    return spec;
-}
 
 void WritePng(const std::string& name, const test::PngFixture& spec) {
     test::WriteFileBytes(name, test::EncodePng(spec));

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace molvex::test {
 
@@ -67,6 +68,17 @@ bool DecodeRows(std::FILE* file, DecodedPng* out) {
 }
 
 }  // namespace
+
+PngFixture MakePng(int width, int height, int colourType, int bitDepth,
+                   std::vector<uint16_t> samples) {
+    PngFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.colourType = colourType;
+    fixture.bitDepth = bitDepth;
+    fixture.samples = std::move(samples);
+    return fixture;
+}
 
 std::vector<uint8_t> EncodePng(const PngFixture& fixture) {
     const size_t pixels = static_cast<size_t>(fixture.width) * fixture.height;

@@ -20,6 +20,10 @@ struct PngFixture {
     std::vector<png_color> palette;
 };
 
+// A fixture of the size, colour type and bit depth, with the samples given.
+PngFixture MakePng(int width, int height, int colourType = PNG_COLOR_TYPE_GRAY, int bitDepth = 8,
+                   std::vector<uint16_t> samples = {});
+
 std::vector<uint8_t> EncodePng(const PngFixture& fixture);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
