@@ -6,6 +6,7 @@
 #include "stereo/frames.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
+#include "tools/common/synthesis_values.h"
 
 namespace molvex::animate {
 
@@ -77,10 +78,9 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     } else if (option == "text") {
         options.text = value;
     } else if (option == "near") {
-        const std::string end = Lowercase(value);
-        if (end != "white" && end != "black")
-            return name + " wants white or black" + NotValue(value);
-        options.nearBlack = end == "black";
+        const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
+        if (!nearBlack) return name + " wants white or black" + NotValue(value);
+        options.nearBlack = *nearBlack;
     } else if (option == "method") {
         const std::string method = Lowercase(value);
         if (method == "classic") {
@@ -89,9 +89,8 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         }
         if (method != "constrained") return name + " wants constrained" + NotValue(value);
     } else if (option == "depth") {
-        const std::optional<double> mu = ParseNumber(value);
-        if (!mu || *mu < 0 || *mu > 1)
-            return name + " wants a number from 0 to 1" + NotValue(value);
+        const std::optional<double> mu = cli::ParseDepthOfField(value);
+        if (!mu) return name + " wants a number from 0 to 1" + NotValue(value);
         options.depthOfField = *mu;
     } else if (option == "repeat") {
         const std::optional<double> repeat = ParseNumber(value);
@@ -100,10 +99,8 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         }
         options.repeat = *repeat;
     } else if (option == "oversample") {
-        const std::optional<int> n = ParseWholeWithin(value, 1, 8);
-        if (!n || (*n != 1 && *n != 2 && *n != 4 && *n != 8)) {
-            return name + " wants 1, 2, 4 or 8" + NotValue(value);
-        }
+        const std::optional<int> n = cli::ParseOversample(value);
+        if (!n) return name + " wants 1, 2, 4 or 8" + NotValue(value);
         options.oversample = *n;
     } else if (option == "palette") {
         return cli::ApplyPaletteOption(value, options);
