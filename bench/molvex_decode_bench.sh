@@ -10,9 +10,11 @@
 # Usage: bench/molvex_decode_bench.sh [build-dir] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib/timing.bash
 
 build=${1:-build-bench-decode}
 runs=${2:-11}
+ms_decimals=1
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package 'time')" >&2; exit 1; }
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMOLVEX_TESTS=OFF -DMOLVEX_BENCHMARKS=OFF \
@@ -31,22 +33,6 @@ for size in 1920x1080 1920x4320; do
         "stereogram-$size.png"
 done
 
-median_ms() {
-    local samples=() start end
-    "$@" >/dev/null
-    for ((i = 0; i < runs; i++)); do
-        start=$EPOCHREALTIME
-        "$@" >/dev/null
-        end=$EPOCHREALTIME
-        samples+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
-    done
-    printf '%s\n' "${samples[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-
-peak_kib() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { print $2 + 0 }'
-}
-
 printf '%-10s %-8s %10s %12s  %s\n' picture threads median_ms peak_MiB "printed"
 for run in "1920x1080 0" "1920x1080 2" "1920x1080 1" "1920x4320 0"; do
     set -- $run
@@ -58,7 +44,7 @@ for run in "1920x1080 0" "1920x1080 2" "1920x1080 1" "1920x4320 0"; do
     [ "$threads" -eq 0 ] && shown="all($(nproc))"
     command=("$bin/molvex-decode" "${option[@]}" "stereogram-$size.png" "out-$size.png")
     ms=$(median_ms "${command[@]}")
-    kib=$(peak_kib "${command[@]}")
+    kib=$(peak_kb "${command[@]}")
     printed=$("${command[@]}")
     printf '%-10s %-8s %10s %12.1f  %s\n' "$size" "$shown" "$ms" "$(echo "$kib / 1024" | bc -l)" \
         "$printed"

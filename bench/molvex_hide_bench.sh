@@ -10,6 +10,7 @@
 # The build dir is configured as a Release build of the three programs it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib/timing.bash
 
 build=${1:-build-bench-hide}
 runs=${2:-21}
@@ -17,7 +18,7 @@ runs=${2:-21}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMOLVEX_TESTS=OFF -DMOLVEX_BENCHMARKS=OFF \
     >/dev/null
-cmake --build "$build" -j"$(nproc)" --target molvex-hide molvex-hide-floor molvex-hide-fixtures \
+cmake --build "$build" -j6 --target molvex-hide molvex-hide-floor molvex-hide-fixtures \
     >/dev/null
 bin=$(cd "$build" && pwd)
 
@@ -25,26 +26,6 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-hide-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$bin/molvex-hide-fixtures" "$work"
 cd "$work"
-
-# Median wall time in milliseconds of `runs` runs of the command, each a process of
-# its own (after one run that warms the page cache).
-median_ms() {
-    local samples=() start end
-    "$@" >/dev/null
-    for ((i = 0; i < runs; i++)); do
-        start=$EPOCHREALTIME
-        "$@" >/dev/null
-        end=$EPOCHREALTIME
-        samples+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')")
-    done
-    printf '%s\n' "${samples[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-
-# Peak resident memory in kilobytes, and user + system seconds, of one run.
-peak_kb() {
-    /usr/bin/time -v -o time.txt "$@" >/dev/null
-    awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
-}
 
 printf '%-22s %10s %10s %7s %12s %12s %14s\n' case "tool ms" "floor ms" ratio "tool peak" \
     "floor peak" "3 B/px bound"

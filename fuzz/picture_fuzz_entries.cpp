@@ -8,8 +8,8 @@
 
 #include "fuzz/fuzz_entries.h"
 #include "image/colour_reduction.h"
+#include "image/depth_row_reader.h"
 #include "image/image_error.h"
-#include "image/luminance.h"
 #include "image/picture_reader.h"
 
 namespace molvex::fuzz {
@@ -43,11 +43,12 @@ void RunPictureReader(const uint8_t* data, size_t size) {
         Holds(info.palette.count >= 0 && info.palette.count <= 256,
               "a palette has 0 to 256 colours");
         const auto width = static_cast<size_t>(info.width);
-        std::vector<uint16_t> rgb(3 * width);
-        std::vector<uint8_t> indices(width), depths(width);
+        image::DepthRowReader rows(reader);
+        const std::vector<uint16_t>& rgb = rows.Samples();
+        const std::vector<uint8_t>& indices = rows.Indices();
+        std::vector<uint8_t> depths(width);
         for (int32_t y = 0; y < info.height; ++y) {
-            reader.ReadRow(rgb.data(), indices.data());
-            image::DepthsOfRow(info, rgb.data(), indices.data(), depths.data());
+            rows.Read(depths.data());
             if (info.kind != image::SampleKind::kIndexed) continue;
             for (size_t x = 0; x < width; ++x) {
                 Holds(indices[x] < (1u << info.bitsPerSample), "an index fits its bits");

@@ -2,59 +2,16 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
 
 namespace molvex::test {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-}  // namespace
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs the tool in the current folder (the test's own, so that tests run side by
-// side keep apart), with no display; its output is kept aside and removed.
+// Runs the tool with no display, so that a test never opens a window.
 ToolRun RunAnimate(const std::vector<std::string>& arguments) {
-    std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(MOLVEX_BINARY_DIR "/molvex-animate");
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >.animate.out 2>.animate.err </dev/null";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Slurp(".animate.out");
-    run.err = Slurp(".animate.err");
-    fs::remove(".animate.out");
-    fs::remove(".animate.err");
-    return run;
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " +
+                      ToolCommand("molvex-animate", arguments));
 }
 
 Frame ReadIndexed(const std::string& path) {

@@ -3,26 +3,17 @@
 // decoded independently of the code that wrote them.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
+#include "tests/tool_runs.h"
 
 namespace molvex::test {
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // Runs molvex-animate in the current folder with no display.
 ToolRun RunAnimate(const std::vector<std::string>& arguments);
 
-std::string Slurp(const std::string& name);
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const std::filesystem::path& folder);
 std::vector<std::string> With(std::vector<std::string> arguments,
                               const std::vector<std::string>& more);
 

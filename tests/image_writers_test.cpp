@@ -13,6 +13,7 @@
 
 #include "image/image_error.h"
 #include "image/picture_writers.h"
+#include "tests/test_pngs.h"
 #include "tests/test_support.h"
 
 namespace molvex::image {
@@ -20,54 +21,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct DecodedPng {
-    png_uint_32 width = 0, height = 0;
-    int colourType = -1;
-    int bitDepth = 0;
-    std::vector<png_color> palette;
-    bool hasResolution = false;
-    png_uint_32 xPerMetre = 0, yPerMetre = 0;
-    int unit = -1;
-    Bytes pixels;  // rows as stored, packed
-};
-
-// No C++ object lives in this frame, so libpng's long jump skips none.
-bool DecodeRows(std::FILE* file, DecodedPng* out) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    out->width = png_get_image_width(png, info);
-    out->height = png_get_image_height(png, info);
-    out->colourType = png_get_color_type(png, info);
-    out->bitDepth = png_get_bit_depth(png, info);
-    png_colorp colours = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &colours, &count)) out->palette.assign(colours, colours + count);
-    out->hasResolution = png_get_pHYs(png, info, &out->xPerMetre, &out->yPerMetre, &out->unit) != 0;
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    out->pixels.resize(rowBytes * out->height);
-    for (png_uint_32 y = 0; y < out->height; ++y) {
-        png_read_row(png, out->pixels.data() + y * rowBytes, nullptr);
-    }
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-DecodedPng DecodePng(const std::string& path) {
-    DecodedPng decoded;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr) << path;
-    if (!file) return decoded;
-    EXPECT_TRUE(DecodeRows(file, &decoded)) << path << " is no PNG libpng reads";
-    std::fclose(file);
-    return decoded;
-}
+using test::DecodedPng;
+using test::DecodePng;
 
 uint32_t Le(const Bytes& bytes, size_t at, int count) {
     uint32_t value = 0;

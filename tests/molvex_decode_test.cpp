@@ -3,14 +3,10 @@
 // come from the hand-made generator and from molvex-hide itself.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,60 +16,24 @@
 #include "image/picture_writers.h"
 #include "tests/hand_made_stereograms.h"
 #include "tests/test_support.h"
+#include "tests/tool_runs.h"
 
 namespace molvex {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a built binary in the current folder (the test's own); its output goes to
-// files outside it, so that the folder holds only what the run wrote.
-ToolRun RunBinary(const std::string& binary, const std::vector<std::string>& arguments) {
-    const fs::path out =
-        fs::temp_directory_path() / ("decode-test-out-" + std::to_string(getpid()));
-    const fs::path err =
-        fs::temp_directory_path() / ("decode-test-err-" + std::to_string(getpid()));
-    std::string command = Quoted(std::string(MOLVEX_BINARY_DIR "/") + binary);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Slurp(out.string());
-    run.err = Slurp(err.string());
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
+using test::RunBuilt;
+using test::Slurp;
+using test::ToolRun;
 
 ToolRun Decode(const std::vector<std::string>& arguments) {
-    return RunBinary("molvex-decode", arguments);
+    return RunBuilt("molvex-decode", arguments);
 }
 
+// What the current folder holds.
 std::vector<std::string> Entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return test::Entries(fs::current_path());
 }
 
 // The grey PNG the tool wrote, checked to be one.
@@ -171,7 +131,7 @@ test::DepthMap HiddenDepth(const std::string& depthFile, bool symmetric) {
 
 TEST(MolvexDecode, GivesTheDepthMolvexHideHid) {
     const test::TempFolder folder;
-    ASSERT_EQ(RunBinary("make_sample", {"."}).status, 0);
+    ASSERT_EQ(RunBuilt("make_sample", {"."}).status, 0);
     struct Hidden {
         std::string output;
         std::string symmetry;
@@ -181,8 +141,8 @@ TEST(MolvexDecode, GivesTheDepthMolvexHideHid) {
         SCOPED_TRACE(hidden.output);
         // PT1.BMP is 128 px wide, the repeat by default.
         const ToolRun hide =
-            RunBinary("molvex-hide", {"--symmetry=" + hidden.symmetry, "--no-caption", "--seed=1",
-                                      "TORUS.BMP", "PT1.BMP", hidden.output});
+            RunBuilt("molvex-hide", {"--symmetry=" + hidden.symmetry, "--no-caption", "--seed=1",
+                                     "TORUS.BMP", "PT1.BMP", hidden.output});
         ASSERT_EQ(hide.status, 0) << hide.err;
         const ToolRun run = Decode({hidden.output, "depth.png"});
         ASSERT_EQ(run.status, 0) << run.err;

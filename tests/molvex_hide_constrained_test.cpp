@@ -3,15 +3,11 @@
 // pictures and reports it makes, checked against hand-worked separations.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,56 +17,19 @@
 #include "tests/test_bitmaps.h"
 #include "tests/test_pngs.h"
 #include "tests/test_support.h"
+#include "tests/tool_runs.h"
 
 namespace molvex {
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::Entries;
+using test::Joined;
+using test::Slurp;
+using test::ToolRun;
 
 // Runs the tool in the current folder (the test's own).
 ToolRun RunTool(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(MOLVEX_BINARY_DIR "/molvex-hide");
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >tool.out 2>tool.err </dev/null";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Slurp("tool.out");
-    run.err = Slurp("tool.err");
-    std::filesystem::remove("tool.out");
-    std::filesystem::remove("tool.err");
-    return run;
-}
-
-std::string Joined(const std::vector<std::string>& arguments) {
-    std::string shown;
-    for (const std::string& argument : arguments) shown += argument + " ";
-    return shown;
-}
-
-// Names in the folder: what a run left behind.
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return test::RunBuilt("molvex-hide", arguments);
 }
 
 // ---- fixtures ----

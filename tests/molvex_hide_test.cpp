@@ -9,71 +9,36 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bitmap/bitmap_format.h"
 #include "platform/headless.h"
 #include "tests/test_bitmaps.h"
+#include "tests/test_pngs.h"
 #include "tests/test_support.h"
+#include "tests/tool_runs.h"
 #include "ui/program.h"
 
 namespace molvex {
 namespace {
 
 using test::BitmapSpec;
+using test::Entries;
+using test::MakePng;
 using test::PixelRows;
+using test::Slurp;
+using test::ToolRun;
 
 constexpr int kEnter = 13;
 constexpr uint32_t kSeed = 4242;
 
 // ---- running the tool ----
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-std::string Slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs the tool in the current folder (the test's own).
 ToolRun RunTool(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(MOLVEX_BINARY_DIR "/molvex-hide");
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >tool.out 2>tool.err </dev/null";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Slurp("tool.out");
-    run.err = Slurp("tool.err");
-    std::filesystem::remove("tool.out");
-    std::filesystem::remove("tool.err");
-    return run;
-}
-
-// Names in the folder other than the fixtures: what a run left behind.
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return test::RunBuilt("molvex-hide", arguments);
 }
 
 // ---- the menu ----
@@ -411,104 +376,8 @@ TEST_F(MolvexHideTest, RefusedOrUnreadableInputsAndUnwritableOutputsEndWithStatu
 
 // ---- PNG and deep bitmaps ----
 
-struct PngSpec {
-    int width = 0, height = 0;
-    int colourType = PNG_COLOR_TYPE_GRAY;
-    int bitDepth = 8;
-    bool interlaced = false;
-    std::vector<uint16_t> samples;  // every channel of every pixel, top row first
-    std::vector<png_color> palette;
-};
-
-PngSpec MakePng(int width, int height, int colourType = PNG_COLOR_TYPE_GRAY, int bitDepth = 8) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourType = colourType;
-    spec.bitDepth = bitDepth;
-    return spec;
-}
-
-bool WritePngRows(std::FILE* file, const PngSpec* spec, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colourType,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty()) {
-        png_set_PLTE(png, info, spec->palette.data(), static_cast<int>(spec->palette.size()));
-    }
-    png_write_info(png, info);
-    if (spec->bitDepth < 8) png_set_packing(png);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-void WritePng(const std::string& name, const PngSpec& spec) {
-    const int channels = static_cast<int>(spec.samples.size() / (spec.width * spec.height));
-    const int sampleBytes = spec.bitDepth == 16 ? 2 : 1;
-    const size_t rowBytes = static_cast<size_t>(spec.width * channels * sampleBytes);
-    std::vector<uint8_t> bytes(rowBytes * spec.height);
-    for (size_t i = 0; i < spec.samples.size(); ++i) {
-        if (sampleBytes == 2) {
-            bytes[2 * i] = static_cast<uint8_t>(spec.samples[i] >> 8);
-            bytes[2 * i + 1] = static_cast<uint8_t>(spec.samples[i]);
-        } else {
-            bytes[i] = static_cast<uint8_t>(spec.samples[i]);
-        }
-    }
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(bytes.data() + rowBytes * y);
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(WritePngRows(file, &spec, rows.data()));
-    std::fclose(file);
-}
-
-struct PngPicture {
-    int colourType = -1, bitDepth = 0;
-    std::vector<png_color> palette;
-    PixelRows rows;
-};
-
-bool ReadPngRows(std::FILE* file, PngPicture* picture) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    picture->colourType = png_get_color_type(png, info);
-    picture->bitDepth = png_get_bit_depth(png, info);
-    png_colorp colours = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &colours, &count))
-        picture->palette.assign(colours, colours + count);
-    const png_uint_32 width = png_get_image_width(png, info);
-    picture->rows.assign(png_get_image_height(png, info), std::vector<uint8_t>(width));
-    for (auto& row : picture->rows) png_read_row(png, row.data(), nullptr);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
-PngPicture ReadPng(const std::string& name) {
-    PngPicture picture;
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    EXPECT_NE(file, nullptr);
-    if (!file) return picture;
-    EXPECT_TRUE(ReadPngRows(file, &picture));
-    std::fclose(file);
-    return picture;
+void WritePng(const std::string& name, const test::PngFixture& spec) {
+    test::WriteFileBytes(name, test::EncodePng(spec));
 }
 
 // Rows of red, green, blue as a 24- or 32-bit bitmap; a 32-bit one with colour masks
@@ -550,11 +419,11 @@ TEST_F(MolvexHideTest, WideDepthImagesOfEveryKindHideAsTheirEightBitBitmap) {
     Put("TORUS.BMP", EightBit(depths));
     const std::vector<uint8_t> expected = ToolHide(folder, {"--mode=0"});
 
-    PngSpec grey16 = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_GRAY, 16);
-    PngSpec palette = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_PALETTE);
+    test::PngFixture grey16 = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_GRAY, 16);
+    test::PngFixture palette = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_PALETTE);
     palette.palette.assign(256, png_color{1, 2, 3});
     palette.interlaced = true;
-    PngSpec colour = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_RGB);
+    test::PngFixture colour = MakePng(kWidth, kHeight, PNG_COLOR_TYPE_RGB);
     std::vector<std::vector<png_color>> greyRows;
     for (const auto& row : depths) {
         greyRows.emplace_back();
@@ -609,7 +478,7 @@ TEST_F(MolvexHideTest, DeepBitmapPatternsKeepTheirOwnColours) {
 // the synthesis puts there (the pattern's row y mod 30, shifted by half a repeat).
 TEST_F(MolvexHideTest, ColourPngPatternIsReducedToAPaletteNearItsColours) {
     Put("TORUS.BMP", EightBit(test::MakeRows(90, 60, [](int, int) { return uint8_t{0}; })));
-    PngSpec pattern = MakePng(60, 30, PNG_COLOR_TYPE_RGB);
+    test::PngFixture pattern = MakePng(60, 30, PNG_COLOR_TYPE_RGB);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 60; ++x) {
             pattern.samples.insert(pattern.samples.end(), {static_cast<uint16_t>(x * 4),
@@ -645,7 +514,7 @@ TEST_F(MolvexHideTest, PngOutputHoldsTheBitmapsPixelsAndPalette) {
     arguments.insert(arguments.end(), {"TORUS.BMP", "PT1.BMP", "out.png"});
     ASSERT_EQ(RunTool(arguments).status, 0);
 
-    const PngPicture png = ReadPng("out.png");
+    const test::DecodedPng png = test::DecodePng("out.png");
     EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
     EXPECT_EQ(png.bitDepth, 8);
     ASSERT_EQ(png.palette.size(), 256u);
@@ -654,7 +523,7 @@ TEST_F(MolvexHideTest, PngOutputHoldsTheBitmapsPixelsAndPalette) {
         EXPECT_EQ(png.palette[i].green, bitmap[55 + 4 * i]);
         EXPECT_EQ(png.palette[i].red, bitmap[56 + 4 * i]);
     }
-    EXPECT_EQ(png.rows, test::RowsOf8BitFile(bitmap, 75, 50));
+    EXPECT_EQ(test::RowsOf(png), test::RowsOf8BitFile(bitmap, 75, 50));
 
     folder.Write("out.bmp", bitmap);
     EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "out.png", "PT1.BMP", "again1.bmp"),
@@ -668,7 +537,7 @@ TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
     Put("PT1.BMP", PatternSpec(64, 40));
     Put("a.bmp", EightBit(DepthPicture(80, 60)));
     std::filesystem::create_directory("in");
-    PngSpec grey = MakePng(70, 40);
+    test::PngFixture grey = MakePng(70, 40);
     for (int i = 0; i < 70 * 40; ++i) grey.samples.push_back(static_cast<uint16_t>(i % 70));
     WritePng("in/b.png", grey);
 
@@ -681,7 +550,7 @@ TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
               ToolHide(folder, {"--mode=1"}, "a.bmp", "PT1.BMP", "a1.bmp"));
     ASSERT_EQ(RunTool({"--mode=1", "in/b.png", "PT1.BMP", "b1.png"}).status, 0);
     EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
-    EXPECT_EQ(ReadPng("out/b.png").rows.size(), 40u);
+    EXPECT_EQ(test::RowsOf(test::DecodePng("out/b.png")).size(), 40u);
 }
 
 // On a terminal a batch keeps one progress line, wiped before a message and at the

@@ -19,17 +19,7 @@ namespace molvex {
 namespace {
 
 using image::Rgb8;
-
-test::PngFixture Png(int width, int height, int colourType, int bitDepth,
-                     std::vector<uint16_t> samples) {
-    test::PngFixture fixture;
-    fixture.width = width;
-    fixture.height = height;
-    fixture.colourType = colourType;
-    fixture.bitDepth = bitDepth;
-    fixture.samples = std::move(samples);
-    return fixture;
-}
+using test::MakePng;
 
 class PatternReaderTest : public ::testing::Test {
   protected:
@@ -42,7 +32,7 @@ class PatternReaderTest : public ::testing::Test {
 };
 
 TEST_F(PatternReaderTest, PalettePicturesKeepTheirIndicesAndPalette) {
-    test::PngFixture png = Png(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {2, 0, 1});
+    test::PngFixture png = MakePng(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {2, 0, 1});
     png.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     const image::IndexedImage fromPng = Read(test::EncodePng(png));
     EXPECT_EQ(fromPng.indices.Pixels(), (std::vector<uint8_t>{2, 0, 1}));
@@ -64,7 +54,7 @@ TEST_F(PatternReaderTest, PalettePicturesKeepTheirIndicesAndPalette) {
 // 16-bit levels round to 8 bits: 2442 / 257 = 9.502.
 TEST_F(PatternReaderTest, GreyLevelsAreIndicesIntoAGreyRamp) {
     const image::IndexedImage grey =
-        Read(test::EncodePng(Png(3, 1, PNG_COLOR_TYPE_GRAY, 16, {2442, 65535, 0})));
+        Read(test::EncodePng(MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 16, {2442, 65535, 0})));
     EXPECT_EQ(grey.indices.Pixels(), (std::vector<uint8_t>{10, 255, 0}));
     EXPECT_EQ(grey.palette.count, 256);
     EXPECT_EQ(grey.palette.colours[10], (Rgb8{10, 10, 10}));
@@ -73,7 +63,7 @@ TEST_F(PatternReaderTest, GreyLevelsAreIndicesIntoAGreyRamp) {
 
 TEST_F(PatternReaderTest, FewColoursAreKeptInTheOrderTheyFirstAppear) {
     const image::IndexedImage few = Read(test::EncodePng(
-        Png(2, 2, PNG_COLOR_TYPE_RGB, 8, {9, 8, 7, 200, 10, 90, 9, 8, 7, 1, 2, 3})));
+        MakePng(2, 2, PNG_COLOR_TYPE_RGB, 8, {9, 8, 7, 200, 10, 90, 9, 8, 7, 1, 2, 3})));
     EXPECT_EQ(few.indices.Pixels(), (std::vector<uint8_t>{0, 1, 0, 2}));
     EXPECT_EQ(few.palette.count, 3);
     EXPECT_EQ(few.palette.colours[0], (Rgb8{9, 8, 7}));
@@ -85,7 +75,7 @@ TEST_F(PatternReaderTest, FewColoursAreKeptInTheOrderTheyFirstAppear) {
 // 64 x 64 distinct colours, 4 levels apart: 256 colours leave cells of about 16 x 16
 // levels, so each pixel's palette colour lies within a cell's width of its own.
 TEST_F(PatternReaderTest, ManyColoursAreReducedToNearOnes) {
-    test::PngFixture png = Png(64, 64, PNG_COLOR_TYPE_RGB, 8, {});
+    test::PngFixture png = MakePng(64, 64, PNG_COLOR_TYPE_RGB, 8, {});
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             png.samples.insert(png.samples.end(),

@@ -1,5 +1,5 @@
 // The depths molvex-hide takes from PNG files and deep bitmaps: each fixture read by
-// PictureReader and turned into depths by DepthsOfRow, as the tool converts them,
+// PictureReader and turned into depths by DepthRowReader, as the tool converts them,
 // against depths worked out by hand. Palette indices are depths as they stand;
 // grey and colour give their Rec. 601 luminance 0.299 R + 0.587 G + 0.114 B, rounded
 // to the nearest, with 16-bit samples on a scale of 65535.
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "image/luminance.h"
+#include "image/depth_row_reader.h"
 #include "image/picture_reader.h"
 #include "tests/test_bitmaps.h"
 #include "tests/test_pngs.h"
@@ -17,31 +17,20 @@
 namespace molvex {
 namespace {
 
+using test::MakePng;
 using Bytes = std::vector<uint8_t>;
 using Samples = std::vector<uint16_t>;
 
 Bytes DepthsOf(Bytes file) {
     image::PictureReader reader(std::move(file), "depth");
     const image::PictureInfo& info = reader.Info();
-    const auto width = static_cast<size_t>(info.width);
-    Samples rgb(3 * width);
-    Bytes indices(width), row(width), depths;
+    image::DepthRowReader rows(reader);
+    Bytes row(static_cast<size_t>(info.width)), depths;
     for (int32_t y = 0; y < info.height; ++y) {
-        reader.ReadRow(rgb.data(), indices.data());
-        image::DepthsOfRow(info, rgb.data(), indices.data(), row.data());
+        rows.Read(row.data());
         depths.insert(depths.end(), row.begin(), row.end());
     }
     return depths;
-}
-
-test::PngFixture Png(int width, int height, int colourType, int bitDepth, Samples samples) {
-    test::PngFixture fixture;
-    fixture.width = width;
-    fixture.height = height;
-    fixture.colourType = colourType;
-    fixture.bitDepth = bitDepth;
-    fixture.samples = std::move(samples);
-    return fixture;
 }
 
 struct Colour {
@@ -74,8 +63,9 @@ Bytes ColourDepths() {
 // The colours as one row of a PNG: 8-bit, or 16-bit at 257 times each sample, with
 // or without alpha (which must not count).
 test::PngFixture ColourPng(int bitDepth, bool alpha) {
-    test::PngFixture png = Png(static_cast<int>(kColours.size()), 1,
-                               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, bitDepth, {});
+    test::PngFixture png =
+        MakePng(static_cast<int>(kColours.size()), 1,
+                alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, bitDepth, {});
     const uint16_t scale = bitDepth == 16 ? 257 : 1;
     for (const Colour& c : kColours) {
         png.samples.insert(png.samples.end(), {static_cast<uint16_t>(c.red * scale),
@@ -133,15 +123,15 @@ Bytes MaskedBitmap(int bitCount, uint32_t red, uint32_t green, uint32_t blue,
 }
 
 TEST(PictureDepths, EachKindOfPictureGivesTheDepthsWorkedByHand) {
-    test::PngFixture palette = Png(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {3, 0, 200});
+    test::PngFixture palette = MakePng(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {3, 0, 200});
     palette.palette.assign(256, png_color{250, 250, 250});  // colours that are not the depths
-    test::PngFixture palette4 = Png(4, 1, PNG_COLOR_TYPE_PALETTE, 4, {15, 0, 9, 1});
+    test::PngFixture palette4 = MakePng(4, 1, PNG_COLOR_TYPE_PALETTE, 4, {15, 0, 9, 1});
     palette4.palette.assign(16, png_color{7, 7, 7});
 
     // Interlaced: depth 20 x + y at (x, y), in pictures large enough for all seven
     // passes and small enough for some to be empty.
     const auto interlaced = [](int width, int height, int bitDepth) {
-        test::PngFixture png = Png(width, height, PNG_COLOR_TYPE_GRAY, bitDepth, {});
+        test::PngFixture png = MakePng(width, height, PNG_COLOR_TYPE_GRAY, bitDepth, {});
         png.interlaced = true;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -166,16 +156,18 @@ TEST(PictureDepths, EachKindOfPictureGivesTheDepthsWorkedByHand) {
     };
     const std::vector<Case> cases = {
         {"grey 8",
-         test::EncodePng(Png(4, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 7, 128, 255})),
+         test::EncodePng(MakePng(4, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 7, 128, 255})),
          {0, 7, 128, 255}},
         // v / 257: 0.498, 0.502, 9.498, 9.502, 255.
         {"grey 16",
-         test::EncodePng(Png(5, 1, PNG_COLOR_TYPE_GRAY, 16, {128, 129, 2441, 2442, 65535})),
+         test::EncodePng(MakePng(5, 1, PNG_COLOR_TYPE_GRAY, 16, {128, 129, 2441, 2442, 65535})),
          {0, 1, 9, 10, 255}},
         // 5 of 15 is 85 of 255.
-        {"grey 4", test::EncodePng(Png(3, 1, PNG_COLOR_TYPE_GRAY, 4, {0, 5, 15})), {0, 85, 255}},
+        {"grey 4",
+         test::EncodePng(MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 4, {0, 5, 15})),
+         {0, 85, 255}},
         {"grey and alpha 8",
-         test::EncodePng(Png(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {60, 0, 61, 255})),
+         test::EncodePng(MakePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {60, 0, 61, 255})),
          {60, 61}},
         {"palette 8", test::EncodePng(palette), {3, 0, 200}},
         {"palette 4", test::EncodePng(palette4), {15, 0, 9, 1}},
@@ -191,7 +183,7 @@ TEST(PictureDepths, EachKindOfPictureGivesTheDepthsWorkedByHand) {
         // 128.498.
         {"rgb 16 between steps",
          test::EncodePng(
-             Png(2, 1, PNG_COLOR_TYPE_RGB, 16, {32768, 32768, 32768, 33024, 33024, 33024})),
+             MakePng(2, 1, PNG_COLOR_TYPE_RGB, 16, {32768, 32768, 32768, 33024, 33024, 33024})),
          {128, 128}},
         {"24-bit bitmap", ColourBitmap(24, false), ColourDepths()},
         {"32-bit bitmap", ColourBitmap(32, false), ColourDepths()},

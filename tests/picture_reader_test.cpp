@@ -21,6 +21,7 @@ namespace {
 
 using image::PictureReader;
 using image::SampleKind;
+using test::MakePng;
 using test::PngFixture;
 using Bytes = std::vector<uint8_t>;
 using Samples = std::vector<uint16_t>;
@@ -81,22 +82,12 @@ Samples Grey(std::initializer_list<uint16_t> values) {
     return rgb;
 }
 
-PngFixture Png(int width, int height, int colourType, int bitDepth, Samples samples) {
-    PngFixture fixture;
-    fixture.width = width;
-    fixture.height = height;
-    fixture.colourType = colourType;
-    fixture.bitDepth = bitDepth;
-    fixture.samples = std::move(samples);
-    return fixture;
-}
-
 TEST(PictureReaderPng, EveryColourTypeAndDepthGivesSixteenBitRows) {
-    PngFixture palette8 = Png(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 2, 1, 5});
+    PngFixture palette8 = MakePng(4, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 2, 1, 5});
     palette8.palette = {{10, 20, 30}, {40, 50, 60}, {255, 0, 128}};
-    PngFixture palette1 = Png(3, 1, PNG_COLOR_TYPE_PALETTE, 1, {1, 0, 1});
+    PngFixture palette1 = MakePng(3, 1, PNG_COLOR_TYPE_PALETTE, 1, {1, 0, 1});
     palette1.palette = {{0, 0, 0}, {9, 8, 7}};
-    PngFixture palette4 = Png(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {15, 3, 0});
+    PngFixture palette4 = MakePng(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {15, 3, 0});
     palette4.palette.assign(16, png_color{1, 1, 1});
     palette4.palette[15] = {200, 100, 50};
 
@@ -110,68 +101,68 @@ TEST(PictureReaderPng, EveryColourTypeAndDepthGivesSixteenBitRows) {
     };
     const std::vector<Case> cases = {
         {"grey 8",
-         Png(3, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 100, 255, 7, 8, 9}),
+         MakePng(3, 2, PNG_COLOR_TYPE_GRAY, 8, {0, 100, 255, 7, 8, 9}),
          SampleKind::kGrey,
          8,
          Grey({0, k8(100), 65535, k8(7), k8(8), k8(9)}),
          {}},
         // Low depths are widened to the full range: 1 is white at 1 bit, 5 of 15 is 85.
         {"grey 1",
-         Png(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0, 1, 1}),
+         MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0, 1, 1}),
          SampleKind::kGrey,
          1,
          Grey({0, 65535, 65535}),
          {}},
         {"grey 2",
-         Png(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0, 1, 2, 3}),
+         MakePng(4, 1, PNG_COLOR_TYPE_GRAY, 2, {0, 1, 2, 3}),
          SampleKind::kGrey,
          2,
          Grey({0, k8(85), k8(170), 65535}),
          {}},
         {"grey 4",
-         Png(3, 1, PNG_COLOR_TYPE_GRAY, 4, {0, 5, 15}),
+         MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 4, {0, 5, 15}),
          SampleKind::kGrey,
          4,
          Grey({0, k8(85), 65535}),
          {}},
         {"grey 16",
-         Png(4, 1, PNG_COLOR_TYPE_GRAY, 16, {0, 129, 65535, 1000}),
+         MakePng(4, 1, PNG_COLOR_TYPE_GRAY, 16, {0, 129, 65535, 1000}),
          SampleKind::kGrey,
          16,
          Grey({0, 129, 65535, 1000}),
          {}},
         {"grey and alpha 8",
-         Png(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 0, 20, 255}),
+         MakePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 0, 20, 255}),
          SampleKind::kGrey,
          8,
          Grey({k8(10), k8(20)}),
          {}},
         {"grey and alpha 16",
-         Png(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {513, 7}),
+         MakePng(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {513, 7}),
          SampleKind::kGrey,
          16,
          Grey({513}),
          {}},
         {"rgb 8",
-         Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 200, 10, 90}),
+         MakePng(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 200, 10, 90}),
          SampleKind::kColour,
          8,
          {k8(1), k8(2), k8(3), k8(200), k8(10), k8(90)},
          {}},
         {"rgb 16",
-         Png(2, 1, PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 65535, 300, 4}),
+         MakePng(2, 1, PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 65535, 300, 4}),
          SampleKind::kColour,
          16,
          {1, 2, 3, 65535, 300, 4},
          {}},
         {"rgba 8",
-         Png(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 0, 4, 5, 6, 255}),
+         MakePng(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 0, 4, 5, 6, 255}),
          SampleKind::kColour,
          8,
          {k8(1), k8(2), k8(3), k8(4), k8(5), k8(6)},
          {}},
         {"rgba 16",
-         Png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {40000, 2, 65535, 0}),
+         MakePng(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {40000, 2, 65535, 0}),
          SampleKind::kColour,
          16,
          {40000, 2, 65535},
@@ -218,8 +209,8 @@ TEST(PictureReaderPng, EveryColourTypeAndDepthGivesSixteenBitRows) {
 TEST(PictureReaderPng, InterlacedRowsComeTopFirstInPlace) {
     for (const auto& [width, height] : {std::pair{10, 9}, std::pair{3, 2}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        PngFixture grey = Png(width, height, PNG_COLOR_TYPE_GRAY, 8, {});
-        PngFixture rgb16 = Png(width, height, PNG_COLOR_TYPE_RGB, 16, {});
+        PngFixture grey = MakePng(width, height, PNG_COLOR_TYPE_GRAY, 8, {});
+        PngFixture rgb16 = MakePng(width, height, PNG_COLOR_TYPE_RGB, 16, {});
         Samples greyRows, rgbRows;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -489,7 +480,7 @@ TEST(PictureReaderBitmap, EveryLayoutGivesItsRowsTopFirst) {
 
 // A PNG whose header claims width x height, its checksum made right.
 Bytes PngClaiming(uint32_t width, uint32_t height) {
-    Bytes bytes = test::EncodePng(Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
+    Bytes bytes = test::EncodePng(MakePng(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
     for (int i = 0; i < 4; ++i) {
         bytes[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
         bytes[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
@@ -500,7 +491,7 @@ Bytes PngClaiming(uint32_t width, uint32_t height) {
 }
 
 TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
-    const Bytes png = test::EncodePng(Png(5, 5, PNG_COLOR_TYPE_GRAY, 8, Samples(25, 128)));
+    const Bytes png = test::EncodePng(MakePng(5, 5, PNG_COLOR_TYPE_GRAY, 8, Samples(25, 128)));
     BitmapSpec huge = Spec(20000, 10, 24);
     BitmapSpec empty = Spec(0, 10, 8);
     empty.rows = {};
@@ -585,7 +576,7 @@ TEST(PictureReaderErrors, FilesThatCannotBeOpenedOrAreReadPastTheirEnd) {
     } catch (const image::ImageError& error) {
         EXPECT_EQ(std::string(error.what()), missing + ": cannot open: No such file or directory");
     }
-    for (const Bytes& bytes : {test::EncodePng(Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {3})),
+    for (const Bytes& bytes : {test::EncodePng(MakePng(1, 1, PNG_COLOR_TYPE_GRAY, 8, {3})),
                                test::EncodeBitmap(OnePixel())}) {
         PictureReader reader(bytes, "test");
         uint16_t rgb[3];
@@ -599,7 +590,7 @@ TEST(ReadRgbImage, RoundsSixteenBitSamplesToTheNearest) {
     test::TempFolder folder;
     const std::string path = (folder.Path() / "grey16.png").string();
     // 128 / 257 = 0.498, 129 / 257 = 0.502, 2441 / 257 = 9.498, 2442 / 257 = 9.502.
-    PngFixture grey = Png(5, 1, PNG_COLOR_TYPE_RGB, 16, {});
+    PngFixture grey = MakePng(5, 1, PNG_COLOR_TYPE_RGB, 16, {});
     grey.samples = {128, 129, 65535, 2441, 2442, 0, 65535, 65535, 65535, 257, 514, 771, 0, 0, 1};
     test::WriteFileBytes(path, test::EncodePng(grey));
     const image::RgbImage image = image::ReadRgbImage(path);

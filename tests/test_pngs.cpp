@@ -1,7 +1,10 @@
 #include "tests/test_pngs.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 namespace molvex::test {
 
@@ -36,7 +39,46 @@ bool WriteRows(const PngFixture* fixture, png_bytep* rows, std::vector<uint8_t>*
     return true;
 }
 
+// No C++ object lives in this frame, so libpng's long jump skips none.
+bool DecodeRows(std::FILE* file, DecodedPng* out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    out->width = png_get_image_width(png, info);
+    out->height = png_get_image_height(png, info);
+    out->colourType = png_get_color_type(png, info);
+    out->bitDepth = png_get_bit_depth(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count)) out->palette.assign(colours, colours + count);
+    out->hasResolution = png_get_pHYs(png, info, &out->xPerMetre, &out->yPerMetre, &out->unit) != 0;
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    out->pixels.resize(rowBytes * out->height);
+    for (png_uint_32 y = 0; y < out->height; ++y) {
+        png_read_row(png, out->pixels.data() + y * rowBytes, nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 }  // namespace
+
+PngFixture MakePng(int width, int height, int colourType, int bitDepth,
+                   std::vector<uint16_t> samples) {
+    PngFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    fixture.colourType = colourType;
+    fixture.bitDepth = bitDepth;
+    fixture.samples = std::move(samples);
+    return fixture;
+}
 
 std::vector<uint8_t> EncodePng(const PngFixture& fixture) {
     const size_t pixels = static_cast<size_t>(fixture.width) * fixture.height;
@@ -64,6 +106,27 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (!file) throw std::runtime_error("cannot write " + path);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
+}
+
+DecodedPng DecodePng(const std::string& path) {
+    DecodedPng decoded;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(file, nullptr) << path;
+    if (!file) return decoded;
+    EXPECT_TRUE(DecodeRows(file, &decoded)) << path << " is no PNG libpng reads";
+    std::fclose(file);
+    return decoded;
+}
+
+std::vector<std::vector<uint8_t>> RowsOf(const DecodedPng& png) {
+    std::vector<std::vector<uint8_t>> rows;
+    if (png.height == 0) return rows;
+    const size_t rowBytes = png.pixels.size() / png.height;
+    for (size_t y = 0; y < png.height; ++y) {
+        const auto start = png.pixels.begin() + static_cast<std::ptrdiff_t>(y * rowBytes);
+        rows.emplace_back(start, start + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    return rows;
 }
 
 }  // namespace molvex::test

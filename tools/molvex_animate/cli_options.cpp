@@ -1,17 +1,23 @@
 #include "tools/molvex_animate/cli_options.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <string_view>
 
 #include "stereo/frames.h"
+#include "tools/common/option_reader.h"
+#include "tools/common/option_values.h"
+#include "tools/common/synthesis_values.h"
 
 namespace molvex::animate {
 
 namespace {
+
+using cli::Lowercase;
+using cli::NotValue;
+using cli::OptionSpec;
+using cli::ParseNumber;
+using cli::ParseSeed;
+using cli::ParseWholeWithin;
 
 constexpr int kDefaultSceneFrames = 36;
 constexpr int kMostFrames = 100000;
@@ -20,11 +26,6 @@ constexpr int32_t kMostSide = 16384;
 constexpr int kMostThreads = 1024;
 constexpr double kMostRepeat = 16384;
 constexpr int kFewestDots = 2, kMostDots = 256;
-
-struct OptionSpec {
-    std::string_view longName;
-    bool takesValue;
-};
 
 constexpr OptionSpec kOptions[] = {
     {"scene", true},       {"count", true},      {"first", true},     {"size", true},
@@ -35,41 +36,13 @@ constexpr OptionSpec kOptions[] = {
     {"help", false},       {"version", false},
 };
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-std::string Not(const std::string& value) {
-    return ", not '" + value + "'";
-}
-
-template <typename Number>
-std::optional<Number> Parse(std::string_view text) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return {};
-    if constexpr (std::is_floating_point_v<Number>) {
-        if (!std::isfinite(value)) return {};
-    }
-    return value;
-}
-
-// A whole number from low to high, as typed.
-std::optional<int> ParseWithin(std::string_view text, int low, int high) {
-    if (!text.empty() && text[0] == '+') return {};
-    const std::optional<int> value = Parse<int>(text);
-    if (!value || *value < low || *value > high) return {};
-    return value;
-}
-
 std::optional<FrameRange> ParseRange(std::string_view text) {
     const size_t dash = text.find('-');
     if (dash == std::string_view::npos) return {};
-    const std::optional<int> first = ParseWithin(text.substr(0, dash), 0, kMostFirst + kMostFrames);
-    const std::optional<int> last = ParseWithin(text.substr(dash + 1), 0, kMostFirst + kMostFrames);
+    const std::optional<int> first =
+        ParseWholeWithin(text.substr(0, dash), 0, kMostFirst + kMostFrames);
+    const std::optional<int> last =
+        ParseWholeWithin(text.substr(dash + 1), 0, kMostFirst + kMostFrames);
     if (!first || !last || *first > *last) return {};
     return FrameRange{*first, *last};
 }
@@ -79,77 +52,68 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     AnimateOptions& options = line.options;
     const std::string name = "--" + std::string(option);
     if (option == "scene") {
-        options.scene = stereo::SceneNamed(Lower(value));
-        if (!options.scene) return name + " wants " + stereo::SceneNames() + Not(value);
+        options.scene = stereo::SceneNamed(Lowercase(value));
+        if (!options.scene) return name + " wants " + stereo::SceneNames() + NotValue(value);
     } else if (option == "count") {
-        options.count = ParseWithin(value, 1, kMostFrames);
-        if (!options.count) return name + " wants a whole number from 1 to 100000" + Not(value);
+        options.count = ParseWholeWithin(value, 1, kMostFrames);
+        if (!options.count)
+            return name + " wants a whole number from 1 to 100000" + NotValue(value);
     } else if (option == "first") {
-        options.first = ParseWithin(value, 0, kMostFirst);
-        if (!options.first) return name + " wants a whole number from 0 to 99999999" + Not(value);
+        options.first = ParseWholeWithin(value, 0, kMostFirst);
+        if (!options.first)
+            return name + " wants a whole number from 0 to 99999999" + NotValue(value);
     } else if (option == "size") {
-        const size_t x = Lower(value).find('x');
-        const std::optional<int> width =
-            x == std::string::npos ? std::nullopt : ParseWithin(value.substr(0, x), 1, kMostSide);
-        const std::optional<int> height =
-            x == std::string::npos ? std::nullopt : ParseWithin(value.substr(x + 1), 1, kMostSide);
+        const size_t x = Lowercase(value).find('x');
+        const std::optional<int> width = x == std::string::npos
+                                             ? std::nullopt
+                                             : ParseWholeWithin(value.substr(0, x), 1, kMostSide);
+        const std::optional<int> height = x == std::string::npos
+                                              ? std::nullopt
+                                              : ParseWholeWithin(value.substr(x + 1), 1, kMostSide);
         if (!width || !height)
-            return name + " wants WxH, each 1 to 16384, such as 640x480" + Not(value);
+            return name + " wants WxH, each 1 to 16384, such as 640x480" + NotValue(value);
         options.width = *width;
         options.height = *height;
         options.sizeGiven = true;
     } else if (option == "text") {
         options.text = value;
     } else if (option == "near") {
-        const std::string end = Lower(value);
-        if (end != "white" && end != "black") return name + " wants white or black" + Not(value);
-        options.nearBlack = end == "black";
+        const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
+        if (!nearBlack) return name + " wants white or black" + NotValue(value);
+        options.nearBlack = *nearBlack;
     } else if (option == "method") {
-        const std::string method = Lower(value);
+        const std::string method = Lowercase(value);
         if (method == "classic") {
             return "--method=classic is not offered for animations: its link-and-copy works "
                    "on one shared row at a time and on 8-bit depth; use constrained";
         }
-        if (method != "constrained") return name + " wants constrained" + Not(value);
+        if (method != "constrained") return name + " wants constrained" + NotValue(value);
     } else if (option == "depth") {
-        const std::optional<double> mu = Parse<double>(value);
-        if (!mu || *mu < 0 || *mu > 1) return name + " wants a number from 0 to 1" + Not(value);
+        const std::optional<double> mu = cli::ParseDepthOfField(value);
+        if (!mu) return name + " wants a number from 0 to 1" + NotValue(value);
         options.depthOfField = *mu;
     } else if (option == "repeat") {
-        const std::optional<double> repeat = Parse<double>(value);
+        const std::optional<double> repeat = ParseNumber(value);
         if (!repeat || *repeat < 1 || *repeat > kMostRepeat) {
-            return name + " wants a number of pixels from 1 to 16384" + Not(value);
+            return name + " wants a number of pixels from 1 to 16384" + NotValue(value);
         }
         options.repeat = *repeat;
     } else if (option == "oversample") {
-        const std::optional<int> n = ParseWithin(value, 1, 8);
-        if (!n || (*n != 1 && *n != 2 && *n != 4 && *n != 8)) {
-            return name + " wants 1, 2, 4 or 8" + Not(value);
-        }
+        const std::optional<int> n = cli::ParseOversample(value);
+        if (!n) return name + " wants 1, 2, 4 or 8" + NotValue(value);
         options.oversample = *n;
     } else if (option == "palette") {
-        const std::string lower = Lower(value);
-        if (lower == "pattern") {
-            options.palette = PaletteChoice::kPattern;
-        } else if (lower.starts_with("random:") && lower.size() == 8 && lower[7] >= '0' &&
-                   lower[7] <= '8') {
-            options.palette = PaletteChoice::kRandom;
-            options.randomDigit = lower[7] - '0';
-        } else if (lower.starts_with("map:") && value.size() > 4) {
-            options.palette = PaletteChoice::kColourMap;
-            options.colourMapFile = value.substr(4);
-        } else {
-            return name + " wants pattern, random:0 to random:8 or map:FILE" + Not(value);
-        }
+        return cli::ApplyPaletteOption(value, options);
     } else if (option == "seed") {
-        options.seed = value.starts_with('+') ? std::nullopt : Parse<uint32_t>(value);
-        if (!options.seed) return name + " wants a whole number from 0 to 4294967295" + Not(value);
+        options.seed = ParseSeed(value);
+        if (!options.seed)
+            return name + " wants a whole number from 0 to 4294967295" + NotValue(value);
     } else if (option == "threads") {
-        const std::optional<int> threads = ParseWithin(value, 1, kMostThreads);
-        if (!threads) return name + " wants a whole number from 1 to 1024" + Not(value);
+        const std::optional<int> threads = ParseWholeWithin(value, 1, kMostThreads);
+        if (!threads) return name + " wants a whole number from 1 to 1024" + NotValue(value);
         options.threads = *threads;
     } else if (option == "coherence") {
-        const std::string mode = Lower(value);
+        const std::string mode = Lowercase(value);
         if (mode == "fixed") {
             options.coherence = Coherence::kFixed;
         } else if (mode == "fresh") {
@@ -157,18 +121,19 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         } else if (mode == "steady") {
             options.coherence = Coherence::kSteady;
         } else {
-            return name + " wants fixed, fresh or steady" + Not(value);
+            return name + " wants fixed, fresh or steady" + NotValue(value);
         }
     } else if (option == "range") {
         options.range = ParseRange(value);
-        if (!options.range) return name + " wants A-B, frame numbers with A at most B" + Not(value);
+        if (!options.range)
+            return name + " wants A-B, frame numbers with A at most B" + NotValue(value);
     } else if (option == "fps") {
-        const std::optional<int> fps = ParseWithin(value, 1, 100);
-        if (!fps) return name + " wants a whole number from 1 to 100" + Not(value);
+        const std::optional<int> fps = ParseWholeWithin(value, 1, 100);
+        if (!fps) return name + " wants a whole number from 1 to 100" + NotValue(value);
         options.fps = *fps;
     } else if (option == "format") {
-        const std::string format = Lower(value);
-        if (format != "png" && format != "bmp") return name + " wants png or bmp" + Not(value);
+        const std::string format = Lowercase(value);
+        if (format != "png" && format != "bmp") return name + " wants png or bmp" + NotValue(value);
         options.format = format == "png" ? FrameFormat::kPng : FrameFormat::kBmp;
         options.formatGiven = true;
     } else if (option == "play") {
@@ -183,18 +148,11 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     return {};
 }
 
-const OptionSpec* FindLong(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.longName == name) return &spec;
-    }
-    return nullptr;
-}
-
 // The dots:N pattern's N; why it is refused; or neither for a pattern file.
 std::string ReadDots(const std::string& pattern, std::optional<int>& dots) {
-    if (!Lower(pattern).starts_with("dots:")) return {};
-    dots = ParseWithin(pattern.substr(5), kFewestDots, kMostDots);
-    if (!dots) return "the pattern dots:N wants N from 2 to 256" + Not(pattern);
+    if (!Lowercase(pattern).starts_with("dots:")) return {};
+    dots = ParseWholeWithin(pattern.substr(5), kFewestDots, kMostDots);
+    if (!dots) return "the pattern dots:N wants N from 2 to 256" + NotValue(pattern);
     return {};
 }
 
@@ -237,7 +195,7 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
     if (!options.text) options.text = "MOLVEX";
 
     if (options.coherence == Coherence::kFresh && !line.dots) {
-        return "--coherence=fresh wants a dots:N pattern" + Not(line.pattern);
+        return "--coherence=fresh wants a dots:N pattern" + NotValue(line.pattern);
     }
     // Frames of a known count must hold the range; a numbered name without a count is
     // checked once its frames are found.
@@ -269,54 +227,18 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
 
 bool NamesGif(const std::string& output) {
     return output.size() >= 4 &&
-           Lower(std::string_view(output).substr(output.size() - 4)) == ".gif";
+           Lowercase(std::string_view(output).substr(output.size() - 4)) == ".gif";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     CommandLine& line = result.line;
     std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            files.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!argument.starts_with("--")) {
-            result.error = "unknown option '" + argument + "'";
-            return result;
-        }
-        const size_t equals = argument.find('=');
-        const std::string name = argument.substr(2, equals - 2);
-        const OptionSpec* spec = FindLong(name);
-        const std::string shown = "--" + name;
-        std::optional<std::string> value;
-        if (equals != std::string::npos) value = argument.substr(equals + 1);
-        if (!spec) {
-            result.error = "unknown option '" + shown + "'";
-            return result;
-        }
-        if (!spec->takesValue && value) {
-            result.error = "option '" + shown + "' takes no value";
-            return result;
-        }
-        if (spec->takesValue && !value) {
-            if (i + 1 == arguments.size()) {
-                result.error = "option '" + shown + "' wants a value";
-                return result;
-            }
-            value = arguments[++i];
-        }
-        if (std::string error = Apply(spec->longName, value.value_or(""), line); !error.empty()) {
-            result.error = error;
-            return result;
-        }
-    }
+    const auto handle = [&line](std::string_view option, const std::string& value) {
+        return Apply(option, value, line);
+    };
+    result.error = cli::ReadArguments(arguments, kOptions, handle, files);
+    if (!result.error.empty()) return result;
     if (line.help || line.version) return result;
     result.error = Settle(line, files);
     return result;

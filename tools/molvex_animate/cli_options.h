@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stereo/scenes.h"
+#include "tools/common/palette_option.h"
 
 namespace molvex::animate {
 
@@ -21,8 +22,7 @@ enum class Coherence {
 
 enum class FrameFormat { kPng, kBmp };
 
-// The recolouring keys O, 0..8 and M.
-enum class PaletteChoice { kPattern, kRandom, kColourMap };
+using cli::PaletteChoice;
 
 struct FrameRange {
     int first = 0;

@@ -1,12 +1,14 @@
 #include "tools/molvex_hide/cli_options.h"
 
-#include <charconv>
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
 #include "platform/console.h"
+#include "tools/common/option_reader.h"
+#include "tools/common/option_values.h"
+#include "tools/common/palette_option.h"
 #include "tools/molvex_hide/method_options.h"
-#include "tools/molvex_hide/option_values.h"
 
 namespace molvex::cli {
 
@@ -16,34 +18,28 @@ namespace {
 // when --method is not given, and is refused with the other.
 enum class Scope { kBoth, kClassic, kConstrained };
 
-struct OptionSpec {
-    std::string_view longName;
-    bool takesValue;
-    Scope scope;
+constexpr OptionSpec kOptions[] = {
+    {"method", true},  {"repeat", true},         {"palette", true},     {"seed", true},
+    {"dpi", true},     {"threads", true},        {"report", false},     {"out-dir", true},
+    {"help", false},   {"version", false},       {"z-scale", true},     {"symmetry", true},
+    {"invert", false}, {"mode", true},           {"no-caption", false}, {"near", true},
+    {"depth", true},   {"eye-separation", true}, {"oversample", true},  {"colours", true},
 };
 
-constexpr OptionSpec kOptions[] = {
-    {"method", true, Scope::kBoth},
-    {"repeat", true, Scope::kBoth},
-    {"palette", true, Scope::kBoth},
-    {"seed", true, Scope::kBoth},
-    {"dpi", true, Scope::kBoth},
-    {"threads", true, Scope::kBoth},
-    {"report", false, Scope::kBoth},
-    {"out-dir", true, Scope::kBoth},
-    {"help", false, Scope::kBoth},
-    {"version", false, Scope::kBoth},
-    {"z-scale", true, Scope::kClassic},
-    {"symmetry", true, Scope::kClassic},
-    {"invert", false, Scope::kClassic},
-    {"mode", true, Scope::kClassic},
-    {"no-caption", false, Scope::kClassic},
-    {"near", true, Scope::kConstrained},
-    {"depth", true, Scope::kConstrained},
-    {"eye-separation", true, Scope::kConstrained},
-    {"oversample", true, Scope::kConstrained},
-    {"colours", true, Scope::kConstrained},
-};
+constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
+                                                "no-caption"};
+constexpr std::string_view kConstrainedOptions[] = {"near", "depth", "eye-separation", "oversample",
+                                                    "colours"};
+
+Scope ScopeOf(std::string_view option) {
+    if (std::ranges::find(kClassicOptions, option) != std::end(kClassicOptions)) {
+        return Scope::kClassic;
+    }
+    if (std::ranges::find(kConstrainedOptions, option) != std::end(kConstrainedOptions)) {
+        return Scope::kConstrained;
+    }
+    return Scope::kBoth;
+}
 
 constexpr double kFewestRepeat = 1;
 constexpr double kMostRepeat = 16384;
@@ -52,12 +48,6 @@ constexpr int kMostThreads = 1024;
 constexpr int kFewestDots = 2;
 constexpr int kMostDots = 256;
 
-template <typename Number>
-bool ParseWhole(std::string_view text, Number& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
-}
-
 std::string RepeatWanted(const std::string& value) {
     return "--repeat wants a whole number, or with the constrained method a number from 1 to "
            "16384" +
@@ -65,14 +55,14 @@ std::string RepeatWanted(const std::string& value) {
 }
 
 // Applies one option; returns why its value is refused, or empty.
-std::string Apply(const OptionSpec& spec, const std::string& value, CommandLine& line,
+std::string Apply(std::string_view option, const std::string& value, CommandLine& line,
                   std::optional<std::string>& outDir) {
     HideOptions& options = line.options;
-    const std::string name = "--" + std::string(spec.longName);
-    if (spec.scope == Scope::kClassic) return ApplyClassicOption(spec.longName, value, options);
-    if (spec.scope == Scope::kConstrained)
-        return ApplyConstrainedOption(spec.longName, value, options);
-    if (spec.longName == "method") {
+    const std::string name = "--" + std::string(option);
+    if (ScopeOf(option) == Scope::kClassic) return ApplyClassicOption(option, value, options);
+    if (ScopeOf(option) == Scope::kConstrained)
+        return ApplyConstrainedOption(option, value, options);
+    if (option == "method") {
         const std::string method = Lowercase(value);
         if (method == "classic") {
             options.method = Method::kClassic;
@@ -81,7 +71,7 @@ std::string Apply(const OptionSpec& spec, const std::string& value, CommandLine&
         } else {
             return name + " wants classic or constrained" + NotValue(value);
         }
-    } else if (spec.longName == "repeat") {
+    } else if (option == "repeat") {
         long long typed = 0;
         if (ParseInteger(value, typed)) {
             options.repeat = typed;
@@ -93,46 +83,33 @@ std::string Apply(const OptionSpec& spec, const std::string& value, CommandLine&
             options.repeat.reset();
             options.repeatWidth = width;
         }
-    } else if (spec.longName == "palette") {
-        const std::string lower = Lowercase(value);
-        if (lower == "pattern") {
-            options.palette = PaletteChoice::kPattern;
-        } else if (lower.starts_with("random:") && lower.size() == 8 && lower[7] >= '0' &&
-                   lower[7] <= '8') {
-            options.palette = PaletteChoice::kRandom;
-            options.randomDigit = lower[7] - '0';
-        } else if (lower.starts_with("map:") && value.size() > 4) {
-            options.palette = PaletteChoice::kColourMap;
-            options.colourMapFile = value.substr(4);
-        } else {
-            return name + " wants pattern, random:0 to random:8 or map:FILE" + NotValue(value);
-        }
-    } else if (spec.longName == "seed") {
-        uint32_t seed = 0;
-        if (!ParseWhole(value, seed)) {
+    } else if (option == "palette") {
+        return ApplyPaletteOption(value, options);
+    } else if (option == "seed") {
+        options.seed = ParseSeed(value);
+        if (!options.seed) {
             return name + " wants a whole number from 0 to 4294967295" + NotValue(value);
         }
-        options.seed = seed;
-    } else if (spec.longName == "dpi") {
+    } else if (option == "dpi") {
         const std::optional<double> dpi = ParseNumber(value);
         if (!dpi || *dpi <= 0 || *dpi > kMostDpi) {
             return name + " wants a number above 0 and up to 10000" + NotValue(value);
         }
         options.dpi = dpi;
-    } else if (spec.longName == "threads") {
-        const std::optional<int> threads = ParseCount(value);
-        if (!threads || *threads < 1 || *threads > kMostThreads) {
+    } else if (option == "threads") {
+        const std::optional<int> threads = ParseWholeWithin(value, 1, kMostThreads);
+        if (!threads) {
             return name + " wants a whole number from 1 to 1024" + NotValue(value);
         }
         options.threads = *threads;
-    } else if (spec.longName == "report") {
+    } else if (option == "report") {
         options.report = true;
-    } else if (spec.longName == "out-dir") {
+    } else if (option == "out-dir") {
         if (value.empty()) return name + " wants a folder";
         outDir = value;
-    } else if (spec.longName == "help") {
+    } else if (option == "help") {
         line.help = true;
-    } else if (spec.longName == "version") {
+    } else if (option == "version") {
         line.version = true;
     }
     return {};
@@ -182,13 +159,6 @@ std::string SettleMethod(const MethodClues& clues, HideOptions& options) {
     return {};
 }
 
-const OptionSpec* FindLong(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.longName == name) return &spec;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool NamesPng(const std::string& name) {
@@ -208,51 +178,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine& line = result.line;
     std::optional<std::string> outDir;
     std::vector<std::string> files;
-    bool optionsEnded = false;
     MethodClues clues;
-
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            files.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!argument.starts_with("--")) {
-            result.error = "unknown option '" + argument + "'";
-            return result;
-        }
-        const size_t equals = argument.find('=');
-        const std::string name = argument.substr(2, equals - 2);
-        const OptionSpec* spec = FindLong(name);
-        const std::string shown = "--" + name;
-        std::optional<std::string> value;
-        if (equals != std::string::npos) value = argument.substr(equals + 1);
-        if (!spec) {
-            result.error = "unknown option '" + shown + "'";
-            return result;
-        }
-        if (!spec->takesValue && value) {
-            result.error = "option '" + shown + "' takes no value";
-            return result;
-        }
-        if (spec->takesValue && !value) {
-            if (i + 1 == arguments.size()) {
-                result.error = "option '" + shown + "' wants a value";
-                return result;
-            }
-            value = arguments[++i];
-        }
-        if (std::string error = Apply(*spec, value.value_or(""), line, outDir); !error.empty()) {
-            result.error = error;
-            return result;
-        }
-        std::string& clue = spec->scope == Scope::kClassic ? clues.classic : clues.constrained;
-        if (spec->scope != Scope::kBoth && clue.empty()) clue = shown;
-    }
+    const auto handle = [&](std::string_view option, const std::string& value) {
+        std::string error = Apply(option, value, line, outDir);
+        const Scope scope = ScopeOf(option);
+        std::string& clue = scope == Scope::kClassic ? clues.classic : clues.constrained;
+        if (error.empty() && scope != Scope::kBoth && clue.empty())
+            clue = "--" + std::string(option);
+        return error;
+    };
+    result.error = ReadArguments(arguments, kOptions, handle, files);
+    if (!result.error.empty()) return result;
     if (line.help || line.version) return result;
 
     const size_t patternAt = outDir ? 0 : 1;

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace molvex::cli {
+#include "tools/common/palette_option.h"
 
-// The recolouring keys O, 0..8 and M.
-enum class PaletteChoice { kPattern, kRandom, kColourMap };
+namespace molvex::cli {
 
 // Classic: the menu's link-and-copy. Constrained: the viewing model's separations,
 // hidden-surface removal and oversampling.

@@ -13,8 +13,8 @@
 #include "bitmap/bitmap_format.h"
 #include "bitmap/row_reader.h"
 #include "engine/hide_output.h"
+#include "image/depth_row_reader.h"
 #include "image/image_error.h"
-#include "image/luminance.h"
 #include "image/pattern_reader.h"
 #include "image/picture_reader.h"
 #include "platform/files.h"
@@ -84,11 +84,9 @@ void Floor(const std::string& depthPath, const std::string& patternPath,
         row.resize(static_cast<size_t>(OutputRowBytes(width)));
         WriteOutputHeaders(output, OutputHeaderFor(header, header.info.biHeight));
         WriteOutputPalette(output, palette);
-        std::vector<uint16_t> rgb(3 * static_cast<size_t>(width));
-        std::vector<uint8_t> indices(static_cast<size_t>(width));
+        image::DepthRowReader rows(png);
         for (int32_t y = 0; y < info.height; ++y) {
-            png.ReadRow(rgb.data(), indices.data());
-            image::DepthsOfRow(info, rgb.data(), indices.data(), row.data());
+            rows.Read(row.data());
             writeRow(row.data());
         }
     } else {

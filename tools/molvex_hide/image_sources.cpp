@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "image/depth_row_reader.h"
 #include "image/image_error.h"
-#include "image/luminance.h"
 #include "image/pattern_reader.h"
 #include "image/picture_reader.h"
 #include "tools/molvex_hide/indexed_bitmap.h"
@@ -95,12 +95,10 @@ void ConvertDepth(const std::string& path, const std::string& to) {
     const image::PictureInfo& info = reader.Info();
     IndexedBitmapWriter writer;
     writer.Create(to, info.width, info.height, GreyPalette(), ResolutionOf(info));
-    const auto width = static_cast<size_t>(info.width);
-    std::vector<uint16_t> rgb(3 * width);
-    std::vector<uint8_t> indices(width), depths(width);
+    image::DepthRowReader rows(reader);
+    std::vector<uint8_t> depths(static_cast<size_t>(info.width));
     for (int32_t y = 0; y < info.height; ++y) {
-        reader.ReadRow(rgb.data(), indices.data());
-        image::DepthsOfRow(info, rgb.data(), indices.data(), depths.data());
+        rows.Read(depths.data());
         writer.WriteRow(y, depths.data());
     }
     writer.Close();

@@ -1,7 +1,8 @@
 #include "tools/molvex_hide/method_options.h"
 
 #include "platform/console.h"
-#include "tools/molvex_hide/option_values.h"
+#include "tools/common/option_values.h"
+#include "tools/common/synthesis_values.h"
 #include "ui/settings.h"
 
 namespace molvex::cli {
@@ -52,14 +53,12 @@ std::string ApplyConstrainedOption(std::string_view option, const std::string& v
                                    HideOptions& options) {
     const std::string name = "--" + std::string(option);
     if (option == "near") {
-        const std::string end = Lowercase(value);
-        if (end != "white" && end != "black")
-            return name + " wants white or black" + NotValue(value);
-        options.nearBlack = end == "black";
+        const std::optional<bool> nearBlack = ParseNearBlack(value);
+        if (!nearBlack) return name + " wants white or black" + NotValue(value);
+        options.nearBlack = *nearBlack;
     } else if (option == "depth") {
-        const std::optional<double> mu = ParseNumber(value);
-        if (!mu || *mu < 0 || *mu > 1)
-            return name + " wants a number from 0 to 1" + NotValue(value);
+        const std::optional<double> mu = ParseDepthOfField(value);
+        if (!mu) return name + " wants a number from 0 to 1" + NotValue(value);
         options.depthOfField = *mu;
     } else if (option == "eye-separation") {
         const std::optional<double> mm = ParseLengthMm(value);
@@ -69,10 +68,8 @@ std::string ApplyConstrainedOption(std::string_view option, const std::string& v
         }
         options.eyeSeparationMm = *mm;
     } else if (option == "oversample") {
-        const std::optional<int> n = ParseCount(value);
-        if (!n || (*n != 1 && *n != 2 && *n != 4 && *n != 8)) {
-            return name + " wants 1, 2, 4 or 8" + NotValue(value);
-        }
+        const std::optional<int> n = ParseOversample(value);
+        if (!n) return name + " wants 1, 2, 4 or 8" + NotValue(value);
         options.oversample = *n;
     } else if (option == "colours") {
         if (value != "256") return name + " wants 256" + NotValue(value);

@@ -1,9 +1,10 @@
-#include "tools/molvex_hide/option_values.h"
+#include "tools/common/option_values.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "stereo/viewing_model.h"
 
@@ -32,10 +33,24 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::optional<int> ParseCount(std::string_view text) {
+    if (text.starts_with('-')) return std::nullopt;
+    return ParseWholeWithin(text, 0, std::numeric_limits<int>::max());
+}
+
+std::optional<int> ParseWholeWithin(std::string_view text, int low, int high) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || text[0] == '-' || error != std::errc{} || stop != end) return std::nullopt;
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<uint32_t> ParseSeed(std::string_view text) {
+    uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
     return value;
 }
 

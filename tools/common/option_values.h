@@ -1,8 +1,9 @@
 #pragma once
-// The values of molvex-hide's options that are numbers with a range, lengths with a
-// unit and the random-dot pattern name. Each returns nothing for text it refuses;
-// the caller words the message, since it knows the option.
+// The values of the tools' options: numbers with a range, seeds, lengths with a unit
+// and the random-dot pattern name. Each returns nothing for text it refuses; the
+// caller words the message, since it knows the option.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ std::optional<double> ParseNumber(std::string_view text);
 
 // A whole number in decimal digits, such as "7"; no sign, no fraction.
 std::optional<int> ParseCount(std::string_view text);
+
+// A whole number from low to high, such as "7"; no '+' and no fraction.
+std::optional<int> ParseWholeWithin(std::string_view text, int low, int high);
+
+// A random seed: a whole number from 0 to 4294967295, in decimal digits alone.
+std::optional<uint32_t> ParseSeed(std::string_view text);
 
 // A length with its unit, "63mm" or "2.5in", in millimetres.
 std::optional<double> ParseLengthMm(std::string_view text);

@@ -1,0 +1,25 @@
+# Timing for the benchmark scripts that run whole processes; sourced, not run.
+# Reads `runs`, how many timed runs make a median, and `ms_decimals`, the decimals
+# each time is kept to before the median is taken (3 unless set).
+
+# Median wall time in milliseconds of `runs` runs of the command, each a process of
+# its own (after one run that warms the page cache).
+median_ms() {
+    local samples=() start end
+    "$@" >/dev/null
+    for ((i = 0; i < runs; i++)); do
+        start=$EPOCHREALTIME
+        "$@" >/dev/null
+        end=$EPOCHREALTIME
+        samples+=("$(awk -v s="$start" -v e="$end" -v d="${ms_decimals:-3}" \
+            'BEGIN { printf "%.*f", d, (e - s) * 1000 }')")
+    done
+    printf '%s\n' "${samples[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# Peak resident memory in kilobytes of one run, as /usr/bin/time -v reports it; its
+# report is left in time.txt in the current folder.
+peak_kb() {
+    /usr/bin/time -v -o time.txt "$@" >/dev/null
+    awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
+}
