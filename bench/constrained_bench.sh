@@ -16,6 +16,7 @@
 # The build dir is configured as a Release build of the two programs it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib/timing.bash
 
 build=${1:-build-bench-constrained}
 runs=${2:-7}
@@ -37,26 +38,6 @@ cd "$work"
 # The same samples as netpbm files: 16-bit grey and 8-bit colour.
 pngtopam pattern128.png >pattern128.ppm
 for side in 1920 4096; do pngtopam "scene16-$side.png" >"scene16-$side.pgm"; done
-
-# Median wall time in milliseconds of `runs` runs of the command, each a process of
-# its own (after one run that warms the page cache).
-median_ms() {
-    local samples=() start end
-    "$@" >/dev/null
-    for ((i = 0; i < runs; i++)); do
-        start=$EPOCHREALTIME
-        "$@" >/dev/null
-        end=$EPOCHREALTIME
-        samples+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')")
-    done
-    printf '%s\n' "${samples[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-
-# Peak resident memory in kilobytes of one run.
-peak_kb() {
-    /usr/bin/time -v -o time.txt "$@" >/dev/null
-    awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
-}
 
 megabytes() {
     awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1048576 }'
