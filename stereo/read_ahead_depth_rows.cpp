@@ -18,7 +18,7 @@ ReadAheadDepthRows::~ReadAheadDepthRows() {
         std::lock_guard<std::mutex> hold(lock_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    roomMade_.notify_all();
     reader_.join();
 }
 
@@ -28,11 +28,18 @@ float* ReadAheadDepthRows::Slot(int32_t row) {
 
 // The slot of row filled_ is free while fewer than rowsAhead_ rows wait in the ring,
 // and only this thread writes it, so the source reads into it without the lock.
+// Each side wakes the other only when it sleeps, and a full ring is refilled from
+// half empty, so that a row handed on is not a system call each way.
 void ReadAheadDepthRows::ReadAll() {
     for (int32_t row = 0; row < height_; ++row) {
         {
             std::unique_lock<std::mutex> hold(lock_);
-            changed_.wait(hold, [&] { return stopping_ || filled_ - taken_ < rowsAhead_; });
+            if (filled_ - taken_ >= rowsAhead_) {
+                readerWaits_ = true;
+                roomMade_.wait(hold,
+                               [&] { return stopping_ || filled_ - taken_ <= rowsAhead_ / 2; });
+                readerWaits_ = false;
+            }
             if (stopping_) return;
         }
         std::exception_ptr failure;
@@ -41,6 +48,7 @@ void ReadAheadDepthRows::ReadAll() {
         } catch (...) {
             failure = std::current_exception();
         }
+        bool wake = false;
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (failure) {
@@ -48,8 +56,9 @@ void ReadAheadDepthRows::ReadAll() {
             } else {
                 ++filled_;
             }
+            wake = takerWaits_;
         }
-        changed_.notify_all();
+        if (wake) rowsReady_.notify_one();
         if (failure) return;
     }
 }
@@ -57,12 +66,21 @@ void ReadAheadDepthRows::ReadAll() {
 void ReadAheadDepthRows::Read(float* z) {
     std::unique_lock<std::mutex> hold(lock_);
     if (taken_ >= height_) throw std::logic_error("depth rows read past the last row");
-    changed_.wait(hold, [&] { return filled_ > taken_ || failure_; });
+    if (filled_ == taken_ && !failure_) {
+        takerWaits_ = true;
+        rowsReady_.wait(hold, [&] { return filled_ > taken_ || failure_; });
+        takerWaits_ = false;
+    }
     if (filled_ == taken_) std::rethrow_exception(failure_);
-    std::copy_n(Slot(taken_), width_, z);
-    ++taken_;
+    // The reader leaves this slot alone until taken_ has moved past it.
+    const float* slot = Slot(taken_);
     hold.unlock();
-    changed_.notify_all();
+    std::copy_n(slot, width_, z);
+    hold.lock();
+    ++taken_;
+    const bool wake = readerWaits_ && filled_ - taken_ <= rowsAhead_ / 2;
+    hold.unlock();
+    if (wake) roomMade_.notify_one();
 }
 
 }  // namespace molvex::stereo

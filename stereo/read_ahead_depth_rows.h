@@ -27,6 +27,7 @@ class ReadAheadDepthRows : public DepthRows {
     int32_t Width() const override { return width_; }
     int32_t Height() const override { return height_; }
     // The next row; what the source threw reading it is thrown here, in its turn.
+    // One thread at a time may call it, as the rows of any DepthRows come in order.
     void Read(float* z) override;
 
   private:
@@ -39,9 +40,12 @@ class ReadAheadDepthRows : public DepthRows {
     int32_t rowsAhead_;
     std::vector<float> ring_;
     std::mutex lock_;
-    std::condition_variable changed_;
+    std::condition_variable rowsReady_;
+    std::condition_variable roomMade_;
     int32_t filled_ = 0;  // rows the source has delivered
     int32_t taken_ = 0;   // rows handed on by Read
+    bool readerWaits_ = false;
+    bool takerWaits_ = false;
     bool stopping_ = false;
     std::exception_ptr failure_;  // thrown by the source reading row filled_
     std::thread reader_;
