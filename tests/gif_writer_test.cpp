@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_error.h"
 #include "tests/file_size_limit.h"
+#include "tests/image_errors.h"
 #include "tests/test_support.h"
 
 namespace molvex::image {
@@ -249,12 +249,8 @@ TEST(GifWriter, RefusalsNameThePath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            c.write();
-            ADD_FAILURE() << "no ImageError";
-        } catch (const ImageError& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with(c.message)) << error.what();
-        }
+        const std::string error = test::ImageErrorOf(c.write);
+        EXPECT_TRUE(error.starts_with(c.message)) << error;
     }
     EXPECT_FALSE(folder.Exists("w.gif")) << "an animation refused is not begun";
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "image/image_error.h"
 #include "image/picture_writers.h"
+#include "tests/image_errors.h"
 #include "tests/test_pngs.h"
 #include "tests/test_support.h"
 
@@ -339,12 +339,8 @@ TEST(PictureWriters, FailuresNameThePathAndTheProblem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            c.write();
-            ADD_FAILURE() << "no ImageError";
-        } catch (const ImageError& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with(c.message)) << error.what();
-        }
+        const std::string error = test::ImageErrorOf(c.write);
+        EXPECT_TRUE(error.starts_with(c.message)) << error;
     }
     EXPECT_FALSE(folder.Exists("e.png")) << "a picture refused is not begun";
     EXPECT_FALSE(folder.Exists("z.png"));

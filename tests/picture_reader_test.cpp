@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/image_error.h"
+#include "tests/image_errors.h"
 #include "tests/test_bitmaps.h"
 #include "tests/test_pngs.h"
 #include "tests/test_support.h"
@@ -552,12 +553,8 @@ TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            ReadBytes(c.bytes, c.limits);
-            ADD_FAILURE() << "read without an error";
-        } catch (const image::ImageError& error) {
-            EXPECT_TRUE(std::string(error.what()).starts_with(c.message)) << error.what();
-        }
+        const std::string error = test::ImageErrorOf([&c] { ReadBytes(c.bytes, c.limits); });
+        EXPECT_TRUE(error.starts_with(c.message)) << error;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "test_bitmaps.h"
 #include "test_support.h"
+#include "tests/tool_runs.h"
 #include "ui/program.h"
 
 namespace molvex::test {
@@ -36,15 +37,6 @@ int RunMakeSample(const fs::path& dir) {
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Palette indices of an 8-bit bottom-up file, top row first.

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "image/gif_writer.h"
-#include "image/image_error.h"
 #include "image/picture_writers.h"
 #include "tests/file_size_limit.h"
+#include "tests/image_errors.h"
 #include "tests/test_support.h"
 
 namespace molvex::image {
@@ -86,12 +86,7 @@ TEST(WriteAtomically, AFailureLeavesTheOldFileAndNoOther) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            WriteAtomically(c.path, c.write);
-            ADD_FAILURE() << "no ImageError";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
+        EXPECT_EQ(test::ImageErrorOf([&c] { WriteAtomically(c.path, c.write); }), c.message);
         EXPECT_EQ(Names("."), (std::set<std::string>{"folder", "kept.png"}));
         EXPECT_TRUE(fs::is_empty("folder"));
         EXPECT_EQ(folder.Read("kept.png"), (std::vector<uint8_t>{'o', 'l', 'd'}));
