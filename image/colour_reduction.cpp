@@ -80,7 +80,7 @@ IndexedImage ReduceColours(ImageView<Rgb8> picture, const std::string& name) {
     // No dithering: each pixel takes its nearest colour alone, so the pattern's
     // edges still meet where it repeats.
     liq_set_dithering_level(result.get(), 0);
-    std::vector<uint8_t>& indices = image.indices.Pixels();
+    auto& indices = image.indices.Pixels();
     if (liq_write_remapped_image(result.get(), input.get(), indices.data(), indices.size()) !=
         LIQ_OK) {
         FailImage(name, failure);

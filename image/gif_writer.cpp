@@ -137,7 +137,7 @@ void GifWriter::AddFrame(const Image<uint8_t>& frame) {
                      SizeText(frame.Width(), frame.Height()) + " pixels in an animation of " +
                      SizeText(state.width, state.height));
     }
-    const std::vector<uint8_t>& pixels = frame.Pixels();
+    const auto& pixels = frame.Pixels();
     const int highest = *std::max_element(pixels.begin(), pixels.end());
     if (highest >= state.colours) {
         state.Refuse("frame " + std::to_string(number) + ": index " + std::to_string(highest) +

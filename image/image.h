@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/unfilled_allocator.h"
+
 namespace molvex::image {
 
 struct Rgb8 {
@@ -40,15 +42,23 @@ struct ImageView {
     const Pixel& At(int32_t x, int32_t y) const { return Row(y)[x]; }
 };
 
+// Asks for a picture whose pixels the caller writes, every one, before reading any.
+struct Unfilled {};
+
 // A picture that owns its pixels, rows packed (stride == width).
 template <typename Pixel>
 class Image {
   public:
+    using PixelVector = std::vector<Pixel, UnfilledAllocator<Pixel>>;
+
     Image() = default;
     Image(int32_t width, int32_t height, Pixel fill = Pixel{})
-        : width_(width),
-          height_(height),
-          pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {
+        : width_(width), height_(height), pixels_(Area(width, height), fill) {
+        assert(width >= 0 && height >= 0);
+    }
+    // Pixels without a constructor of their own are left unwritten.
+    Image(int32_t width, int32_t height, Unfilled)
+        : width_(width), height_(height), pixels_(Area(width, height)) {
         assert(width >= 0 && height >= 0);
     }
 
@@ -61,16 +71,20 @@ class Image {
     Pixel& At(int32_t x, int32_t y) { return Row(y)[x]; }
     const Pixel& At(int32_t x, int32_t y) const { return Row(y)[x]; }
 
-    std::vector<Pixel>& Pixels() { return pixels_; }
-    const std::vector<Pixel>& Pixels() const { return pixels_; }
+    PixelVector& Pixels() { return pixels_; }
+    const PixelVector& Pixels() const { return pixels_; }
     ImageView<Pixel> View() const { return {pixels_.data(), width_, height_, width_}; }
 
     friend bool operator==(const Image&, const Image&) = default;
 
   private:
+    static size_t Area(int32_t width, int32_t height) {
+        return static_cast<size_t>(width) * static_cast<size_t>(height);
+    }
+
     int32_t width_ = 0;
     int32_t height_ = 0;
-    std::vector<Pixel> pixels_;
+    PixelVector pixels_;
 };
 
 using GreyImage = Image<uint8_t>;

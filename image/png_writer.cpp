@@ -143,7 +143,7 @@ void WritePng(const std::string& path, const GreyImage& picture, const PngSettin
 }
 
 void WritePng(const std::string& path, const IndexedImage& picture, const PngSettings& settings) {
-    const std::vector<uint8_t>& indices = picture.indices.Pixels();
+    const auto& indices = picture.indices.Pixels();
     const int highest = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
     PngSettings chosen = settings;
     if (chosen.resolution.x <= 0 || chosen.resolution.y <= 0) {

@@ -64,12 +64,14 @@ Stereogram SynthesizeConstrained(DepthRows& depth, const image::IndexedImage& pa
     const int32_t height = depth.Height();
     Stereogram result;
     const bool indexed = settings.oversample == 1;
+    // Every row is built in full by the workers, which then also take the first
+    // touch of the pages, instead of one thread clearing them all beforehand.
     if (indexed) {
-        result.indexed.indices = image::Image<uint8_t>(width, height);
+        result.indexed.indices = image::Image<uint8_t>(width, height, image::Unfilled{});
         result.indexed.palette = pattern.palette;
         result.indexed.resolution = pattern.resolution;
     } else {
-        result.colour = image::RgbImage(width, height);
+        result.colour = image::RgbImage(width, height, image::Unfilled{});
     }
     if (width <= 0 || height <= 0) return result;
 

@@ -207,7 +207,7 @@ TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
     const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
     EXPECT_TRUE(picture.indexed.indices.Empty());
     const image::Rgb8 black{0, 0, 0}, half{51, 6, 1};
-    EXPECT_EQ(picture.colour.Pixels(), (std::vector<image::Rgb8>{black, half, half, black}));
+    EXPECT_EQ(picture.colour.Pixels(), (image::RgbImage::PixelVector{black, half, half, black}));
     EXPECT_EQ(picture.stats.points, 8);
 }
 

@@ -19,6 +19,11 @@
 namespace molvex::image {
 namespace {
 
+// A picture's bytes as the decoder hands them back, rows packed.
+std::vector<uint8_t> BytesOf(const GreyImage& picture) {
+    return {picture.Pixels().begin(), picture.Pixels().end()};
+}
+
 using Bytes = std::vector<uint8_t>;
 
 using test::DecodedPng;
@@ -76,7 +81,7 @@ TEST(PngWriter, GreyPixelsAndResolutionComeBackThroughLibpng) {
     EXPECT_EQ(png.bitDepth, 8);
     EXPECT_EQ(png.width, 4u);
     EXPECT_EQ(png.height, 3u);
-    EXPECT_EQ(png.pixels, picture.Pixels());
+    EXPECT_EQ(png.pixels, BytesOf(picture));
     EXPECT_TRUE(png.palette.empty());
     ASSERT_TRUE(png.hasResolution);
     EXPECT_EQ(png.unit, PNG_RESOLUTION_METER);
@@ -129,7 +134,7 @@ TEST(PngWriter, PaletteHoldsCountEntriesOrEnoughForTheHighestIndex) {
         const DecodedPng png = DecodePng("indexed.png");
         EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
         EXPECT_EQ(png.bitDepth, 8);
-        EXPECT_EQ(png.pixels, picture.indices.Pixels());
+        EXPECT_EQ(png.pixels, BytesOf(picture.indices));
         ASSERT_EQ(png.palette.size(), c.entries);
         for (size_t i = 0; i < c.entries; ++i) {
             const Rgb8 want = picture.palette.colours[i];
@@ -165,8 +170,8 @@ TEST(PngWriter, ZlibLevelChangesTheCompressionNotThePixels) {
     WritePng("stored.png", picture, {0, {}});
     WritePng("packed.png", picture, {9, {}});
 
-    EXPECT_EQ(DecodePng("stored.png").pixels, picture.Pixels());
-    EXPECT_EQ(DecodePng("packed.png").pixels, picture.Pixels());
+    EXPECT_EQ(DecodePng("stored.png").pixels, BytesOf(picture));
+    EXPECT_EQ(DecodePng("packed.png").pixels, BytesOf(picture));
     // Level 0 stores: the file holds every filtered byte and more.
     EXPECT_GT(folder.Read("stored.png").size(), 64u * 65u);
     EXPECT_LT(folder.Read("packed.png").size(), 64u * 65u / 4);

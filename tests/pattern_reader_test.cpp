@@ -35,7 +35,7 @@ TEST_F(PatternReaderTest, PalettePicturesKeepTheirIndicesAndPalette) {
     test::PngFixture png = MakePng(3, 1, PNG_COLOR_TYPE_PALETTE, 4, {2, 0, 1});
     png.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     const image::IndexedImage fromPng = Read(test::EncodePng(png));
-    EXPECT_EQ(fromPng.indices.Pixels(), (std::vector<uint8_t>{2, 0, 1}));
+    EXPECT_EQ(fromPng.indices.Pixels(), (image::GreyImage::PixelVector{2, 0, 1}));
     EXPECT_EQ(fromPng.palette.count, 3);
     EXPECT_EQ(fromPng.palette.colours[2], (Rgb8{70, 80, 90}));
 
@@ -46,7 +46,7 @@ TEST_F(PatternReaderTest, PalettePicturesKeepTheirIndicesAndPalette) {
     bitmap.palette = test::TestPalette(256);
     bitmap.xPelsPerMeter = bitmap.yPelsPerMeter = 3780;
     const image::IndexedImage fromBitmap = Read(test::EncodeBitmap(bitmap));
-    EXPECT_EQ(fromBitmap.indices.Pixels(), (std::vector<uint8_t>{5, 6, 7, 200}));
+    EXPECT_EQ(fromBitmap.indices.Pixels(), (image::GreyImage::PixelVector{5, 6, 7, 200}));
     EXPECT_EQ(fromBitmap.palette.colours[200], (Rgb8{7 * 200 % 256, 55, 200}));
     EXPECT_EQ(fromBitmap.resolution, (image::Resolution{3780, 3780}));
 }
@@ -55,7 +55,7 @@ TEST_F(PatternReaderTest, PalettePicturesKeepTheirIndicesAndPalette) {
 TEST_F(PatternReaderTest, GreyLevelsAreIndicesIntoAGreyRamp) {
     const image::IndexedImage grey =
         Read(test::EncodePng(MakePng(3, 1, PNG_COLOR_TYPE_GRAY, 16, {2442, 65535, 0})));
-    EXPECT_EQ(grey.indices.Pixels(), (std::vector<uint8_t>{10, 255, 0}));
+    EXPECT_EQ(grey.indices.Pixels(), (image::GreyImage::PixelVector{10, 255, 0}));
     EXPECT_EQ(grey.palette.count, 256);
     EXPECT_EQ(grey.palette.colours[10], (Rgb8{10, 10, 10}));
     EXPECT_EQ(grey.palette.colours[255], (Rgb8{255, 255, 255}));
@@ -64,7 +64,7 @@ TEST_F(PatternReaderTest, GreyLevelsAreIndicesIntoAGreyRamp) {
 TEST_F(PatternReaderTest, FewColoursAreKeptInTheOrderTheyFirstAppear) {
     const image::IndexedImage few = Read(test::EncodePng(
         MakePng(2, 2, PNG_COLOR_TYPE_RGB, 8, {9, 8, 7, 200, 10, 90, 9, 8, 7, 1, 2, 3})));
-    EXPECT_EQ(few.indices.Pixels(), (std::vector<uint8_t>{0, 1, 0, 2}));
+    EXPECT_EQ(few.indices.Pixels(), (image::GreyImage::PixelVector{0, 1, 0, 2}));
     EXPECT_EQ(few.palette.count, 3);
     EXPECT_EQ(few.palette.colours[0], (Rgb8{9, 8, 7}));
     EXPECT_EQ(few.palette.colours[1], (Rgb8{200, 10, 90}));

@@ -593,7 +593,7 @@ TEST(ReadRgbImage, RoundsSixteenBitSamplesToTheNearest) {
     const image::RgbImage image = image::ReadRgbImage(path);
     ASSERT_EQ(image.Width(), 5);
     ASSERT_EQ(image.Height(), 1);
-    const std::vector<image::Rgb8> expected = {
+    const image::RgbImage::PixelVector expected = {
         {0, 1, 255}, {9, 10, 0}, {255, 255, 255}, {1, 2, 3}, {0, 0, 0}};
     EXPECT_EQ(image.Pixels(), expected);
 }

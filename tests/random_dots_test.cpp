@@ -26,7 +26,7 @@ TEST(RandomDots, SameSeedSameDotsOtherSeedOtherDots) {
 // 0x6E789E6AA1B965F4 and 0x06C45D188009454F; with 256 colours a dot is the top byte.
 TEST(RandomDots, DrawsFollowSplitMix64) {
     const image::IndexedImage dots = RandomDots(256, 3, 1, 0);
-    EXPECT_EQ(dots.indices.Pixels(), (std::vector<uint8_t>{0xE2, 0x6E, 0x06}));
+    EXPECT_EQ(dots.indices.Pixels(), (image::GreyImage::PixelVector{0xE2, 0x6E, 0x06}));
 }
 
 // Every colour is used about equally often, and no two are the same.

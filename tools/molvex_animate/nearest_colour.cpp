@@ -47,8 +47,8 @@ uint8_t NearestColour::IndexOf(image::Rgb8 colour) const {
 
 image::Image<uint8_t> NearestColour::Indices(const image::RgbImage& picture) const {
     image::Image<uint8_t> indices(picture.Width(), picture.Height());
-    const std::vector<image::Rgb8>& colours = picture.Pixels();
-    std::vector<uint8_t>& out = indices.Pixels();
+    const auto& colours = picture.Pixels();
+    auto& out = indices.Pixels();
     for (size_t i = 0; i < colours.size(); ++i) out[i] = IndexOf(colours[i]);
     return indices;
 }

@@ -112,7 +112,7 @@ void ConvertPattern(const std::string& path, const std::string& to) {
     IndexedImage bitmap;
     bitmap.width = pattern.indices.Width();
     bitmap.height = pattern.indices.Height();
-    bitmap.indices = pattern.indices.Pixels();
+    bitmap.indices.assign(pattern.indices.Pixels().begin(), pattern.indices.Pixels().end());
     bitmap.resolution = Resolution{pattern.resolution.x, pattern.resolution.y};
     for (size_t i = 0; i < bitmap.palette.size(); ++i) {
         const image::Rgb8 colour = pattern.palette.colours[i];
