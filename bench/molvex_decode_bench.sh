@@ -46,6 +46,6 @@ for run in "1920x1080 0" "1920x1080 2" "1920x1080 1" "1920x4320 0"; do
     ms=$(median_ms "${command[@]}")
     kib=$(peak_kb "${command[@]}")
     printed=$("${command[@]}")
-    printf '%-10s %-8s %10s %12.1f  %s\n' "$size" "$shown" "$ms" "$(echo "$kib / 1024" | bc -l)" \
+    printf '%-10s %-8s %10s %12.1f  %s\n' "$size" "$shown" "$ms" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
         "$printed"
 done

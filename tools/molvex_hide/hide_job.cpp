@@ -18,7 +18,6 @@
 #include "platform/random.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
-#include "tools/molvex_hide/png_files.h"
 #include "tools/molvex_hide/run_ends.h"
 #include "ui/menus.h"
 #include "ui/program.h"
