@@ -33,7 +33,7 @@ stop_player() {
 }
 trap 'stop_player; e2e_end' EXIT
 
-DISPLAY=$display "$ANIMATE" --play --scene=torus --count=24 --size=320x240 --fps=10 dots:16 \
+DISPLAY=$display "$ANIMATE" --play --scene=torus --count=24 --size=320x180 --fps=10 dots:16 \
     >"$WORK/player.out" 2>"$WORK/player.err" &
 player=$!
 
@@ -46,6 +46,13 @@ until [[ -n $window_id ]]; do
     [[ -n $window_id ]] || sleep 0.1
 done
 e2e_pass "the player opened the MOLVEX window"
+
+# Frames keep their square pixels: a 16:9 frame is not stretched to the menu's 4:3.
+geometry=$(x xdotool getwindowgeometry "$window_id" | awk '/Geometry:/ { print $2 }')
+width=${geometry%x*} height=${geometry#*x}
+((width * 180 == height * 320)) ||
+    e2e_fail "the 320x180 frames are shown in a ${geometry} window, not at their own aspect"
+e2e_pass "the window keeps the frames' aspect (${geometry})"
 
 grab() { x xwd -silent -id "$window_id" -out "$1"; }
 
