@@ -265,7 +265,8 @@ TEST_F(MolvexHideConstrainedTest, NetpbmDepthMapsGiveWhatTheSamePngGives) {
     Make({"ramp.png", "pattern.bmp", "from-png.bmp"});
     Make({"ramp.pgm", "pattern.bmp", "from-pgm.bmp"});
     EXPECT_EQ(folder.Read("from-pgm.bmp"), folder.Read("from-png.bmp"));
-    Make({"--method=classic", "ramp.pgm", "pattern.bmp", "classic.bmp"});
+    // Its luminance as shifts passes the repeat: a warning, and a picture all the same.
+    EXPECT_EQ(RunTool({"--method=classic", "ramp.pgm", "pattern.bmp", "classic.bmp"}).status, 0);
     EXPECT_NE(folder.Read("from-pgm.bmp"), folder.Read("classic.bmp"));
 }
 
@@ -486,12 +487,20 @@ TEST_F(MolvexHideConstrainedTest, OutDirUsesEachDepthImagesMethod) {
     folder.Write("a.bmp", test::EncodeBitmap(depth8));
     folder.Write("b.png",
                  Grey16Png(150, 40, [](int x, int) { return static_cast<uint16_t>(x * 400); }));
+    // Each output is named with the extension of what it holds: PNG unless asked.
     Make({"--seed=9", "--out-dir", "out", "pattern.bmp", "a.bmp", "b.png"});
-    Make({"--seed=9", "a.bmp", "pattern.bmp", "a1.bmp"});
+    Make({"--seed=9", "--out-dir", "bmps", "--format=bmp", "pattern.bmp", "a.bmp", "b.png"});
+    Make({"--seed=9", "a.bmp", "pattern.bmp", "a1.png"});
     Make({"--seed=9", "b.png", "pattern.bmp", "b1.png"});
-    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.png"}));
-    EXPECT_EQ(folder.Read("out/a.bmp"), folder.Read("a1.bmp"));
+    Make({"--seed=9", "a.bmp", "pattern.bmp", "a1.bmp"});
+    Make({"--seed=9", "b.png", "pattern.bmp", "b1.bmp"});
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_EQ(Entries("bmps"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(folder.Read("out/a.png"), folder.Read("a1.png"));
     EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
+    EXPECT_EQ(folder.Read("bmps/a.bmp"), folder.Read("a1.bmp"));
+    EXPECT_EQ(folder.Read("bmps/b.bmp"), folder.Read("b1.bmp"));
+    EXPECT_EQ(Slurp("bmps/b.bmp").substr(0, 2), "BM");
     EXPECT_EQ(ReadPicture("out/b.png").info.kind, image::SampleKind::kIndexed);
 }
 

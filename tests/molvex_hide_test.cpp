@@ -95,10 +95,12 @@ std::vector<uint8_t> ToolHide(const test::TempFolder& folder, std::vector<std::s
                               const std::string& depth = "TORUS.BMP",
                               const std::string& pattern = "PT1.BMP",
                               const std::string& output = "tool.bmp") {
-    options.insert(options.end(), {depth, pattern, output});
+    // Every depth image, whatever its kind, by the menu's method.
+    options.insert(options.end(), {"--method=classic", depth, pattern, output});
     const ToolRun run = RunTool(options);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The fixtures' depths pass the repeat on purpose, as the menu draws them.
+    EXPECT_EQ(test::WithoutLinesHolding(run.err, output + ": warning: depths shift pixels"), "");
     std::vector<uint8_t> bytes = folder.Read(output);
     std::filesystem::remove(folder.Path() / output);
     return bytes;
@@ -272,8 +274,10 @@ TEST_F(MolvexHideTest, NamesAreTheFilesTheyNameOnThisSystem) {
         SCOPED_TRACE(name);
         std::filesystem::copy_file("TORUS.BMP", name);
         std::filesystem::copy_file("PT1.BMP", name + ".pattern");
-        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, name, name + ".pattern", name + ".out"), expected);
-        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "TORUS.BMP", "PT1.BMP", "x\\" + name), expected);
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, name, name + ".pattern", name + ".out.bmp"),
+                  expected);
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "TORUS.BMP", "PT1.BMP", "x\\" + name + ".BMP"),
+                  expected);
     }
 }
 
@@ -530,9 +534,10 @@ TEST_F(MolvexHideTest, PngOutputHoldsTheBitmapsPixelsAndPalette) {
               ToolHide(folder, {"--mode=0"}, "out.bmp", "PT1.BMP", "again2.bmp"));
 }
 
-// Many depth images: one output each in the folder, named after its input (so a
-// PNG gives a PNG), each the file a run on its own makes; a failing one is
-// reported and the others are still made.
+// Many depth images: one output each in the folder, named after its input with the
+// extension of its format (a PNG depth image gives a bitmap with --format=bmp), each
+// the file a run on its own makes; a failing one is reported and the others are
+// still made.
 TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
     Put("PT1.BMP", PatternSpec(64, 40));
     Put("a.bmp", EightBit(DepthPicture(80, 60)));
@@ -541,24 +546,27 @@ TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
     for (int i = 0; i < 70 * 40; ++i) grey.samples.push_back(static_cast<uint16_t>(i % 70));
     WritePng("in/b.png", grey);
 
-    const ToolRun run =
-        RunTool({"--mode=1", "--out-dir", "out", "PT1.BMP", "a.bmp", "in/missing.bmp", "in/b.png"});
+    const ToolRun run = RunTool({"--method=classic", "--mode=1", "--format=bmp", "--out-dir", "out",
+                                 "PT1.BMP", "a.bmp", "in/missing.bmp", "in/b.png"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "molvex-hide: in/missing.bmp: cannot open: No such file or directory\n");
-    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.png"}));
+    EXPECT_EQ(test::WithoutLinesHolding(run.err, "warning: depths shift pixels"),
+              "molvex-hide: in/missing.bmp: cannot open: No such file or directory\n");
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     EXPECT_EQ(folder.Read("out/a.bmp"),
               ToolHide(folder, {"--mode=1"}, "a.bmp", "PT1.BMP", "a1.bmp"));
-    ASSERT_EQ(RunTool({"--mode=1", "in/b.png", "PT1.BMP", "b1.png"}).status, 0);
-    EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
-    EXPECT_EQ(test::RowsOf(test::DecodePng("out/b.png")).size(), 40u);
+    ASSERT_EQ(RunTool({"--method=classic", "--mode=1", "in/b.png", "PT1.BMP", "b1.png"}).status, 0);
+    ASSERT_EQ(RunTool({"--method=classic", "--mode=1", "in/b.png", "PT1.BMP", "b1.bmp"}).status, 0);
+    EXPECT_EQ(folder.Read("out/b.bmp"), folder.Read("b1.bmp"));
+    EXPECT_EQ(test::RowsOf(test::DecodePng("b1.png")).size(), 40u);
 }
 
 // On a terminal a batch keeps one progress line, wiped before a message and at the
 // end; the message itself stays.
 TEST_F(MolvexHideTest, BatchShowsAProgressLineOnATerminal) {
     Put("PT1.BMP", PatternSpec(64, 40));
-    Put("a.bmp", EightBit(DepthPicture(40, 30)));
-    Put("b.bmp", EightBit(DepthPicture(40, 30)));
+    // Shallow depths: no warning joins the lines.
+    folder.Write("a.bmp", test::SimpleBitmap(40, 30, 5));
+    folder.Write("b.bmp", test::SimpleBitmap(40, 30, 5));
     int terminal = -1;
     const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
@@ -578,7 +586,7 @@ TEST_F(MolvexHideTest, BatchShowsAProgressLineOnATerminal) {
     EXPECT_EQ(shown, wipe + "[1/3] a.bmp" + wipe + "[2/3] missing.bmp" + wipe +
                          "molvex-hide: missing.bmp: cannot open: No such file or directory\r\n" +
                          wipe + "[3/3] b.bmp" + wipe);
-    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.png", "b.png"}));
 }
 
 }  // namespace

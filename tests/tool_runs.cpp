@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace molvex::test {
 
@@ -60,6 +61,17 @@ std::vector<std::string> Entries(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string WithoutLinesHolding(const std::string& text, const std::string& part) {
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        if (line.find(part) == std::string_view::npos) kept += line;
+        at = end;
+    }
+    return kept;
 }
 
 std::string Joined(const std::vector<std::string>& arguments) {

@@ -34,6 +34,9 @@ std::string Slurp(const std::string& name);
 // The names in a folder, sorted.
 std::vector<std::string> Entries(const std::filesystem::path& folder);
 
+// The text without the lines that hold part.
+std::string WithoutLinesHolding(const std::string& text, const std::string& part);
+
 // The arguments one after another, each followed by a blank: for a trace.
 std::string Joined(const std::vector<std::string>& arguments);
 

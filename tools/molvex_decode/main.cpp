@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/image_error.h"
@@ -10,6 +11,7 @@
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
+#include "tools/common/output_format.h"
 #include "tools/molvex_decode/decode_options.h"
 
 namespace {
@@ -17,6 +19,18 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+
+// The depth as an 8-bit bitmap holds it: indices over a grey ramp.
+molvex::image::IndexedImage GreyPaletteImage(molvex::image::GreyImage depth) {
+    molvex::image::IndexedImage picture;
+    picture.indices = std::move(depth);
+    picture.palette.count = 256;
+    for (int i = 0; i < 256; ++i) {
+        const auto level = static_cast<uint8_t>(i);
+        picture.palette.colours[static_cast<size_t>(i)] = {level, level, level};
+    }
+    return picture;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "molvex-decode: %s\n", message.c_str());
@@ -63,12 +77,17 @@ int main(int argc, char** argv) {
         image::PngSettings settings;
         settings.zlibLevel = 3;
         image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            image::WritePng(temporary, decoded.depth, settings);
+            if (cli::FormatNamed(line.output) == cli::PictureFormat::kBmp) {
+                image::WriteBmp(temporary, GreyPaletteImage(std::move(decoded.depth)));
+            } else {
+                image::WritePng(temporary, decoded.depth, settings);
+            }
         });
     } catch (const image::ImageError& error) {
         return Fail(error.what());
     }
-    std::printf("far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
-                decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
+    // Figures for people go to standard error; standard output is kept for pictures.
+    std::fprintf(stderr, "far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
+                 decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
     return kDone;
 }

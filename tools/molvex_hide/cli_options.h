@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/output_format.h"
 #include "tools/common/palette_option.h"
 
 namespace molvex::cli {
@@ -53,6 +54,13 @@ struct HideOptions {
     int colours = 0;  // 256: an oversampled output reduced to a palette; 0: full colour
 };
 
+// The first option given that belongs to one method only (or "a dots:N pattern"),
+// when --method is not given: the depth image's kind must choose that method.
+struct MethodClue {
+    std::string option;
+    Method method = Method::kClassic;
+};
+
 struct Job {
     std::string depth;
     std::string output;
@@ -63,7 +71,9 @@ struct CommandLine {
     std::string pattern;
     int dots = 0;        // N of a "dots:N" pattern, 0 for a pattern file
     std::string outDir;  // set for a batch
+    PictureFormat batchFormat = PictureFormat::kPng;
     std::vector<Job> jobs;
+    std::optional<MethodClue> methodClue;
     bool help = false;
     bool version = false;
 };
@@ -76,16 +86,23 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The method for a depth image of this kind: the one the options choose, else the
-// classic for indexed pictures and the constrained for grey and colour ones.
+// The method for a depth image of this kind: the one --method names, else the
+// classic for indexed pictures and the constrained for grey and colour ones. Options
+// of one method never choose it: they are refused when the kind chooses the other.
 Method MethodFor(const HideOptions& options, bool indexedDepth);
 
-// The output of one depth image in a batch: its own file name inside the folder,
-// so the extension (and with it the output's format) follows the input's.
-std::string BatchOutputName(const std::string& folder, const std::string& depth);
+// The output of one depth image in a batch: its name inside the folder, with the
+// extension of the format it is written in.
+std::string BatchOutputName(const std::string& folder, const std::string& depth,
+                            PictureFormat format);
 
-// True when the name ends in ".png", in any case: such an output is written as PNG.
+// True when the name ends in ".png", in any case: such an output is written as PNG
+// (and any other output, whose name ends in ".bmp", as a bitmap).
 bool NamesPng(const std::string& name);
+
+// For an option of the classic method refused with the constrained one: the words
+// that point to the constrained method's own option for the same work, or empty.
+std::string ConstrainedCounterpart(const std::string& option);
 
 extern const char kUsage[];
 extern const char kVersion[];

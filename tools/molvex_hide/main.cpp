@@ -107,15 +107,17 @@ class Patterns {
     std::optional<ConstrainedPattern> constrained_;
 };
 
+int BadUsage(const std::string& reason) {
+    std::fprintf(stderr, "molvex-hide: %s\nTry 'molvex-hide --help' for more information.\n",
+                 reason.c_str());
+    return kBadUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "molvex-hide: %s\nTry 'molvex-hide --help' for more information.\n",
-                     parsed.error.c_str());
-        return kBadUsage;
-    }
+    if (!parsed.error.empty()) return BadUsage(parsed.error);
     const CommandLine& line = parsed.line;
     if (line.help) {
         std::fputs(kUsage, stdout);
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         std::fputs(kVersion, stdout);
         return kDone;
     }
+    if (const std::string clash = MethodClash(line); !clash.empty()) return BadUsage(clash);
 
     InstallInterruptCleanup();
     BatchServices services;
@@ -176,6 +179,8 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services);
+                const std::string warning = ClassicShiftWarning(line.options, *depth, job.output);
+                if (!warning.empty()) Report(progress, warning);
                 if (line.options.report) {
                     progress.Clear();
                     ReportClassic(line.options, *depth, job.output);

@@ -32,16 +32,41 @@ bool IsContinuous(const std::string& path, const image::PictureInfo& info) {
     return info.bitsPerSample == 8 || StartsAsPngOrNetpbm(path);
 }
 
+// Unset when the header cannot be read.
+std::optional<bool> IsIndexedDepth(const std::string& depth) {
+    try {
+        const image::PictureReader reader(depth, kProbeLimits);
+        return !IsContinuous(depth, reader.Info());
+    } catch (const image::ImageError&) {
+        return std::nullopt;
+    }
+}
+
+const char* MethodName(Method method) {
+    return method == Method::kClassic ? "classic" : "constrained";
+}
+
 }  // namespace
 
 Method JobMethod(const HideOptions& options, const std::string& depth) {
     if (options.method) return *options.method;
-    try {
-        const image::PictureReader reader(depth, kProbeLimits);
-        return MethodFor(options, !IsContinuous(depth, reader.Info()));
-    } catch (const image::ImageError&) {
-        return Method::kClassic;
+    return MethodFor(options, IsIndexedDepth(depth).value_or(true));
+}
+
+std::string MethodClash(const CommandLine& line) {
+    if (line.options.method || !line.methodClue) return {};
+    const MethodClue& clue = *line.methodClue;
+    for (const Job& job : line.jobs) {
+        const std::optional<bool> indexed = IsIndexedDepth(job.depth);
+        if (!indexed || MethodFor(line.options, *indexed) == clue.method) continue;
+        const std::string wanted = MethodName(clue.method);
+        return clue.option + " is for the " + wanted + " method, but " + job.depth +
+               (*indexed ? " is an indexed depth image, which gets the classic one"
+                         : " is a continuous depth map, which gets the constrained one") +
+               "; give --method=" + wanted + " to use it" +
+               (*indexed ? "" : ConstrainedCounterpart(clue.option));
     }
+    return {};
 }
 
 }  // namespace molvex::cli

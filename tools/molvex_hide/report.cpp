@@ -1,5 +1,6 @@
 #include "tools/molvex_hide/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "image/picture_reader.h"
 #include "stereo/depth_rows.h"
 #include "tools/molvex_hide/report_figures.h"
+#include "tools/molvex_hide/separations.h"
 #include "ui/settings.h"
 
 namespace molvex::cli {
@@ -109,6 +111,25 @@ void ReportClassic(const HideOptions& options, const PreparedInput& depth,
         figures.decodeProblem = error.what();
     }
     Print(output, figures);
+}
+
+std::string ClassicShiftWarning(const HideOptions& options, const PreparedInput& depth,
+                                const std::string& output) {
+    const double repeat = settings.repeatScale;
+    IntendedSpan span;
+    try {
+        const int32_t width = image::PictureReader(depth.layerName, kClassicLimits).Info().width;
+        span = MeasureIntended(ClassicRows(options, depth.layerName, repeat), width);
+    } catch (const image::ImageError&) {
+        return {};  // the report, when asked for, says why the depth cannot be read back
+    }
+    const double shift =
+        std::max(std::abs(span.largest - repeat), std::abs(span.smallest - repeat));
+    if (shift < repeat) return {};
+    return output + ": warning: depths shift pixels by up to " + FormatPixels(shift) +
+           ", not less than the repeat width of " + FormatPixels(repeat) +
+           ": the picture cannot be seen in depth (lower --z-scale, or use "
+           "--method=constrained for a continuous depth map)";
 }
 
 }  // namespace molvex::cli

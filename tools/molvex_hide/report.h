@@ -20,4 +20,10 @@ void ReportConstrained(const HideOptions& options, const std::string& depth,
 void ReportClassic(const HideOptions& options, const PreparedInput& depth,
                    const std::string& output);
 
+// A classic hide whose depths shift pixels as far as the repeat width or further
+// draws no picture anyone can see: the warning, given whether or not a report is
+// asked for; or empty.
+std::string ClassicShiftWarning(const HideOptions& options, const PreparedInput& depth,
+                                const std::string& output);
+
 }  // namespace molvex::cli
