@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -560,33 +558,34 @@ TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
     EXPECT_EQ(test::RowsOf(test::DecodePng("b1.png")).size(), 40u);
 }
 
-// On a terminal a batch keeps one progress line, wiped before a message and at the
-// end; the message itself stays.
+// On a terminal a batch keeps one progress line, the file in hand of the total and,
+// once one is done, the time left; wiped before a message and at the end; the
+// message itself stays.
 TEST_F(MolvexHideTest, BatchShowsAProgressLineOnATerminal) {
     Put("PT1.BMP", PatternSpec(64, 40));
     // Shallow depths: no warning joins the lines.
     folder.Write("a.bmp", test::SimpleBitmap(40, 30, 5));
     folder.Write("b.bmp", test::SimpleBitmap(40, 30, 5));
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const char* tool = MOLVEX_BINARY_DIR "/molvex-hide";
-        execl(tool, tool, "--out-dir", "out", "PT1.BMP", "a.bmp", "missing.bmp", "b.bmp", nullptr);
-        _exit(127);
-    }
-    std::string shown;
-    char chunk[256];
-    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
-    close(terminal);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string wipe = "\r\033[K";
-    EXPECT_EQ(shown, wipe + "[1/3] a.bmp" + wipe + "[2/3] missing.bmp" + wipe +
-                         "molvex-hide: missing.bmp: cannot open: No such file or directory\r\n" +
-                         wipe + "[3/3] b.bmp" + wipe);
+    const std::vector<std::string> line = {"--out-dir", "out",         "PT1.BMP",
+                                           "a.bmp",     "missing.bmp", "b.bmp"};
+    const ToolRun run = test::RunOnTerminal("molvex-hide", line);
+    EXPECT_EQ(run.status, 1);
+    const std::string wipe = R"(\r\x1b\[K)";
+    const std::string left = "(, about [0-9]+ s left)?";
+    EXPECT_TRUE(std::regex_match(
+        run.out,
+        std::regex(wipe + R"(\[1/3\] a\.bmp)" + wipe + R"(\[2/3\] missing\.bmp)" + left + wipe +
+                   "molvex-hide: missing.bmp: cannot open: No such file or "
+                   "directory\r\n" +
+                   wipe + R"(\[3/3\] b\.bmp)" + left + wipe)))
+        << run.out;
     EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.png", "b.png"}));
+
+    // In a pipe, only the message.
+    std::filesystem::remove_all("out");
+    const ToolRun piped = RunTool(line);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "molvex-hide: missing.bmp: cannot open: No such file or directory\n");
 }
 
 }  // namespace

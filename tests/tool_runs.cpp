@@ -1,5 +1,6 @@
 #include "tests/tool_runs.h"
 
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,30 @@ ToolRun RunCommand(const std::string& command) {
 
 ToolRun RunBuilt(const std::string& program, const std::vector<std::string>& arguments) {
     return RunCommand(ToolCommand(program, arguments));
+}
+
+ToolRun RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments) {
+    const std::string path = std::string(MOLVEX_BINARY_DIR "/") + program;
+    std::vector<std::string> words = {path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ToolRun run;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) return run;
+    if (child == 0) {
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    char chunk[256];
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) run.out.append(chunk, got);
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 std::string Slurp(const std::string& name) {

@@ -28,6 +28,11 @@ ToolRun RunCommand(const std::string& command);
 // Runs a program built beside the tests (molvex-hide, molvex-decode, ...).
 ToolRun RunBuilt(const std::string& program, const std::vector<std::string>& arguments);
 
+// Runs a program built beside the tests with a pseudo-terminal as its standard
+// input, output and error: out holds everything the terminal was sent, with its
+// line ends as the terminal sends them (CR LF).
+ToolRun RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments);
+
 // The whole file, or empty when it cannot be read.
 std::string Slurp(const std::string& name);
 

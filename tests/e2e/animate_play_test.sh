@@ -67,6 +67,17 @@ while :; do
 done
 e2e_pass "the window moves: two grabs a moment apart differ"
 
+# While it plays the title names the frame shown, which moves on, and the keys.
+first_title=$(x xdotool getwindowname "$window_id")
+[[ $first_title == "MOLVEX - playing frame "*" of 0-23, depth 0.33; Space pauses, Left/Right step, +/- depth, 0-8 M O colours, Esc quits" ]] ||
+    e2e_fail "the playing window's title is '$first_title'"
+deadline=$((SECONDS + E2E_TIMEOUT))
+until [[ $(x xdotool getwindowname "$window_id") != "$first_title" ]]; do
+    sleep 0.1
+    ((SECONDS < deadline)) || e2e_fail "the playing window's title stayed '$first_title'"
+done
+e2e_pass "playing, the title names the frame shown and the keys"
+
 # grab_steady FILE: a grab once two in a row agree (the window has settled).
 grab_steady() {
     local deadline=$((SECONDS + E2E_TIMEOUT))
@@ -102,7 +113,7 @@ until grab_steady "$WORK/back.xwd" && cmp -s "$WORK/paused.xwd" "$WORK/back.xwd"
     ((SECONDS < deadline)) || e2e_fail "Left did not step back to the paused frame"
 done
 title=$(x xdotool getwindowname "$window_id")
-[[ $title == "MOLVEX - paused at frame "*" of 0-23, depth 0.33" ]] ||
+[[ $title == "MOLVEX - paused at frame "*" of 0-23, depth 0.33; Space plays, "* ]] ||
     e2e_fail "the paused window's title is '$title'"
 e2e_pass "paused, Right steps to the next frame and Left back; the title says where"
 

@@ -10,6 +10,7 @@
 #include "image/image_error.h"
 #include "image/temp_files.h"
 #include "stereo/frames.h"
+#include "tools/common/progress_line.h"
 #include "tools/molvex_animate/cli_options.h"
 #include "tools/molvex_animate/depth_frames.h"
 #include "tools/molvex_animate/failure.h"
@@ -92,8 +93,14 @@ int Run(const CommandLine& line) {
                                  options.threads, options.benchmark});
     }
     if (!NamesGif(line.output)) RefuseOverwritingInputs(frames, line, span);
-    const RenderPlan plan{span,        frames.Width(), frames.Height(), options.threads,
-                          options.fps, options.format, line.output};
+    RenderPlan plan{span,        frames.Width(), frames.Height(), options.threads,
+                    options.fps, options.format, line.output};
+    // Frames done of the span on the terminal; destroyed, and so wiped, before any
+    // message of a failure.
+    molvex::cli::ProgressLine progress(span.last - span.first + 1);
+    const std::string label = "frames of " + line.output;
+    progress.Show(0, label);
+    plan.frameWritten = [&](int frame) { progress.Show(frame - span.first + 1, label); };
     if (NamesGif(line.output)) {
         RenderGif(maker, plan);
     } else {

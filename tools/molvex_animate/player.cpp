@@ -67,6 +67,7 @@ class Player {
         int frame = settings_.span.first;
         bool paused = false;
         Show(frame, true);
+        ShowStatus(paused, frame);
         Clock::time_point due = Clock::now() + period;
         for (;;) {
             const bool wasPaused = paused;
@@ -95,15 +96,19 @@ class Player {
             due = std::max(due + period, now);
             frame = Wrapped(frame + 1, settings_.span);
             Show(frame, true);
+            ShowStatus(paused, frame);
         }
     }
 
-    // The window's title says where a paused player stands and what the depth is.
+    // The window's title says, playing or paused, which frame is shown, what the
+    // depth is and which keys do what.
     void ShowStatus(bool paused, int frame) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%s frame %d of %d-%d, depth %.2f",
-                      paused ? "paused at" : "playing from", frame, settings_.span.first,
-                      settings_.span.last, maker_.DepthOfField());
+        char line[192];
+        std::snprintf(line, sizeof line,
+                      "%s frame %d of %d-%d, depth %.2f; Space %s, Left/Right step, +/- depth, "
+                      "0-8 M O colours, Esc quits",
+                      paused ? "paused at" : "playing", frame, settings_.span.first,
+                      settings_.span.last, maker_.DepthOfField(), paused ? "plays" : "pauses");
         window_.Status(line);
     }
 

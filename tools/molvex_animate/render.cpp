@@ -35,7 +35,10 @@ void RenderGif(const FrameMaker& maker, const RenderPlan& plan) {
                 }
                 return picture;
             },
-            [&](int, stereo::Stereogram& picture) { gif.AddFrame(picture.indexed.indices); });
+            [&](int frame, stereo::Stereogram& picture) {
+                gif.AddFrame(picture.indexed.indices);
+                plan.frameWritten(frame);
+            });
         gif.Finish();
     });
 }
@@ -58,6 +61,7 @@ void RenderFolder(const FrameMaker& maker, const RenderPlan& plan) {
                 if (!png && indexed) image::WriteBmp(temporary, picture.indexed);
                 if (!png && !indexed) image::WriteBmp(temporary, picture.colour);
             });
+            plan.frameWritten(frame);
         });
 }
 

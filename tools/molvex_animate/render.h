@@ -3,6 +3,7 @@
 // frame by frame, or numbered pictures in a folder. Nothing is left half written: the
 // GIF and each picture are made under a temporary name and renamed when whole.
 
+#include <functional>
 #include <string>
 
 #include "image/image.h"
@@ -19,6 +20,8 @@ struct RenderPlan {
     int fps = 20;
     FrameFormat format = FrameFormat::kPng;
     std::string output;
+    // Told as each frame is written, in order.
+    std::function<void(int frame)> frameWritten = [](int) {};
 };
 
 // Throws ImageError naming the output (or a depth frame) that fails.

@@ -1,5 +1,6 @@
 // molvex-decode: the depth a stereogram hides, as a grey picture, white nearest.
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
 #include "tools/common/output_format.h"
+#include "tools/common/progress_line.h"
 #include "tools/molvex_decode/decode_options.h"
 
 namespace {
@@ -60,18 +62,28 @@ int main(int argc, char** argv) {
     }
 
     image::InstallInterruptCleanup();
+    // The steps of a decode that takes over a second, on the terminal; wiped before
+    // any message.
+    cli::ProgressLine progress(3, {std::chrono::seconds(1), false});
+    const auto fail = [&](const std::string& message) {
+        progress.Clear();
+        return Fail(message);
+    };
     stereo::DecodedDepth decoded;
     try {
+        progress.Show(0, "reading " + line.stereogram);
         const image::RgbImage picture = image::ReadRgbImage(line.stereogram);
+        progress.Show(1, "matching the rows of " + line.stereogram);
         decoded = stereo::DecodeStereogram(picture, line.options);
     } catch (const image::ImageError& error) {
-        return Fail(error.what());
+        return fail(error.what());
     } catch (const stereo::DecodeError& error) {
-        return Fail(line.stereogram + ": " + error.what());
+        return fail(line.stereogram + ": " + error.what());
     } catch (const std::bad_alloc&) {
-        return Fail(line.stereogram + ": too large to hold in memory");
+        return fail(line.stereogram + ": too large to hold in memory");
     }
     try {
+        progress.Show(2, "writing " + line.output);
         // Level 3 writes a 1920 x 1080 depth picture in well under half the time of
         // the default 6, for a file about a fifth larger.
         image::PngSettings settings;
@@ -84,8 +96,9 @@ int main(int argc, char** argv) {
             }
         });
     } catch (const image::ImageError& error) {
-        return Fail(error.what());
+        return fail(error.what());
     }
+    progress.Clear();
     // Figures for people go to standard error; standard output is kept for pictures.
     std::fprintf(stderr, "far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
                  decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);

@@ -77,6 +77,24 @@ std::unique_ptr<stereo::DepthRows> OpenDepthRows(const std::string& depth,
                                                         kRowsAheadPerThread * threads);
 }
 
+// The rows as the synthesis takes them, each one told.
+class CountedDepthRows : public stereo::DepthRows {
+  public:
+    CountedDepthRows(std::unique_ptr<stereo::DepthRows> rows, const RowsTaken& taken)
+        : rows_(std::move(rows)), taken_(taken) {}
+    int32_t Width() const override { return rows_->Width(); }
+    int32_t Height() const override { return rows_->Height(); }
+    void Read(float* z) override {
+        rows_->Read(z);
+        taken_(++done_, rows_->Height());
+    }
+
+  private:
+    std::unique_ptr<stereo::DepthRows> rows_;
+    const RowsTaken& taken_;
+    int32_t done_ = 0;
+};
+
 void RefuseMissingColourMap(const HideOptions& options) {
     if (options.palette != PaletteChoice::kColourMap) return;
     std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb");
@@ -134,7 +152,7 @@ ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
                                        const std::string& depth, const ConstrainedPattern& pattern,
                                        const std::string& output, BatchServices& services,
-                                       bool keepColours) {
+                                       bool keepColours, const RowsTaken& rowsTaken) {
     const bool map = options.palette == PaletteChoice::kColourMap;
     RefuseOutputOverInput(output, {{depth, "depth image"},
                                    {pattern.path, "pattern"},
@@ -147,7 +165,8 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
             const image::PictureReader header(depth, kPictureLimits);
             resolution = header.Info().resolution;
         }
-        const std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(depth, options);
+        std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(depth, options);
+        if (rowsTaken) rows = std::make_unique<CountedDepthRows>(std::move(rows), rowsTaken);
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);

@@ -5,6 +5,7 @@
 // when whole.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "image/image.h"
@@ -33,11 +34,14 @@ struct ConstrainedPicture {
     image::RgbImage colours;  // the picture as written, for decoding it back
 };
 
+// Told each time the synthesis has taken another row of the depth map.
+using RowsTaken = std::function<void(int32_t done, int32_t total)>;
+
 // Makes output from the depth map; refuses with JobFailure. The picture's colours
 // are kept in the result only when keepColours is set.
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
                                        const std::string& depth, const ConstrainedPattern& pattern,
                                        const std::string& output, BatchServices& services,
-                                       bool keepColours);
+                                       bool keepColours, const RowsTaken& rowsTaken = {});
 
 }  // namespace molvex::cli

@@ -3,16 +3,17 @@
 // and palette choice, with no menu and no window; by the constrained method it draws
 // continuous depth maps at the viewing model's separations.
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tools/common/progress_line.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
@@ -31,38 +32,44 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
-// "[3/40] name" on the terminal's last line while a batch runs, wiped before any
-// message and at the end.
-class ProgressLine {
+// On a terminal, a batch's line "[3/40] name, about 12 s left"; a single picture
+// by the constrained method that takes over a second shows its rows instead.
+class HideProgress {
   public:
-    explicit ProgressLine(size_t jobs) : jobs_(jobs), shown_(jobs > 1 && ::isatty(2)) {}
-    ~ProgressLine() { Clear(); }
-    void Show(size_t job, const std::string& name) {
-        if (!shown_) return;
-        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", job + 1, jobs_, name.c_str());
-        std::fflush(stderr);
-        dirty_ = true;
+    explicit HideProgress(size_t jobs) : single_(jobs == 1) {
+        if (jobs > 1) batch_.emplace(static_cast<int64_t>(jobs));
+    }
+    void JobStarts(size_t job, const std::string& depth) {
+        if (batch_) batch_->Show(static_cast<int64_t>(job), depth);
+    }
+    // What to tell of the rows of the single picture; nothing in a batch.
+    RowsTaken RowsOf(const std::string& output) {
+        if (!single_) return {};
+        return [this, output](int32_t done, int32_t total) {
+            std::call_once(rowsStarted_, [&] { rows_.emplace(total, kRowsSettings); });
+            rows_->Show(done, "rows of " + output);
+        };
     }
     void Clear() {
-        if (!dirty_) return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        dirty_ = false;
+        if (batch_) batch_->Clear();
+        if (rows_) rows_->Clear();
     }
 
   private:
-    size_t jobs_;
-    bool shown_;
-    bool dirty_ = false;
+    static constexpr ProgressSettings kRowsSettings{std::chrono::seconds(1), true};
+    bool single_;
+    std::optional<ProgressLine> batch_;
+    std::once_flag rowsStarted_;
+    std::optional<ProgressLine> rows_;
 };
 
-void Report(ProgressLine& progress, const std::string& message) {
+void Report(HideProgress& progress, const std::string& message) {
     progress.Clear();
     std::fprintf(stderr, "molvex-hide: %s\n", message.c_str());
 }
 
 std::optional<PreparedInput> Prepare(BatchServices& services, const std::string& path,
-                                     InputRole role, ProgressLine& progress) {
+                                     InputRole role, HideProgress& progress) {
     std::optional<PreparedInput> input;
     try {
         RunReportingEnds(services, {{path, path}},
@@ -80,7 +87,7 @@ std::optional<PreparedInput> Prepare(BatchServices& services, const std::string&
 // The pattern as each method reads it, read when a picture first needs it.
 class Patterns {
   public:
-    Patterns(const CommandLine& line, BatchServices& services, ProgressLine& progress)
+    Patterns(const CommandLine& line, BatchServices& services, HideProgress& progress)
         : line_(line), services_(services), progress_(progress) {}
 
     const PreparedInput* Classic() {
@@ -102,7 +109,7 @@ class Patterns {
   private:
     const CommandLine& line_;
     BatchServices& services_;
-    ProgressLine& progress_;
+    HideProgress& progress_;
     std::optional<PreparedInput> classic_;
     std::optional<ConstrainedPattern> constrained_;
 };
@@ -131,7 +138,7 @@ int main(int argc, char** argv) {
 
     InstallInterruptCleanup();
     BatchServices services;
-    ProgressLine progress(line.jobs.size());
+    HideProgress progress(line.jobs.size());
     // Without a seed each picture gets a palette of its own.
     const uint32_t timeSeed = services.TimeOfDaySeed();
 
@@ -149,7 +156,7 @@ int main(int argc, char** argv) {
     std::set<std::string> made;
     for (size_t i = 0; i < line.jobs.size(); ++i) {
         const Job& job = line.jobs[i];
-        progress.Show(i, job.depth);
+        progress.JobStarts(i, job.depth);
         try {
             std::error_code error;
             std::string key = std::filesystem::weakly_canonical(job.output, error).string();
@@ -164,7 +171,8 @@ int main(int argc, char** argv) {
                 if (!pattern) return kFailed;
                 const ConstrainedPicture picture =
                     MakeConstrainedFile(line.options, seed, job.depth, *pattern, job.output,
-                                        services, line.options.report);
+                                        services, line.options.report, progress.RowsOf(job.output));
+                progress.Clear();
                 if (line.options.report) {
                     progress.Clear();
                     ReportConstrained(line.options, job.depth, picture, job.output);

@@ -1,0 +1,128 @@
+// Long work shows where it stands on a terminal, and says nothing of it elsewhere:
+// the line's words, its delay, and the tools that draw it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/test_support.h"
+#include "tests/tool_runs.h"
+#include "tools/common/progress_line.h"
+
+namespace molvex {
+namespace {
+
+using test::RunBuilt;
+using test::RunOnTerminal;
+using test::ToolRun;
+
+// The unit in hand is done + 1; 10 done in 5 s leaves 30 at half a second each.
+TEST(Progress, TextNamesTheUnitInHandAndTheTimeLeft) {
+    struct Case {
+        int64_t done, total;
+        double elapsed;
+        bool estimate;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {0, 40, 3.0, true, "[1/40] a.png"},
+        {10, 40, 5.0, true, "[11/40] a.png, about 15 s left"},
+        {1, 3, 0.1, true, "[2/3] a.png, about 1 s left"},
+        {1, 100, 2.0, true, "[2/100] a.png, about 4 min left"},  // 198 s
+        {10, 40, 5.0, false, "[11/40] a.png"},
+        {40, 40, 9.0, true, "[40/40] a.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::ProgressText(c.done, c.total, c.elapsed, "a.png", c.estimate), c.text);
+    }
+}
+
+// Standard error on a pseudo-terminal of the test's own while it lives.
+class StderrOnTerminal {
+  public:
+    StderrOnTerminal() {
+        openpty(&master_, &slave_, nullptr, nullptr, nullptr);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(slave_, STDERR_FILENO);
+    }
+    ~StderrOnTerminal() {
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        close(slave_);
+        close(master_);
+    }
+    std::string Shown() {
+        std::fflush(stderr);
+        std::string shown;
+        char chunk[256];
+        for (ssize_t got; (got = read(master_, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+        return shown;
+    }
+
+  private:
+    int master_ = -1, slave_ = -1, saved_ = -1;
+};
+
+// Work that ends within the delay draws nothing; past it, the line appears without
+// another word from the work, and is wiped when the line ends.
+TEST(Progress, NothingIsDrawnWithinTheDelay) {
+    StderrOnTerminal terminal;
+    {
+        cli::ProgressLine line(3, {std::chrono::milliseconds(300), false});
+        line.Show(0, "reading st.png");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(terminal.Shown(), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(terminal.Shown(), "\r\033[K[1/3] reading st.png");
+    }
+    EXPECT_EQ(terminal.Shown(), "\r\033[K");
+    {
+        cli::ProgressLine quick(3, {std::chrono::milliseconds(300), false});
+        quick.Show(0, "reading st.png");
+        quick.Show(2, "writing depth.png");
+    }
+    EXPECT_EQ(terminal.Shown(), "");
+}
+
+// molvex-animate draws the frames written of the total, each "[N/M]" at most once and
+// in order, and wipes the line; in a pipe it writes nothing on stderr.
+TEST(Progress, AnimateShowsTheFramesOnATerminalOnly) {
+    const test::TempFolder folder;
+    const std::vector<std::string> line = {"--scene=sphere", "--count=12", "--size=96x64",
+                                           "--threads=2",    "dots:4",     "s.gif"};
+    const ToolRun shown = RunOnTerminal("molvex-animate", line);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_TRUE(std::regex_match(
+        shown.out,
+        std::regex(R"((\r\x1b\[K\[([1-9]|1[0-2])/12\] frames of s\.gif(, about \d+ s left)?)+)"
+                   R"(\r\x1b\[K)")))
+        << shown.out;
+    EXPECT_NE(shown.out.find("\r\033[K[1/12] frames of s.gif"), std::string::npos);
+    int last = 0;
+    const std::regex counter(R"(\[(\d+)/12\])");
+    for (std::sregex_iterator it(shown.out.begin(), shown.out.end(), counter), end; it != end;
+         ++it) {
+        const int frame = std::stoi((*it)[1]);
+        EXPECT_GT(frame, last);
+        last = frame;
+    }
+
+    const ToolRun piped = RunBuilt("molvex-animate", line);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.out, "");
+}
+
+}  // namespace
+}  // namespace molvex
