@@ -121,8 +121,10 @@ class Player {
             frame = Wrapped(frame + 1, settings_.span);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("%d frames of %dx%d in %.2f s: %.1f frames per second\n", kBenchmarkFrames,
-                    settings_.width, settings_.height, seconds, kBenchmarkFrames / seconds);
+        // A figure for people: standard error, as every tool's.
+        std::fprintf(stderr, "%d frames of %dx%d in %.2f s: %.1f frames per second\n",
+                     kBenchmarkFrames, settings_.width, settings_.height, seconds,
+                     kBenchmarkFrames / seconds);
         return 0;
     }
 

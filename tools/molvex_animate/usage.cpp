@@ -58,7 +58,7 @@ const char kUsage[] =
     "                        Right step, + and - change the depth, 0..8, M and O\n"
     "                        recolour as in the menu, Escape or Q ends\n"
     "  --benchmark         with --play, play 300 frames as fast as possible and print\n"
-    "                        the frames per second\n"
+    "                        the frames per second on standard error\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
