@@ -50,17 +50,26 @@ class HideProgress {
             rows_->Show(done, "rows of " + output);
         };
     }
+    // The decoding of the single picture for --report, when it takes over a second.
+    void ReportStarts(const std::string& output) {
+        if (!single_) return;
+        check_.emplace(1, kCheckSettings);
+        check_->Show(0, "decoding " + output + " back for the report");
+    }
     void Clear() {
         if (batch_) batch_->Clear();
         if (rows_) rows_->Clear();
+        check_.reset();
     }
 
   private:
     static constexpr ProgressSettings kRowsSettings{std::chrono::seconds(1), true};
+    static constexpr ProgressSettings kCheckSettings{std::chrono::seconds(1), false};
     bool single_;
     std::optional<ProgressLine> batch_;
     std::once_flag rowsStarted_;
     std::optional<ProgressLine> rows_;
+    std::optional<ProgressLine> check_;
 };
 
 void Report(HideProgress& progress, const std::string& message) {
@@ -174,8 +183,9 @@ int main(int argc, char** argv) {
                                         services, line.options.report, progress.RowsOf(job.output));
                 progress.Clear();
                 if (line.options.report) {
-                    progress.Clear();
-                    ReportConstrained(line.options, job.depth, picture, job.output);
+                    progress.ReportStarts(job.output);
+                    ReportConstrained(line.options, job.depth, picture, job.output,
+                                      [&] { progress.Clear(); });
                 }
             } else {
                 const PreparedInput* pattern = patterns.Classic();
@@ -190,8 +200,8 @@ int main(int argc, char** argv) {
                 const std::string warning = ClassicShiftWarning(line.options, *depth, job.output);
                 if (!warning.empty()) Report(progress, warning);
                 if (line.options.report) {
-                    progress.Clear();
-                    ReportClassic(line.options, *depth, job.output);
+                    progress.ReportStarts(job.output);
+                    ReportClassic(line.options, *depth, job.output, [&] { progress.Clear(); });
                 }
             }
             made.insert(key);

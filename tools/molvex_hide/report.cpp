@@ -61,14 +61,17 @@ IntendedRows ClassicRows(const HideOptions& options, const std::string& depth, d
     };
 }
 
-void Print(const std::string& output, const ReportFigures& figures) {
+void Print(const std::string& output, const ReportFigures& figures,
+           const std::function<void()>& measured) {
+    measured();
     PrintReport(stderr, output, figures);
 }
 
 }  // namespace
 
 void ReportConstrained(const HideOptions& options, const std::string& depth,
-                       const ConstrainedPicture& picture, const std::string& output) {
+                       const ConstrainedPicture& picture, const std::string& output,
+                       const std::function<void()>& measured) {
     ReportFigures figures;
     figures.far = picture.model.farSeparation;
     figures.near = picture.model.NearSeparation();
@@ -88,11 +91,11 @@ void ReportConstrained(const HideOptions& options, const std::string& depth,
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }
-    Print(output, figures);
+    Print(output, figures, measured);
 }
 
 void ReportClassic(const HideOptions& options, const PreparedInput& depth,
-                   const std::string& output) {
+                   const std::string& output, const std::function<void()>& measured) {
     ReportFigures figures;
     figures.dpi = options.dpi;
     // The hide leaves its settings behind: the repeat width as the engine used it.
@@ -110,7 +113,7 @@ void ReportClassic(const HideOptions& options, const PreparedInput& depth,
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }
-    Print(output, figures);
+    Print(output, figures, measured);
 }
 
 std::string ClassicShiftWarning(const HideOptions& options, const PreparedInput& depth,
