@@ -3,21 +3,19 @@
 // and palette choice, with no menu and no window; by the constrained method it draws
 // continuous depth maps at the viewing model's separations.
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tools/common/progress_line.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
 #include "tools/molvex_hide/hide_job.h"
+#include "tools/molvex_hide/hide_progress.h"
 #include "tools/molvex_hide/image_sources.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/method_choice.h"
@@ -31,46 +29,6 @@ using namespace molvex::cli;
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
-
-// On a terminal, a batch's line "[3/40] name, about 12 s left"; a single picture
-// by the constrained method that takes over a second shows its rows instead.
-class HideProgress {
-  public:
-    explicit HideProgress(size_t jobs) : single_(jobs == 1) {
-        if (jobs > 1) batch_.emplace(static_cast<int64_t>(jobs));
-    }
-    void JobStarts(size_t job, const std::string& depth) {
-        if (batch_) batch_->Show(static_cast<int64_t>(job), depth);
-    }
-    // What to tell of the rows of the single picture; nothing in a batch.
-    RowsTaken RowsOf(const std::string& output) {
-        if (!single_) return {};
-        return [this, output](int32_t done, int32_t total) {
-            std::call_once(rowsStarted_, [&] { rows_.emplace(total, kRowsSettings); });
-            rows_->Show(done, "rows of " + output);
-        };
-    }
-    // The decoding of the single picture for --report, when it takes over a second.
-    void ReportStarts(const std::string& output) {
-        if (!single_) return;
-        check_.emplace(1, kCheckSettings);
-        check_->Show(0, "decoding " + output + " back for the report");
-    }
-    void Clear() {
-        if (batch_) batch_->Clear();
-        if (rows_) rows_->Clear();
-        check_.reset();
-    }
-
-  private:
-    static constexpr ProgressSettings kRowsSettings{std::chrono::seconds(1), true};
-    static constexpr ProgressSettings kCheckSettings{std::chrono::seconds(1), false};
-    bool single_;
-    std::optional<ProgressLine> batch_;
-    std::once_flag rowsStarted_;
-    std::optional<ProgressLine> rows_;
-    std::optional<ProgressLine> check_;
-};
 
 void Report(HideProgress& progress, const std::string& message) {
     progress.Clear();
