@@ -124,5 +124,23 @@ TEST(Progress, AnimateShowsTheFramesOnATerminalOnly) {
     EXPECT_EQ(piped.out, "");
 }
 
+// A single picture that takes over a second (4096 x 4096 at eight times the width,
+// on one thread) shows the rows taken of the total; the same in a pipe, nothing.
+TEST(Progress, ALongSingleHideShowsItsRowsOnATerminalOnly) {
+    const test::TempFolder folder;
+    ASSERT_EQ(RunBuilt("molvex-hide-fixtures", {"."}).status, 0);
+    const std::vector<std::string> line = {"--threads=1", "--oversample=8", "scene16-4096.png",
+                                           "pattern128.png", "big.bmp"};
+    const ToolRun shown = RunOnTerminal("molvex-hide", line);
+    ASSERT_EQ(shown.status, 0) << shown.out;
+    EXPECT_TRUE(std::regex_match(
+        shown.out,
+        std::regex(R"((\r\x1b\[K\[\d+/4096\] rows of big\.bmp(, about \d+ s left)?)+\r\x1b\[K)")))
+        << shown.out;
+    const ToolRun piped = RunBuilt("molvex-hide", line);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
 }  // namespace
 }  // namespace molvex
