@@ -24,8 +24,20 @@ constexpr float kNearerBy = 1e-4f;
 constexpr float kNothing = -std::numeric_limits<float>::infinity();
 
 struct RowScratch {
+    std::vector<double> centre;
     std::vector<float> red, green, blue, z;
 };
+
+// std::ceil and std::floor are calls into the maths library on plain x86-64; these are
+// the same for the pixel positions met here (well inside int's range).
+int32_t Ceiling(double v) {
+    const auto t = static_cast<int32_t>(v);
+    return t + (v > t);
+}
+int32_t Floor(double v) {
+    const auto t = static_cast<int32_t>(v);
+    return t - (v < t);
+}
 
 void Draw(RowScratch& row, int32_t x, float z, float r, float g, float b) {
     row.z[x] = z;
@@ -40,15 +52,20 @@ void Draw(RowScratch& row, int32_t x, float z, float r, float g, float b) {
 void DrawMovedRow(const Rgb8* colours, const float* depths, const ViewingModel& model,
                   double position, int32_t width, RowScratch& row) {
     std::fill(row.z.begin(), row.z.end(), kNothing);
-    std::vector<double> centre(width);
-    for (int32_t x = 0; x < width; ++x)
-        centre[x] = x + 0.5 - position * Disparity(model, depths[x]);
+    std::vector<double>& centre = row.centre;
+    // -position * Disparity(z), with the far separation's part taken out of the loop.
+    const double far = model.Separation(0), mu = model.depthOfField;
+    const double twiceFar = 2 * model.farSeparation;
+    for (int32_t x = 0; x < width; ++x) {
+        const double muZ = mu * depths[x];
+        centre[x] = x + 0.5 - position * (far - twiceFar * (1 - muZ) / (2 - muZ));
+    }
 
     for (int32_t x = 0; x + 1 < width; ++x) {
         const double from = centre[x], to = centre[x + 1];
         if (to <= from || to - from > kWidestJoin) continue;
-        const int32_t first = std::max<int32_t>(0, static_cast<int32_t>(std::ceil(from - 0.5)));
-        const int32_t end = std::min<int32_t>(width, static_cast<int32_t>(std::ceil(to - 0.5)));
+        const int32_t first = std::max<int32_t>(0, Ceiling(from - 0.5));
+        const int32_t end = std::min<int32_t>(width, Ceiling(to - 0.5));
         for (int32_t target = first; target < end; ++target) {
             const float t = static_cast<float>((target + 0.5 - from) / (to - from));
             const float z = depths[x] + t * (depths[x + 1] - depths[x]);
@@ -59,9 +76,9 @@ void DrawMovedRow(const Rgb8* colours, const float* depths, const ViewingModel& 
         }
     }
     for (int32_t x = 0; x < width; ++x) {
-        const double at = std::floor(centre[x]);
+        const double at = centre[x];
         if (at < 0 || at >= width) continue;
-        const auto target = static_cast<int32_t>(at);
+        const int32_t target = Floor(at);
         if (row.z[target] != kNothing && depths[x] <= row.z[target] + kNearerBy) continue;
         Draw(row, target, depths[x], colours[x].r, colours[x].g, colours[x].b);
     }
@@ -96,7 +113,7 @@ void FillGaps(int32_t width, RowScratch& row) {
 }
 
 uint8_t Channel(float value) {
-    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
 }  // namespace
@@ -114,6 +131,7 @@ image::RgbImage RenderView(const image::RgbImage& picture, const image::Image<fl
     const int workers = ThreadCount(threads);
     std::vector<RowScratch> scratch(workers);
     for (RowScratch& row : scratch) {
+        row.centre.resize(width);
         row.red.resize(width);
         row.green.resize(width);
         row.blue.resize(width);
