@@ -14,6 +14,7 @@
 #include "stereo/depth_rows.h"
 #include "stereo/stereo_pair.h"
 #include "stereo/stereo_views.h"
+#include "tools/common/output_format.h"
 #include "tools/molvex_pair/pair_options.h"
 
 namespace {
@@ -41,16 +42,9 @@ std::string SizeOf(int32_t width, int32_t height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-bool NamesBitmap(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string extension = path.substr(path.size() - 4);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".bmp";
-}
-
 void WritePicture(const std::string& path, const image::RgbImage& picture) {
     image::WriteAtomically(path, [&](const std::string& temporary) {
-        if (NamesBitmap(path)) {
+        if (cli::FormatNamed(path) == cli::PictureFormat::kBmp) {
             image::WriteBmp(temporary, picture);
         } else {
             image::PngSettings settings;
