@@ -152,10 +152,14 @@ TEST_F(MolvexHideConstrainedTest, BadValuesAndClashingOptionsAreUsageErrors) {
         {{"--dpi=300", "--eye-separation=2.5in", "--repeat=90"},
          "p.bmp",
          "--repeat and --eye-separation both set the repeat width; give one"},
-        {{"--repeat=97.5"},
+        {{"--method=classic", "--repeat=97.5"},
          "p.bmp",
-         "--repeat takes a fraction of a pixel only with "
-         "--method=constrained"},
+         "--repeat=97.5 (a fraction of a pixel) is for the constrained method, not "
+         "--method=classic"},
+        {{"--repeat=97.5", "--z-scale=1"},
+         "p.bmp",
+         "--z-scale is for the classic method and --repeat=97.5 (a fraction of a pixel) for the "
+         "constrained one; give the options of one method"},
         {{"--repeat=0.5", "--method=constrained"},
          "p.bmp",
          "--repeat wants a whole number, or with the constrained method a number from 1 to "

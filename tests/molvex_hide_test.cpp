@@ -291,7 +291,7 @@ TEST_F(MolvexHideTest, BadUsageEndsWithStatus2AndAHint) {
         {"--palette=random:9", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--palette=grey", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--z-scale", ".5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
-        {"--repeat=1.5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--method=classic", "--repeat=1.5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--seed=-1", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--invert=yes", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--bogus", "TORUS.BMP", "PT1.BMP", "a.bmp"},

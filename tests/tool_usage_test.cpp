@@ -72,6 +72,9 @@ TEST(ToolUsage, LinesThatCannotBeMeantAsTypedAreRefusedWithStatus2) {
         {"molvex-hide",
          {"indexed.bmp", "dots:8", "out.png"},
          "a dots:N pattern" + constrainedWanted},
+        {"molvex-hide",
+         {"--repeat=37.5", "indexed.bmp", "pattern.bmp", "out.png"},
+         "--repeat=37.5 (a fraction of a pixel)" + constrainedWanted},
         // A batch is refused whole when one of its depth images gets the other method.
         {"molvex-hide",
          {"--z-scale=0.5", "--out-dir", "out", "pattern.bmp", "indexed.bmp", "grey.png"},
@@ -102,6 +105,14 @@ TEST(ToolUsage, LinesThatCannotBeMeantAsTypedAreRefusedWithStatus2) {
         EXPECT_EQ(test::Entries("."),
                   (std::vector<std::string>{"grey.png", "indexed.bmp", "pattern.bmp"}));
     }
+    // The options of the method a depth image gets by its kind need no --method.
+    for (const std::string option : {"--repeat=37.5", "--oversample=2", "--near=black"}) {
+        const ToolRun run = RunBuilt("molvex-hide", {option, "grey.png", "pattern.bmp", "c.png"});
+        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
+    }
+    const ToolRun classic =
+        RunBuilt("molvex-hide", {"--z-scale=2", "indexed.bmp", "pattern.bmp", "c.png"});
+    EXPECT_EQ(classic.status, 0) << classic.err;
 }
 
 // Index d at z-scale 1 shifts a pixel by d; the repeat is the pattern's width, 40.

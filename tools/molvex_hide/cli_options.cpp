@@ -149,12 +149,6 @@ std::string SettleMethod(const MethodClues& clues, CommandLine& line) {
         line.methodClue = {clues.constrained, Method::kConstrained};
     const std::optional<Method> implied =
         named ? named : (line.methodClue ? std::optional(line.methodClue->method) : std::nullopt);
-    // A fraction of a pixel is no repeat the classic method can draw; it is refused
-    // here too when nothing calls for the constrained method, so that the same line
-    // never works for one input and not another in a batch.
-    if (options.repeatWidth && !options.repeat && implied != Method::kConstrained) {
-        return "--repeat takes a fraction of a pixel only with --method=constrained";
-    }
     if (implied == Method::kConstrained && options.repeat &&
         (*options.repeat < kFewestRepeat || *options.repeat > kMostRepeat)) {
         return RepeatWanted(std::to_string(*options.repeat));
@@ -202,8 +196,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     bool formatGiven = false;
     std::vector<std::string> files;
     MethodClues clues;
+    std::string repeatTyped;
     const auto handle = [&](std::string_view option, const std::string& value) {
         std::string error = Apply(option, value, line, outDir, formatGiven);
+        if (option == "repeat") repeatTyped = value;
         const Scope scope = ScopeOf(option);
         std::string& clue = scope == Scope::kClassic ? clues.classic : clues.constrained;
         if (error.empty() && scope != Scope::kBoth && clue.empty())
@@ -225,6 +221,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             line.dots = *dots;
             if (clues.constrained.empty()) clues.constrained = "a dots:N pattern";
         }
+    }
+    // A fraction of a pixel is no repeat the classic method can draw: such a repeat
+    // belongs to the constrained method as its own options do.
+    const HideOptions& options = line.options;
+    if (options.repeatWidth && !options.repeat && clues.constrained.empty()) {
+        clues.constrained = "--repeat=" + repeatTyped + " (a fraction of a pixel)";
     }
     if (std::string error = SettleMethod(clues, line); !error.empty()) {
         result.error = error;
