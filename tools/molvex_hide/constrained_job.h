@@ -5,13 +5,13 @@
 // when whole.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "image/image.h"
 #include "stereo/constrained_synthesis.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
+#include "tools/molvex_hide/rows_taken.h"
 
 namespace molvex::cli {
 
@@ -34,11 +34,9 @@ struct ConstrainedPicture {
     image::RgbImage colours;  // the picture as written, for decoding it back
 };
 
-// Told each time the synthesis has taken another row of the depth map.
-using RowsTaken = std::function<void(int32_t done, int32_t total)>;
-
 // Makes output from the depth map; refuses with JobFailure. The picture's colours
-// are kept in the result only when keepColours is set.
+// are kept in the result only when keepColours is set. rowsTaken, when set, is told
+// each time the synthesis has taken another row of the depth map.
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
                                        const std::string& depth, const ConstrainedPattern& pattern,
                                        const std::string& output, BatchServices& services,

@@ -1,5 +1,6 @@
 #include "tools/molvex_hide/hide_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,7 +107,7 @@ void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std:
 
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,
-                    BatchServices& services) {
+                    BatchServices& services, const RowsTaken& rowsMade) {
     RefuseClash(options, depth, pattern, output);
     const bool png = NamesPng(output);
     // The output is made under a temporary name beside it and renamed when whole.
@@ -166,6 +167,13 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         int driver = 0, mode = 0;
         InitGraph(driver, mode, "");
 
+        // The engine looks for Escape once after each row it writes: each look is a
+        // row made.
+        int32_t rowsDone = 0;
+        if (rowsMade) {
+            services.OnKeyLook(
+                [&] { rowsMade(std::min(++rowsDone, info.biHeight), info.biHeight); });
+        }
         ByteFile outputFile;
         made = BuildHiddenRows(settings.inputName, settings.patternName, settings.outputName,
                                outputFile, HideScreen::kUnseen, options.caption);
@@ -173,6 +181,7 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         CompleteHiddenFile(outputFile, made);
         CloseGraph();
     });
+    services.OnKeyLook({});
 
     if (png) WritePngOf(bitmap, made, finalTemp.Path(), output);
     finalTemp.CommitTo(output);

@@ -1,7 +1,7 @@
 #pragma once
 // What molvex-hide shows of its work on a terminal: a batch's line, "[3/40] name,
-// about 12 s left"; for a single picture by the constrained method that takes over
-// a second, its rows instead, and the decoding for --report.
+// about 12 s left"; for a single picture that takes over a second, its rows
+// instead, and the decoding for --report.
 
 #include <cstddef>
 #include <mutex>

@@ -154,7 +154,8 @@ int main(int argc, char** argv) {
                     status = kFailed;
                     continue;
                 }
-                MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services);
+                MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services,
+                               progress.RowsOf(job.output));
                 const std::string warning = ClassicShiftWarning(line.options, *depth, job.output);
                 if (!warning.empty()) Report(progress, warning);
                 if (line.options.report) {

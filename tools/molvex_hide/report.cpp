@@ -1,6 +1,5 @@
 #include "tools/molvex_hide/report.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "image/image_error.h"
 #include "image/picture_reader.h"
 #include "stereo/depth_rows.h"
+#include "tools/molvex_hide/depth_bytes.h"
 #include "tools/molvex_hide/report_figures.h"
 #include "tools/molvex_hide/separations.h"
 #include "ui/settings.h"
@@ -118,16 +118,12 @@ void ReportClassic(const HideOptions& options, const PreparedInput& depth,
 
 std::string ClassicShiftWarning(const HideOptions& options, const PreparedInput& depth,
                                 const std::string& output) {
+    // Every depth byte shifts its pixel by DepthOf(byte), nearer or farther: the
+    // largest byte gives the largest shift.
+    const std::optional<uint8_t> largest = LargestDepthByte(depth.layerName);
+    if (!largest) return {};  // the report, when asked for, says why it cannot be read
     const double repeat = settings.repeatScale;
-    IntendedSpan span;
-    try {
-        const int32_t width = image::PictureReader(depth.layerName, kClassicLimits).Info().width;
-        span = MeasureIntended(ClassicRows(options, depth.layerName, repeat), width);
-    } catch (const image::ImageError&) {
-        return {};  // the report, when asked for, says why the depth cannot be read back
-    }
-    const double shift =
-        std::max(std::abs(span.largest - repeat), std::abs(span.smallest - repeat));
+    const double shift = DepthOf(*largest, options.zScale);
     if (shift < repeat) return {};
     return output + ": warning: depths shift pixels by up to " + FormatPixels(shift) +
            ", not less than the repeat width of " + FormatPixels(repeat) +
