@@ -16,6 +16,9 @@
 #include "tests/test_support.h"
 #include "tests/tool_runs.h"
 #include "tools/common/progress_line.h"
+#include "tools/molvex_hide/batch_services.h"
+#include "tools/molvex_hide/hide_job.h"
+#include "tools/molvex_hide/image_sources.h"
 
 namespace molvex {
 namespace {
@@ -140,6 +143,29 @@ TEST(Progress, ALongSingleHideShowsItsRowsOnATerminalOnly) {
     const ToolRun piped = RunBuilt("molvex-hide", line);
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
+}
+
+// The classic engine's rows are told as it makes them: each of the 37 rows once, in
+// order, of a total of 37; a job without a listener is told nothing.
+TEST(Progress, TheClassicEngineTellsEachRowItMakes) {
+    const test::TempFolder folder;
+    test::WriteDriverFile(folder);
+    folder.Write("depth.bmp", test::SimpleBitmap(50, 37, 3));
+    folder.Write("pattern.bmp", test::SimpleBitmap(40, 10, 1));
+    const cli::PreparedInput depth = cli::PrepareInput("depth.bmp", cli::InputRole::kDepth);
+    const cli::PreparedInput pattern = cli::PrepareInput("pattern.bmp", cli::InputRole::kPattern);
+    cli::BatchServices services;
+    std::vector<std::pair<int32_t, int32_t>> told;
+    cli::MakeHiddenFile({}, 1, depth, pattern, "out.bmp", services,
+                        [&](int32_t done, int32_t total) { told.emplace_back(done, total); });
+    ASSERT_EQ(told.size(), 37u);
+    for (int32_t row = 0; row < 37; ++row) {
+        EXPECT_EQ(told[static_cast<size_t>(row)], std::make_pair(row + 1, 37));
+    }
+    told.clear();
+    cli::MakeHiddenFile({}, 1, depth, pattern, "again.bmp", services);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(folder.Read("out.bmp"), folder.Read("again.bmp"));
 }
 
 }  // namespace
