@@ -54,7 +54,7 @@ const char kUsage[] =
     "                        standard error\n"
     "  --out-dir=DIR       make one output per DEPTH in DIR, named after it with the\n"
     "                        extension of its format\n"
-    "  --format=F          png (the default) or bmp: the format of --out-dir's outputs\n"
+    "  --format=F          png (the default) or bmp: the format of --out-dir outputs\n"
     "Classic method:\n"
     "  --z-scale=X         depth multiplier, 0 to 2 (default 1)\n"
     "  --symmetry=KIND     ltr, symm or rtl (default symm)\n"
