@@ -5,7 +5,7 @@
 #                      tests in a real terminal and window, the sanitizer build and
 #                      the fuzzers
 #   ./test.sh --quick  the build and the unit and whole-program tests only
-# MOLVEX_TEST_JOBS sets how many tests run at once (default every core).
+# MOLVEX_JOBS sets how many compilers and tests run at once (default every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,7 +18,7 @@ case ${1:-} in
         exit 2
         ;;
 esac
-jobs=${MOLVEX_TEST_JOBS:-$(nproc)}
+jobs=${MOLVEX_JOBS:-$(nproc)}
 logs=build/test-logs
 mkdir -p "$logs"
 passed=0

@@ -20,7 +20,7 @@ done
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMOLVEX_FUZZERS=ON -DMOLVEX_TESTS=OFF -DMOLVEX_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzzer}"
+cmake --build "$build" -j"${MOLVEX_JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzzer}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -3,6 +3,7 @@
 # Usage: scripts/setup.sh [--target NAME]... [build-dir] [extra cmake arguments...]
 #   --target NAME  builds only NAME (and what it needs); may be given more than once.
 #                  Without it everything is built.
+# MOLVEX_JOBS: how many compilers run at once (default every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,4 +43,4 @@ if [[ -f $cache ]]; then
     fi
 fi
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}
+cmake --build "$build_dir" -j"${MOLVEX_JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}
