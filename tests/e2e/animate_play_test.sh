@@ -42,7 +42,7 @@ deadline=$((SECONDS + E2E_TIMEOUT))
 until [[ -n $window_id ]]; do
     kill -0 "$player" 2>/dev/null || e2e_fail "the player ended early: $(cat "$WORK/player.err")"
     ((SECONDS < deadline)) || e2e_fail "no window titled MOLVEX on $display"
-    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX$' 2>/dev/null | head -n1 || true)
+    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX( - |$)' 2>/dev/null | head -n1 || true)
     [[ -n $window_id ]] || sleep 0.1
 done
 e2e_pass "the player opened the MOLVEX window"
@@ -180,7 +180,7 @@ window_id=
 deadline=$((SECONDS + E2E_TIMEOUT))
 until [[ -n $window_id ]]; do
     ((SECONDS < deadline)) || e2e_fail "no window for the second player"
-    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX$' 2>/dev/null | head -n1 || true)
+    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX( - |$)' 2>/dev/null | head -n1 || true)
     [[ -n $window_id ]] || sleep 0.1
 done
 x xdotool windowfocus --sync "$window_id"
