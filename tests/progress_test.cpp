@@ -46,6 +46,16 @@ TEST(Progress, TextNamesTheUnitInHandAndTheTimeLeft) {
     for (const Case& c : cases) {
         EXPECT_EQ(cli::ProgressText(c.done, c.total, c.elapsed, "a.png", c.estimate), c.text);
     }
+    // Within a width the label loses its start, one column kept free: "[11/40] " is
+    // 8 columns and ", about 15 s left" 17, so 30 columns leave 4 for the label (the
+    // ellipsis and its last character) and 36 leave 10.
+    const std::string label = "stereograms/very-long-name.png";
+    EXPECT_EQ(cli::ProgressText(10, 40, 5.0, label, true, 30), "[11/40] ...g, about 15 s left");
+    EXPECT_EQ(cli::ProgressText(10, 40, 5.0, label, true, 36),
+              "[11/40] ...ame.png, about 15 s left");
+    EXPECT_EQ(cli::ProgressText(10, 40, 5.0, label, true, 80),
+              "[11/40] " + label + ", about 15 s left");
+    EXPECT_EQ(cli::ProgressText(10, 40, 5.0, label, true, 20), "[11/40] , about 15 s left");
 }
 
 // Standard error on a pseudo-terminal of the test's own while it lives.

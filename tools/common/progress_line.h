@@ -14,9 +14,11 @@
 namespace molvex::cli {
 
 // The line's text: the unit in hand is done + 1 of total; the time left, when
-// estimated, is the time so far shared over the units done, once one is.
+// estimated, is the time so far shared over the units done, once one is. Within
+// columns (0: any length) the label loses its start, so that the line never wraps,
+// which would leave every redraw on a line of its own.
 std::string ProgressText(int64_t done, int64_t total, double elapsedSeconds,
-                         const std::string& label, bool estimate = true);
+                         const std::string& label, bool estimate = true, size_t columns = 0);
 
 struct ProgressSettings {
     // Nothing is drawn before this has passed: work that ends sooner says nothing.
