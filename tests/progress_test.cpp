@@ -8,15 +8,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/test_pngs.h"
 #include "tests/test_support.h"
 #include "tests/tool_runs.h"
 #include "tools/common/progress_line.h"
 #include "tools/molvex_hide/batch_services.h"
+#include "tools/molvex_hide/constrained_job.h"
 #include "tools/molvex_hide/hide_job.h"
 #include "tools/molvex_hide/image_sources.h"
 
@@ -137,22 +140,51 @@ TEST(Progress, AnimateShowsTheFramesOnATerminalOnly) {
     EXPECT_EQ(piped.out, "");
 }
 
-// A single picture that takes over a second (4096 x 4096 at eight times the width,
-// on one thread) shows the rows taken of the total; the same in a pipe, nothing.
-TEST(Progress, ALongSingleHideShowsItsRowsOnATerminalOnly) {
+// A single picture whose check for --report takes over a second (decoding 4096 x
+// 4096 back on one thread, over separations from 128 down to 23.3 px at a depth of
+// field of 0.9) says so on a terminal, and wipes the line before the report; in a
+// pipe the report alone.
+TEST(Progress, ALongCheckForTheReportShowsOnATerminalOnly) {
     const test::TempFolder folder;
     ASSERT_EQ(RunBuilt("molvex-hide-fixtures", {"."}).status, 0);
-    const std::vector<std::string> line = {"--threads=1", "--oversample=8", "scene16-4096.png",
-                                           "pattern128.png", "big.bmp"};
+    const std::vector<std::string> line = {"--threads=1",      "--report",       "--depth=0.9",
+                                           "scene16-4096.png", "pattern128.png", "big.bmp"};
     const ToolRun shown = RunOnTerminal("molvex-hide", line);
     ASSERT_EQ(shown.status, 0) << shown.out;
     EXPECT_TRUE(std::regex_match(
-        shown.out,
-        std::regex(R"((\r\x1b\[K\[\d+/4096\] rows of big\.bmp(, about \d+ s left)?)+\r\x1b\[K)")))
+        shown.out, std::regex(R"((\r\x1b\[K\[\d+/4096\] rows of big\.bmp(, about \d+ s left)?)*)"
+                              R"(\r\x1b\[K\[1/1\] decoding big\.bmp back for the report)"
+                              R"(\r\x1b\[Kbig\.bmp: far separation 128\.0 px, [^\x1b]*)")))
         << shown.out;
     const ToolRun piped = RunBuilt("molvex-hide", line);
     EXPECT_EQ(piped.status, 0);
-    EXPECT_EQ(piped.err, "");
+    EXPECT_TRUE(piped.err.starts_with("big.bmp: far separation 128.0 px, ")) << piped.err;
+    EXPECT_EQ(piped.err.find('\r'), std::string::npos);
+}
+
+// The constrained synthesis tells each row of the depth map it takes, in order, of
+// the map's height.
+TEST(Progress, TheConstrainedSynthesisTellsEachRowItTakes) {
+    const test::TempFolder folder;
+    // Wider than random dots' repeat of 128.
+    test::PngFixture grey = test::MakePng(200, 23, PNG_COLOR_TYPE_GRAY, 16);
+    for (int i = 0; i < 200 * 23; ++i) grey.samples.push_back(static_cast<uint16_t>(i * 31));
+    folder.Write("depth.png", test::EncodePng(grey));
+    cli::HideOptions options;
+    options.threads = 3;  // the rows are read ahead on a thread of their own
+    const cli::ConstrainedPattern dots = cli::LoadConstrainedPattern("", 4);
+    cli::BatchServices services;
+    std::vector<std::pair<int32_t, int32_t>> told;
+    std::mutex lock;
+    cli::MakeConstrainedFile(options, 1, "depth.png", dots, "out.png", services, false,
+                             [&](int32_t done, int32_t total) {
+                                 const std::lock_guard<std::mutex> hold(lock);
+                                 told.emplace_back(done, total);
+                             });
+    ASSERT_EQ(told.size(), 23u);
+    for (int32_t row = 0; row < 23; ++row) {
+        EXPECT_EQ(told[static_cast<size_t>(row)], std::make_pair(row + 1, 23));
+    }
 }
 
 // The classic engine's rows are told as it makes them: each of the 37 rows once, in
