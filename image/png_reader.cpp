@@ -19,6 +19,19 @@ constexpr int kPasses = 7;
 // Text and other chunks that libpng keeps are capped, so that a small file cannot
 // ask for a large allocation that way.
 constexpr png_alloc_size_t kMostChunkBytes = 1 << 20;
+// The ancillary chunks libpng would read into memory, none of which a picture here
+// needs. libpng only warns when one declares more than kMostChunkBytes and then
+// allocates it all (a 44-byte file could cost 2 GB), so they are passed over
+// unread instead; pHYs, of a fixed 9 bytes, is the one kept.
+constexpr png_byte kSkippedChunks[] = {
+    'b',  'K',  'G',  'D',  '\0', 'c',  'H',  'R',  'M',  '\0', 'e',  'X',  'I',  'f',  '\0', 'g',
+    'A',  'M',  'A',  '\0', 'h',  'I',  'S',  'T',  '\0', 'i',  'C',  'C',  'P',  '\0', 'i',  'T',
+    'X',  't',  '\0', 'o',  'F',  'F',  's',  '\0', 'p',  'C',  'A',  'L',  '\0', 's',  'B',  'I',
+    'T',  '\0', 's',  'C',  'A',  'L',  '\0', 's',  'P',  'L',  'T',  '\0', 's',  'R',  'G',  'B',
+    '\0', 't',  'E',  'X',  't',  '\0', 't',  'I',  'M',  'E',  '\0', 'z',  'T',  'X',  't',  '\0',
+};
+constexpr int kSkippedChunkCount = sizeof kSkippedChunks / 5;
+static_assert(sizeof kSkippedChunks % 5 == 0, "each name is four letters and a zero");
 
 // libpng reports errors by a long jump. Each call that may fail runs in a wrapper of
 // its own that holds nothing that needs destroying, so the jump lands there and the
@@ -105,6 +118,9 @@ PngFormat::PngFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
     if (!state_.info) FailImage(source_->Name(), "out of memory");
     png_set_read_fn(state_.png, source_.get(), OnPngReadBytes);
     png_set_chunk_malloc_max(state_.png, kMostChunkBytes);
+    png_set_keep_unknown_chunks(state_.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(state_.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                kSkippedChunkCount);
     // libpng's own size limits are lifted so that ours, checked below, give the
     // message.
     png_set_user_limits(state_.png, 0x7FFFFFFF, 0x7FFFFFFF);

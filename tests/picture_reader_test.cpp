@@ -544,7 +544,7 @@ TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
         {"short bitmap", shortBitmap, "test: the file ends before its last row"},
         {"short headers", Bytes(shortBitmap.begin(), shortBitmap.begin() + 30),
          "test: the file ends in its headers"},
-        {"not a bitmap", notBitmap, "test: not a PNG file or a Windows bitmap"},
+        {"not a bitmap", notBitmap, "test: not a picture (PNG, JPEG, WebP, Windows bitmap or netpbm)"},
         {"RLE cut short", test::EncodeBitmap(rle),
          "test: the file ends inside its compressed pixels"},
         {"64 bits", test::EncodeBitmap(deep), "test: 64 bits per pixel"},
