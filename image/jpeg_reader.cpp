@@ -8,13 +8,15 @@
 // progressive file may not have more scans than any encoder writes, as each scan
 // costs a pass over the whole picture.
 
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// jpeglib.h uses FILE and size_t without declaring them.
+#include <jpeglib.h>
 
 #include "image/image_error.h"
 #include "image/picture_format.h"
