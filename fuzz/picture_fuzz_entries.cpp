@@ -26,9 +26,10 @@ void Holds(bool holds, const char* promise) {
 }
 
 // Large enough for every layout and the suite's pictures, small enough that a
-// header's claim cannot make a whole-picture buffer (run-length or interlaced)
-// outgrow the fuzzer's memory.
-constexpr image::ReadLimits kFuzzLimits{2048, 2048};
+// header's claim cannot make a whole-picture buffer (run-length, WebP) outgrow the
+// fuzzer's memory; a tall interlaced PNG is gathered in several bands, so that
+// reading it again from its start is fuzzed too.
+constexpr image::ReadLimits kFuzzLimits{2048, 2048, size_t{1} << 20};
 
 constexpr int32_t kMostReductionSide = 64;
 

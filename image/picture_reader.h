@@ -27,6 +27,9 @@ struct PictureInfo {
 struct ReadLimits {
     int32_t maxWidth = 16384;
     int32_t maxHeight = 16384;
+    // An interlaced PNG's rows are gathered in bands of at most this many bytes; a
+    // picture needing more is read from its start again for each further band.
+    size_t mostGatheredBytes = size_t{384} << 20;
 };
 
 class ByteSource;

@@ -59,8 +59,8 @@ Picture ReadBytes(Bytes bytes, image::ReadLimits limits = {}) {
 }
 
 // Every row of a grey picture through ReadGreyRow, top first.
-Samples ReadGreyRows(Bytes bytes) {
-    PictureReader reader(std::move(bytes), "test");
+Samples ReadGreyRows(Bytes bytes, image::ReadLimits limits = {}) {
+    PictureReader reader(std::move(bytes), "test", limits);
     Samples grey, row(static_cast<size_t>(reader.Info().width));
     for (int32_t y = 0; y < reader.Info().height; ++y) {
         reader.ReadGreyRow(row.data());
@@ -206,7 +206,8 @@ TEST(PictureReaderPng, EveryColourTypeAndDepthGivesSixteenBitRows) {
 }
 
 // The seven passes of an interlaced file land where they belong, also in pictures
-// so small that some passes are empty.
+// so small that some passes are empty, and also when the even rows are gathered a
+// band at a time (one even row, or three), the file read again for each band.
 TEST(PictureReaderPng, InterlacedRowsComeTopFirstInPlace) {
     for (const auto& [width, height] : {std::pair{10, 9}, std::pair{3, 2}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
@@ -225,9 +226,18 @@ TEST(PictureReaderPng, InterlacedRowsComeTopFirstInPlace) {
             }
         }
         grey.interlaced = rgb16.interlaced = true;
-        EXPECT_EQ(ReadBytes(test::EncodePng(grey)).rgb, greyRows);
-        EXPECT_EQ(ReadGreyRows(test::EncodePng(grey)), Reds(greyRows));
-        EXPECT_EQ(ReadBytes(test::EncodePng(rgb16)).rgb, rgbRows);
+        for (const size_t evenRows : {size_t{0}, size_t{1}, size_t{3}}) {
+            SCOPED_TRACE("even rows gathered: " + std::to_string(evenRows));
+            const auto limits = [&](size_t rowBytes) {
+                image::ReadLimits limits;
+                if (evenRows > 0) limits.mostGatheredBytes = evenRows * rowBytes;
+                return limits;
+            };
+            const auto greyWidth = static_cast<size_t>(width);
+            EXPECT_EQ(ReadBytes(test::EncodePng(grey), limits(greyWidth)).rgb, greyRows);
+            EXPECT_EQ(ReadGreyRows(test::EncodePng(grey), limits(greyWidth)), Reds(greyRows));
+            EXPECT_EQ(ReadBytes(test::EncodePng(rgb16), limits(6 * greyWidth)).rgb, rgbRows);
+        }
     }
 }
 
@@ -544,7 +554,8 @@ TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
         {"short bitmap", shortBitmap, "test: the file ends before its last row"},
         {"short headers", Bytes(shortBitmap.begin(), shortBitmap.begin() + 30),
          "test: the file ends in its headers"},
-        {"not a bitmap", notBitmap, "test: not a picture (PNG, JPEG, WebP, Windows bitmap or netpbm)"},
+        {"not a bitmap", notBitmap,
+         "test: not a picture (PNG, JPEG, WebP, Windows bitmap or netpbm)"},
         {"RLE cut short", test::EncodeBitmap(rle),
          "test: the file ends inside its compressed pixels"},
         {"64 bits", test::EncodeBitmap(deep), "test: 64 bits per pixel"},
