@@ -16,6 +16,7 @@
 #include <vector>
 
 // jpeglib.h uses FILE and size_t without declaring them.
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "image/image_error.h"
@@ -66,9 +67,16 @@ extern "C" void OnJpegError(j_common_ptr cinfo) {
     Jump(StateOf(cinfo), message);
 }
 
-// Warnings (a few stray bytes between markers, common in files from the web) leave
-// the picture readable; they are not shown.
-extern "C" void OnJpegMessage(j_common_ptr, int) {}
+// Most warnings (a few stray bytes between markers, common in files from the web)
+// leave the picture readable, and are not shown. But compressed data that end
+// before the picture's last block are a file cut short, and would otherwise let a
+// file of a few bytes claim, and cost the work of, 16384 x 16384 pixels.
+extern "C" void OnJpegMessage(j_common_ptr cinfo, int level) {
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)) {
+        Jump(StateOf(cinfo), "the file ends too early");
+    }
+}
 
 extern "C" void OnJpegProgress(j_common_ptr cinfo) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
