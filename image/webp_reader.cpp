@@ -10,6 +10,7 @@
 
 #include "image/image_error.h"
 #include "image/picture_format.h"
+#include "image/unfilled_allocator.h"
 
 namespace molvex::image {
 
@@ -45,7 +46,9 @@ class WebpFormat final : public PictureReader::Format {
     std::string name_;
     PictureInfo info_;
     int32_t rowsRead_ = 0;
-    std::vector<uint8_t> pixels_;
+    // Left unwritten until libwebp decodes into it: a file that fails early has
+    // touched little of a large picture's memory.
+    std::vector<uint8_t, UnfilledAllocator<uint8_t>> pixels_;
 };
 
 WebpFormat::WebpFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
