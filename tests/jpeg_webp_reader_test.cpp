@@ -128,6 +128,25 @@ Bytes WithJpegSize(Bytes file, int width, int height) {
     return file;
 }
 
+// The first scan (its SOS segment and data, up to the next marker) repeated: each
+// copy is one more scan for the decoder, which only warns of the odd progression.
+Bytes WithFirstScanRepeated(const Bytes& file, int copies) {
+    size_t start = 0;
+    while (start + 1 < file.size() && !(file[start] == 0xFF && file[start + 1] == 0xDA)) ++start;
+    size_t end = start + 2;
+    while (end + 1 < file.size() &&
+           !(file[end] == 0xFF && file[end + 1] != 0 && (file[end + 1] & 0xF8) != 0xD0)) {
+        ++end;
+    }
+    Bytes repeated(file.begin(), file.begin() + static_cast<ptrdiff_t>(end));
+    for (int i = 0; i < copies; ++i) {
+        repeated.insert(repeated.end(), file.begin() + static_cast<ptrdiff_t>(start),
+                        file.begin() + static_cast<ptrdiff_t>(end));
+    }
+    repeated.insert(repeated.end(), file.begin() + static_cast<ptrdiff_t>(end), file.end());
+    return repeated;
+}
+
 Bytes Cut(Bytes file, size_t keep) {
     file.resize(keep);
     return file;
@@ -167,6 +186,8 @@ TEST(PictureReaderJpegWebp, TruncatedCorruptAndOversizedFilesAreRefusedNamingThe
         {"a progressive JPEG claiming more blocks than its data hold",
          WithJpegSize(progressive, 8000, 6000),
          "t: not a readable JPEG file: the file ends too early"},
+        {"a progressive JPEG of 600 scans", WithFirstScanRepeated(progressive, 600),
+         "t: not a readable JPEG file: more than 500 scans"},
         {"a JPEG of 12-bit samples", twelveBits, "t: not a readable JPEG file: "},
         {"a JPEG larger than the limits", WithJpegSize(jpeg, 40000, 30000),
          "t: 40000 x 30000 pixels is larger than the 16384 x 16384 supported"},
