@@ -1,5 +1,6 @@
 // The pictures a user hands the tools, in every role (molvex-hide's depth image and
-// pattern, molvex-decode's stereogram, molvex-animate's pattern and depth frames):
+// pattern, molvex-decode's stereogram, molvex-animate's pattern and depth frames,
+// molvex-pair's picture and depth map):
 // JPEG and WebP files give what a PNG of the same pixels gives; what is no picture,
 // a FIFO, and a PNG whose text chunk claims 2 GB are refused in one line, at once and
 // in little memory.
@@ -124,6 +125,16 @@ const std::vector<RoleCase>& RoleCases() {
              return std::vector<std::string>{"dots:8", in("dome"), in("stereogram"), "out.gif"};
          },
          "out.gif"},
+        {"molvex-pair's picture", "molvex-pair",
+         [](const auto& in) {
+             return std::vector<std::string>{in("stereogram"), "dome.png", "out.png"};
+         },
+         "out.png"},
+        {"molvex-pair's depth map", "molvex-pair",
+         [](const auto& in) {
+             return std::vector<std::string>{"made.png", in("dome"), "out.png"};
+         },
+         "out.png"},
     };
     return cases;
 }
