@@ -221,17 +221,23 @@ void ExpectRefusedInEveryRole(const std::string& input, const std::string& messa
     }
 }
 
+// The bytes of a literal, its zeros too, without the one that ends it.
+template <size_t N>
+std::string Literal(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
 TEST(PictureInputs, WhatIsNoPictureIsRefusedInOneLineInEveryRole) {
     const test::TempFolder folder;
     folder.Write("dome.png", test::EncodePng8(Dome(1)));
     folder.Write("pattern.png", test::EncodePng8(Pattern()));
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"picture.tif", std::string("II*\0\x08\0\0\0\x0e\0\0\x01\x03\0\x01\0\0\0", 20)},
-        {"big-endian.tiff", std::string("MM\0*\0\0\0\x08\0\x0e\x01\0\0\x03\0\0\0\x01", 20)},
-        {"script.png", "#!/bin/sh\nexec rm -rf \"$HOME/nothing\"\n"},
+        {"picture.tif", Literal("II*\0\x08\0\0\0\x0e\0\0\x01\x03\0\x01\0\0\0")},
+        {"big-endian.tiff", Literal("MM\0*\0\0\0\x08\0\x0e\x01\0\0\x03\0\0\0\x01")},
+        {"script.png", "#!/bin/sh\necho not a picture\n"},
         {"six.bmp", "hello\n"},
         {"empty.png", ""},
-        {"gif.png", "GIF89a\x01\0\x01\0\0\0\0;"},
+        {"gif.png", Literal("GIF89a\x01\0\x01\0\0\0\0;")},
     };
     for (const auto& [name, bytes] : files) {
         folder.Write(name, bytes);
