@@ -92,6 +92,13 @@ TEST(PictureReaderJpeg, FlatColourBlocksReadAsRgbWithinJpegError) {
     PictureReader reader(test::EncodeJpeg(colour, 95), "colour.jpg");
     EXPECT_EQ(reader.Info().kind, SampleKind::kColour);
     ExpectNear(AllRows(reader), colour, 4);
+
+    // Inverted CMYK: each colour is what is left of white times what black leaves,
+    // 255 x 200 / 255 = 200 and 128 x 200 / 255 = 100; 51 x 255 / 255 = 51.
+    const Samples8 cmyk = Blocks(2, 1, 4, {{255, 128, 255, 200}, {51, 255, 255, 255}});
+    PictureReader inks(test::EncodeJpeg(cmyk, 95), "cmyk.jpg");
+    EXPECT_EQ(inks.Info().kind, SampleKind::kColour);
+    ExpectNear(AllRows(inks), Blocks(2, 1, 3, {{200, 100, 200}, {51, 255, 255}}), 4);
 }
 
 TEST(PictureReaderWebp, LosslessKeepsEverySampleLossyKeepsFlatColours) {

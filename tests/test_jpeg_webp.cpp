@@ -25,7 +25,9 @@ std::vector<uint8_t> EncodeJpeg(const Samples8& picture, int quality, bool progr
     cinfo.image_width = static_cast<JDIMENSION>(picture.width);
     cinfo.image_height = static_cast<JDIMENSION>(picture.height);
     cinfo.input_components = picture.channels;
-    cinfo.in_color_space = picture.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.in_color_space = picture.channels == 1   ? JCS_GRAYSCALE
+                           : picture.channels == 4 ? JCS_CMYK
+                                                   : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     for (int c = 0; c < cinfo.num_components; ++c) {

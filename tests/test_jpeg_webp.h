@@ -10,11 +10,12 @@ namespace molvex::test {
 
 struct Samples8 {
     int width = 0, height = 0;
-    int channels = 1;              // 1 (grey) or 3 (RGB)
+    int channels = 1;              // 1 (grey), 3 (RGB) or 4 (CMYK, for JPEG)
     std::vector<uint8_t> samples;  // every channel of every pixel, top row first
 };
 
-// Baseline (or progressive) JPEG at the quality, chroma at full resolution.
+// Baseline (or progressive) JPEG at the quality, chroma at full resolution. CMYK is
+// stored as given, with the Adobe marker that says it is inverted (255 no ink).
 std::vector<uint8_t> EncodeJpeg(const Samples8& picture, int quality, bool progressive = false);
 Samples8 DecodeJpeg(const std::vector<uint8_t>& file);
 
