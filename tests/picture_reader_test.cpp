@@ -5,13 +5,16 @@
 #include "image/picture_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "image/byte_source.h"
 #include "image/image_error.h"
+#include "image/input_file.h"
 #include "tests/image_errors.h"
 #include "tests/test_bitmaps.h"
 #include "tests/test_pngs.h"
@@ -591,6 +594,26 @@ TEST(PictureReaderErrors, FilesThatCannotBeOpenedOrAreReadPastTheirEnd) {
         reader.ReadRow(rgb);
         EXPECT_THROW(reader.ReadRow(rgb), image::ImageError);
     }
+}
+
+// A file a tool has open already is handed over as its descriptor and read from its
+// start wherever it stands; a pipe cannot be, and is refused naming it.
+TEST(PictureReaderErrors, AnOpenFileIsReadFromItsStartAndAPipeIsRefused) {
+    test::TempFolder folder;
+    test::WriteFileBytes("grey.png",
+                         test::EncodePng(MakePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {3, 200})));
+    const int fd = image::OpenInputFile("grey.png");
+    ASSERT_EQ(::lseek(fd, 10, SEEK_SET), 10);
+    PictureReader reader(std::make_unique<image::ByteSource>(fd, "given.png"));
+    Samples rgb(6);
+    reader.ReadRow(rgb.data());
+    EXPECT_EQ(rgb, (Samples{k8(3), k8(3), k8(3), k8(200), k8(200), k8(200)}));
+
+    int ends[2] = {};
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[1]);
+    EXPECT_EQ(test::ImageErrorOf([&] { image::ByteSource pipe(ends[0], "pipe"); }),
+              "pipe: cannot open: it is not a file that can be read from any point");
 }
 
 // 16-bit samples to 8 bits: (v + 128) / 257, which rounds v / 257 to the nearest.
