@@ -15,6 +15,7 @@ namespace {
 std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> source,
                                                   ReadLimits limits) {
     uint8_t head[kSignatureBytes] = {};
+    if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start");
     const size_t got = source->Read(head, sizeof head);
     if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start again");
     switch (KindBySignature(head, got)) {
