@@ -43,7 +43,7 @@ class PictureReader {
     // The same from bytes in memory (tests, fuzzing); name is used in messages.
     PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits = {});
     // The same from a file already open (a ByteSource over a descriptor or memory),
-    // read from its start.
+    // read from its start however much of it was read before.
     explicit PictureReader(std::unique_ptr<ByteSource> source, ReadLimits limits = {});
     ~PictureReader();
     PictureReader(const PictureReader&) = delete;

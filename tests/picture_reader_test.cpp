@@ -596,15 +596,20 @@ TEST(PictureReaderErrors, FilesThatCannotBeOpenedOrAreReadPastTheirEnd) {
     }
 }
 
-// A file a tool has open already is handed over as its descriptor and read from its
-// start wherever it stands; a pipe cannot be, and is refused naming it.
+// A file a tool has open already is handed over as its descriptor, read from its
+// start wherever it stands, and may be looked at before the reader takes it; a pipe
+// cannot be, and is refused naming it.
 TEST(PictureReaderErrors, AnOpenFileIsReadFromItsStartAndAPipeIsRefused) {
     test::TempFolder folder;
     test::WriteFileBytes("grey.png",
                          test::EncodePng(MakePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {3, 200})));
     const int fd = image::OpenInputFile("grey.png");
     ASSERT_EQ(::lseek(fd, 10, SEEK_SET), 10);
-    PictureReader reader(std::make_unique<image::ByteSource>(fd, "given.png"));
+    auto source = std::make_unique<image::ByteSource>(fd, "given.png");
+    uint8_t head[4] = {};
+    ASSERT_TRUE(source->ReadExact(head, sizeof head));
+    EXPECT_EQ(Bytes(head, head + 4), (Bytes{0x89, 'P', 'N', 'G'}));
+    PictureReader reader(std::move(source));
     Samples rgb(6);
     reader.ReadRow(rgb.data());
     EXPECT_EQ(rgb, (Samples{k8(3), k8(3), k8(3), k8(200), k8(200), k8(200)}));
