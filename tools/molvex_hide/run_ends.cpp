@@ -29,7 +29,7 @@ std::string ProblemOf(int code) {
 }
 
 // "Runtime error <code> at <operation> <name>." as one line naming the user's file
-// and the problem in words: the numbers are the menu program's, not the tools'.
+// and the problem in words; the number is the menu program's, not shown here.
 std::string DescribeEnd(int code, const std::string& console,
                         const std::vector<std::pair<std::string, std::string>>& names) {
     const std::string marker = "Runtime error ";
@@ -43,8 +43,7 @@ std::string DescribeEnd(int code, const std::string& console,
     if (!where.empty() && where.back() == '.') where.pop_back();
     for (const auto& [layerName, shown] : names) {
         if (layerName.empty() || !where.ends_with(" " + layerName)) continue;
-        const std::string operation = where.substr(0, where.size() - layerName.size() - 1);
-        return shown + ": " + ProblemOf(code) + ", while " + operation;
+        return shown + ": " + ProblemOf(code);
     }
     return where + ": " + ProblemOf(code);
 }
