@@ -10,17 +10,37 @@ namespace {
 // Members come before the pixels they point to, so one pass from the left sees
 // every subtree whole before its parent passes it on, and one pass from the right
 // hands each root's result back down.
-void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, int32_t* leftmost,
-                        uint8_t* colour) {
+void FindLeftmost(const int32_t* same, int32_t count, int32_t* leftmost) {
     for (int32_t x = 0; x < count; ++x) leftmost[x] = x;
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
         leftmost[parent] = std::min(leftmost[parent], leftmost[x]);
     }
     // A root's parent is itself, so taking the parent's value leaves it as it is.
-    for (int32_t x = count - 1; x >= 0; --x) {
-        leftmost[x] = leftmost[same[x]];
-        colour[x] = own[leftmost[x]];
+    for (int32_t x = count - 1; x >= 0; --x) leftmost[x] = leftmost[same[x]];
+}
+
+void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, int32_t* leftmost,
+                        uint8_t* colour) {
+    FindLeftmost(same, count, leftmost);
+    for (int32_t x = 0; x < count; ++x) colour[x] = own[leftmost[x]];
+}
+
+// From the left, each chain's colour is settled at its leftmost member, which
+// repeats the pixel one separation to its left (already coloured), as if a link of
+// the surface it shows reached it: its own depth's, or, where it shows a point
+// that only one eye sees, that point's. The first repeat shows the pattern.
+void ColourContinued(const int32_t* same, const uint8_t* own, const int32_t* span, int32_t count,
+                     int32_t* leftmost, uint8_t* colour) {
+    FindLeftmost(same, count, leftmost);
+    for (int32_t x = 0; x < count; ++x) {
+        const int32_t first = leftmost[x];
+        if (first == x) {
+            const int32_t from = x - span[x];
+            colour[x] = from >= 0 && from < x ? colour[from] : own[x];
+        } else {
+            colour[x] = colour[first];
+        }
     }
 }
 
@@ -56,12 +76,18 @@ void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, in
 
 }  // namespace
 
-void ColourChains(const int32_t* same, const uint8_t* own, int32_t count, Coherence coherence,
-                  int32_t* vote, uint8_t* colour) {
-    if (coherence == Coherence::kFixed) {
-        ColourFromLeftmost(same, own, count, vote, colour);
-    } else {
-        ColourByMajority(same, own, count, vote, colour);
+void ColourChains(const int32_t* same, const uint8_t* own, const int32_t* span, int32_t count,
+                  Coherence coherence, int32_t* vote, uint8_t* colour) {
+    switch (coherence) {
+        case Coherence::kFixed:
+            ColourFromLeftmost(same, own, count, vote, colour);
+            break;
+        case Coherence::kSteady:
+            ColourByMajority(same, own, count, vote, colour);
+            break;
+        case Coherence::kContinued:
+            ColourContinued(same, own, span, count, vote, colour);
+            break;
     }
 }
 

@@ -8,9 +8,11 @@ namespace molvex::stereo {
 
 enum class Coherence;
 
-// same: the chains as JoinChains leaves them; own: each pixel's pattern pixel;
-// colour: the result. vote is scratch of count entries.
-void ColourChains(const int32_t* same, const uint8_t* own, int32_t count, Coherence coherence,
-                  int32_t* vote, uint8_t* colour);
+// same: the chains as JoinChains leaves them; own: each pixel's pattern pixel,
+// the row's pattern tiled; span: for Coherence::kContinued, the separation in
+// points that each pixel repeats when no link reaches it from the left (unused
+// otherwise); colour: the result. vote is scratch of count entries.
+void ColourChains(const int32_t* same, const uint8_t* own, const int32_t* span, int32_t count,
+                  Coherence coherence, int32_t* vote, uint8_t* colour);
 
 }  // namespace molvex::stereo

@@ -87,10 +87,13 @@ struct Grading {
 };
 
 // Only pixels whose both partners can lie inside the picture are counted.
+// QUALITY_ERRORS=FILE writes where the misses are, as a grey PGM: black within
+// 0.5 px, grey within 1 px, white further off (outside the counted area: grey).
 template <typename Separation>
 void Report(const Picture& depth, const Grading& grading, Separation separationAt) {
     const int margin = static_cast<int>(grading.farSeparation / 2) + 8;
     int64_t counted = 0, withinOne = 0, withinHalf = 0;
+    std::vector<unsigned char> misses(static_cast<size_t>(depth.width) * depth.height, 64);
     for (int y = 3; y + 3 < depth.height; ++y)
         for (int x = margin; x + margin < depth.width; ++x) {
             const double z = static_cast<double>(depth.At(x, y, 0)) / depth.maxval;
@@ -98,7 +101,16 @@ void Report(const Picture& depth, const Grading& grading, Separation separationA
             ++counted;
             withinOne += error <= 1;
             withinHalf += error <= 0.5;
+            misses[static_cast<size_t>(y) * depth.width + x] =
+                error <= 0.5 ? 0 : (error <= 1 ? 128 : 255);
         }
+    if (const char* path = std::getenv("QUALITY_ERRORS")) {
+        if (FILE* f = std::fopen(path, "wb")) {
+            std::fprintf(f, "P5\n%d %d\n255\n", depth.width, depth.height);
+            std::fwrite(misses.data(), 1, misses.size(), f);
+            std::fclose(f);
+        }
+    }
     std::printf("%.4f %.4f\n", static_cast<double>(withinOne) / counted,
                 static_cast<double>(withinHalf) / counted);
 }
@@ -150,7 +162,11 @@ std::vector<float> MatchSeparations(const Picture& s, int lowest, int highest) {
                         if (xx < 0 || xx >= w) continue;
                         least = std::min(least, box[index(k, yy, xx)]);
                     }
-                best[static_cast<size_t>(k)] = least;
+                // Where two separations both match exactly in some window (an echo of
+                // the constraints), the one that also matches around the pixel itself
+                // wins.
+                const float centred = l >= 0 && l < w ? box[index(k, y, l)] : kNone * 15;
+                best[static_cast<size_t>(k)] = least + 0.01f * centred;
             }
             const auto at = std::min_element(best.begin(), best.end()) - best.begin();
             double d = lowest + static_cast<double>(at);
