@@ -232,6 +232,47 @@ TEST(ConstrainedSynthesis, StepCastsTheShadowTheGeometryGives) {
     }
 }
 
+// On a ramp, rounding leaves some pixels that no link reaches. Each must still
+// repeat the pixel one separation to its left, s(z) of the model to within a
+// pixel, or it shows as a seam down every row. (Oversampled pixels are blends,
+// which repeat at fractions of a pixel; the quality benchmark measures those.)
+TEST(ConstrainedSynthesis, RampHasNoSeams) {
+    const image::IndexedImage pattern = DistinctPattern();
+    image::Image<float> ramp(600, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 600; ++x) ramp.At(x, y) = Sample16(x / 599.0);
+    const SynthesisSettings settings = Settings();
+    DepthImageRows rows(ramp);
+    const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+    int seams = 0;
+    for (int32_t y = 0; y < 3; ++y) {
+        const uint8_t* out = picture.indexed.indices.Row(y);
+        for (int32_t x = 60; x < 600; ++x) {
+            const double s = settings.model.Separation(ramp.At(x, y));
+            bool repeats = false;
+            for (auto d = static_cast<int32_t>(std::floor(s - 1)); d <= std::ceil(s + 1); ++d)
+                repeats = repeats || out[x] == out[x - d];
+            seams += !repeats;
+        }
+    }
+    EXPECT_EQ(seams, 0);
+}
+
+// Colours can be asked for at N = 1 as well: the palette's colours of the indices.
+TEST(ConstrainedSynthesis, ColourRowAtOversampleOneIsThePalettesColours) {
+    const image::IndexedImage pattern = DistinctPattern();
+    const image::Image<float> map = DepthMap(DepthCases()[1].depth);
+    ConstrainedRowBuilder indexed(kWidth, Settings(), pattern), colour(kWidth, Settings(), pattern);
+    std::vector<uint8_t> indices(kWidth);
+    std::vector<image::Rgb8> colours(kWidth);
+    indexed.Build(5, map.Row(5), indices.data());
+    colour.Build(5, map.Row(5), colours.data());
+    for (int32_t x = 0; x < kWidth; ++x)
+        ASSERT_EQ(colours[static_cast<size_t>(x)],
+                  pattern.palette.colours[indices[static_cast<size_t>(x)]])
+            << x;
+}
+
 // Four pixels built two points each, at a far separation of 1.5 px: the wider row
 // links i - 1 with i + 2 for every point 1..5, giving chains {0, 3, 6}, {1, 4, 7}
 // and {2, 5} that take their leftmost member's pattern pixel (points 0 and 1 show
