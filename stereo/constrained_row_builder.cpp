@@ -38,7 +38,7 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     separations_ = SharedSeparationTable(settings.model, settings.oversample, settings.crossEyed);
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
     if (oversample_ > 1) wideDepth_.resize(wide);
-    drawnAt_.resize(wide);
+    reach_.resize(wide);
     hiddenFromRight_.resize(wide);
     span_.resize(wide);
     same_.resize(wide);
@@ -95,23 +95,26 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
 
     const LinkReach* reachOfLevel = separations_->Levels();
     const bool crossEyed = separations_->CrossEyed();
-    float* drawnAt = drawnAt_.data();
     int32_t* span = span_.data();
-    for (int32_t x = 0; x < wide; ++x) {
-        const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
-        drawnAt[x] = reach.drawnAt;
-        span[x] = reach.left + reach.right;
-    }
+    LinkReach* reachOf = reach_.data();
     uint8_t* hiddenFromRight = hiddenFromRight_.data();
-    MarkHiddenFromRight(drawnAt, wide, hiddenFromRight);
-    // beyond = max over x' < x of (x' - drawnAt[x']) - x; see row_links.h.
+    // From the right: least = min over x' > x of (x' + drawnAt[x']) - x; see
+    // row_links.h.
+    float least = std::numeric_limits<float>::infinity();
+    for (int32_t x = wide - 1; x >= 0; --x) {
+        const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
+        reachOf[x] = reach;
+        span[x] = reach.left + reach.right;
+        hiddenFromRight[x] = reach.drawnAt > least;
+        least = std::min(least, reach.drawnAt) + 1;
+    }
+    // From the left: beyond = max over x' < x of (x' - drawnAt[x']) - x.
     float beyond = -std::numeric_limits<float>::infinity();
     int64_t hidden = 0;
     for (int32_t x = 0; x < wide; ++x) {
-        const float at = drawnAt[x];
-        const bool seenFromLeft = !(-at < beyond);
-        beyond = std::max(beyond, -at) - 1;
-        const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
+        const LinkReach reach = reachOf[x];
+        const bool seenFromLeft = !(-reach.drawnAt < beyond);
+        beyond = std::max(beyond, -reach.drawnAt) - 1;
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) continue;

@@ -81,7 +81,7 @@ class ConstrainedRowBuilder {
     const image::IndexedImage* pattern_;
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
-    std::vector<float> drawnAt_;
+    std::vector<LinkReach> reach_;  // each point's, looked up once
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
     std::vector<int32_t> same_;

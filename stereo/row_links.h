@@ -24,17 +24,13 @@
 // quality benchmark, whole pixels hide a point on every slope where two points
 // round to one pixel, and smooth surfaces decode worse for it.
 //
-// The builder keeps the first extreme as a running value while it walks the row;
-// the second comes from a pass from the right. Both are kept relative to the point
-// at hand, so that their floats stay as small as a separation.
+// The row builder keeps each extreme as a running value, in one pass from each end
+// of the row, relative to the point at hand so that its float stays as small as a
+// separation.
 
 #include <cstdint>
 
 namespace molvex::stereo {
-
-// hidden[x] = 1 where point x is hidden from the eye that sees it at x + drawnAt[x],
-// else 0.
-void MarkHiddenFromRight(const float* drawnAt, int32_t count, uint8_t* hidden);
 
 // Joins the chains of left and right (left < right). Each pixel points to a later
 // member of its chain, same[x] > x, or to itself at the chain's last member, so that
