@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # How well stereograms carry their depth: molvex-hide (a picture pattern, dots:16,
-# and the picture pattern at --oversample=4) beside netpbm's pamstereogram (the same
+# and both at --oversample=4) beside netpbm's pamstereogram (the same
 # pattern through -patfile, and its own 16-grey dots) on 14 depth maps of the
 # benchmark's own making, all at far 128 px and near 102 px. Each picture is read
 # back by the benchmark's own grader, which knows the intended separations, and by
@@ -32,7 +32,7 @@ mu=0.3376623377
 far=128
 near=102
 hide=("$bin/molvex-hide" --method=constrained --depth=$mu --seed=1 --threads=4)
-makers="molvex molvex-dots16 molvex-os4 pam pam-dots16"
+makers="molvex molvex-dots16 molvex-os4 molvex-dots16-os4 pam pam-dots16"
 
 make_one() {  # map maker -> picture.ppm and picture.png
     local map=$1 maker=$2 out="$work/$1.$2"
@@ -40,6 +40,8 @@ make_one() {  # map maker -> picture.ppm and picture.png
         molvex) "${hide[@]}" "$work/$map.pgm" "$work/pattern.ppm" "$out.png" ;;
         molvex-dots16) "${hide[@]}" --repeat=$far "$work/$map.pgm" dots:16 "$out.png" ;;
         molvex-os4) "${hide[@]}" --oversample=4 "$work/$map.pgm" "$work/pattern.ppm" "$out.png" ;;
+        molvex-dots16-os4) "${hide[@]}" --oversample=4 --repeat=$far "$work/$map.pgm" dots:16 \
+                               "$out.png" ;;
         pam) pamstereogram -quiet -patfile="$work/pattern.ppm" -planes=$near,$far "$work/$map.pgm" |
                  pamtopnm | pnmtopng >"$out.png" ;;
         pam-dots16) pamstereogram -quiet -grayscale -maxval=15 -randomseed=1 -planes=$near,$far \
