@@ -8,7 +8,9 @@
 # pixels whose separation is within 1 px of the intended one, and within 0.5 px.
 #
 # Usage: bench/quality/quality.sh [build-dir] [keep-dir]
-# keep-dir, when given, keeps every map and picture (PNG) for looking at.
+# keep-dir, when given, keeps every map and picture (PNG) for looking at; MAKERS,
+# when set, names the makers to run (default all six, as named in the table).
+# QUALITY_ERRORS=FILE on the grader writes where one picture's misses lie.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -32,7 +34,7 @@ mu=0.3376623377
 far=128
 near=102
 hide=("$bin/molvex-hide" --method=constrained --depth=$mu --seed=1 --threads=4)
-makers="molvex molvex-dots16 molvex-os4 molvex-dots16-os4 pam pam-dots16"
+makers="${MAKERS:-molvex molvex-dots16 molvex-os4 molvex-dots16-os4 pam pam-dots16}"
 
 make_one() {  # map maker -> picture.ppm and picture.png
     local map=$1 maker=$2 out="$work/$1.$2"
