@@ -1,6 +1,7 @@
 #include "stereo/chain_colours.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "stereo/constrained_synthesis.h"
 
@@ -26,21 +27,34 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
     for (int32_t x = 0; x < count; ++x) colour[x] = own[leftmost[x]];
 }
 
-// From the left, each chain's colour is settled at its leftmost member, which
-// repeats the pixel one separation to its left (already coloured), as if a link of
-// the surface it shows reached it: its own depth's, or, where it shows a point
-// that only one eye sees, that point's. The first repeat shows the pattern.
-void ColourContinued(const int32_t* same, const uint8_t* own, const int32_t* span, int32_t count,
-                     int32_t* leftmost, uint8_t* colour) {
+// From the left, each chain's colour is settled at its leftmost member. Where it
+// shows a point only one eye sees, it repeats the pixel that point's separation to
+// its left, as the point's own link would have it. Otherwise it repeats the pixel
+// its own separation to its left when that pixel lies on the same surface: when
+// the surface runs on unbroken to there (a pixel that rounding skipped on a
+// slope), or when the depth there is this one's to within a pixel of separation
+// (the wall on the far side of a thin wire). Across a step to another depth it
+// shows its own pattern pixel, since a copy would repeat another surface's
+// colours at this one's separation, an echo that reads as depth. The first
+// repeat of each row shows the pattern.
+void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& surface,
+                     int32_t count, int32_t* leftmost, uint8_t* colour) {
     FindLeftmost(same, count, leftmost);
+    const int32_t* span = surface.span;
+    const int32_t* steps = surface.steps;
     for (int32_t x = 0; x < count; ++x) {
         const int32_t first = leftmost[x];
-        if (first == x) {
-            const int32_t from = x - span[x];
-            colour[x] = from >= 0 && from < x ? colour[from] : own[x];
-        } else {
+        if (first != x) {
             colour[x] = colour[first];
+            continue;
         }
+        const bool seenByOneEye = span[x] < 0;
+        const int32_t from = x - (seenByOneEye ? -span[x] : span[x]);
+        const bool sameSurface =
+            from >= 0 && (steps[from] == steps[x] ||
+                          std::abs(surface.ownSpan[from] - surface.ownSpan[x]) <= surface.onePixel);
+        const bool copies = from >= 0 && from < x && (seenByOneEye || sameSurface);
+        colour[x] = copies ? colour[from] : own[x];
     }
 }
 
@@ -76,7 +90,7 @@ void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, in
 
 }  // namespace
 
-void ColourChains(const int32_t* same, const uint8_t* own, const int32_t* span, int32_t count,
+void ColourChains(const int32_t* same, const uint8_t* own, const SurfaceRow& surface, int32_t count,
                   Coherence coherence, int32_t* vote, uint8_t* colour) {
     switch (coherence) {
         case Coherence::kFixed:
@@ -86,7 +100,7 @@ void ColourChains(const int32_t* same, const uint8_t* own, const int32_t* span, 
             ColourByMajority(same, own, count, vote, colour);
             break;
         case Coherence::kContinued:
-            ColourContinued(same, own, span, count, vote, colour);
+            ColourContinued(same, own, surface, count, vote, colour);
             break;
     }
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -39,6 +40,8 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
     if (oversample_ > 1) wideDepth_.resize(wide);
     reach_.resize(wide);
+    steps_.resize(wide);
+    ownSpan_.resize(wide);
     hiddenFromRight_.resize(wide);
     span_.resize(wide);
     same_.resize(wide);
@@ -96,6 +99,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     const LinkReach* reachOfLevel = separations_->Levels();
     const bool crossEyed = separations_->CrossEyed();
     int32_t* span = span_.data();
+    int32_t* ownSpan = ownSpan_.data();
     LinkReach* reachOf = reach_.data();
     uint8_t* hiddenFromRight = hiddenFromRight_.data();
     // From the right: least = min over x' > x of (x' + drawnAt[x']) - x; see
@@ -105,14 +109,19 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
         reachOf[x] = reach;
         span[x] = reach.left + reach.right;
+        ownSpan[x] = span[x];
         hiddenFromRight[x] = reach.drawnAt > least;
         least = std::min(least, reach.drawnAt) + 1;
     }
     // From the left: beyond = max over x' < x of (x' - drawnAt[x']) - x.
     float beyond = -std::numeric_limits<float>::infinity();
     int64_t hidden = 0;
+    int32_t* steps = steps_.data();
+    int32_t stepsSoFar = 0;
     for (int32_t x = 0; x < wide; ++x) {
         const LinkReach reach = reachOf[x];
+        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > 1;
+        steps[x] = stepsSoFar;
         const bool seenFromLeft = !(-reach.drawnAt < beyond);
         beyond = std::max(beyond, -reach.drawnAt) - 1;
         const int32_t left = x - reach.left;
@@ -123,7 +132,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
             // The one eye that sees the point sees it at a pixel no link of its own
             // reaches: that pixel continues this point's surface.
             const int32_t seenAt = (seenFromLeft != crossEyed) ? left : right;
-            if (seenFromLeft || seenFromRight) span[seenAt] = reach.left + reach.right;
+            if (seenFromLeft || seenFromRight) span[seenAt] = -(reach.left + reach.right);
             ++hidden;
             continue;
         }
@@ -131,7 +140,8 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     }
 
     OwnPatternRow(y);
-    ColourChains(same, own_.data(), span, wide, coherence_, chainVote_.data(), colour);
+    ColourChains(same, own_.data(), {span, ownSpan, steps, oversample_}, wide, coherence_,
+                 chainVote_.data(), colour);
 
     stats_.pixels += width_;
     stats_.points += wide;

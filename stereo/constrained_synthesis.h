@@ -84,6 +84,8 @@ class ConstrainedRowBuilder {
     std::vector<LinkReach> reach_;  // each point's, looked up once
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
+    std::vector<int32_t> ownSpan_;
+    std::vector<int32_t> steps_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
     std::vector<uint8_t> chainColour_;

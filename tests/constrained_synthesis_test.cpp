@@ -424,11 +424,9 @@ TEST(ChainColours, CoherenceRulePicksTheMember) {
     const std::vector<uint8_t> own = {7, 9, 9, 3, 4, 9, 8};
     std::vector<int32_t> vote(same.size());
     std::vector<uint8_t> colour(same.size());
-    ColourChains(same.data(), own.data(), nullptr, 7, Coherence::kFixed, vote.data(),
-                 colour.data());
+    ColourChains(same.data(), own.data(), {}, 7, Coherence::kFixed, vote.data(), colour.data());
     EXPECT_EQ(colour, (std::vector<uint8_t>{7, 7, 7, 3, 3, 7, 8}));
-    ColourChains(same.data(), own.data(), nullptr, 7, Coherence::kSteady, vote.data(),
-                 colour.data());
+    ColourChains(same.data(), own.data(), {}, 7, Coherence::kSteady, vote.data(), colour.data());
     EXPECT_EQ(colour, (std::vector<uint8_t>{9, 9, 9, colour[4], colour[4], 9, 8}));
     EXPECT_TRUE(colour[4] == 3 || colour[4] == 4);
 }
