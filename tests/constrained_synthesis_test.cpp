@@ -431,5 +431,27 @@ TEST(ChainColours, CoherenceRulePicksTheMember) {
     EXPECT_TRUE(colour[4] == 3 || colour[4] == 4);
 }
 
+// A surface of separation 3 up to pixel 4, a step, then one of separation 5; a
+// point only one eye sees at pixel 7 (of separation 3), and 2 linked with 9. Worked
+// by hand: 0..2 have nothing to their left and show the pattern; 3 and 4 repeat 0
+// and 1, on their own surface; 5, 6 and 8 would copy across the step from a depth
+// 2 px off and show the pattern instead; 7 repeats 4 at its point's separation;
+// 9 takes its chain's colour, 2's.
+TEST(ChainColours, ContinuedPixelsRepeatTheirOwnSurfaceOnly) {
+    std::vector<int32_t> same(10);
+    std::iota(same.begin(), same.end(), 0);
+    same[2] = 9;
+    const std::vector<uint8_t> own = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const std::vector<int32_t> ownSpan = {3, 3, 3, 3, 3, 5, 5, 5, 5, 5};
+    std::vector<int32_t> span = ownSpan;
+    span[7] = -3;
+    const std::vector<int32_t> steps = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+    std::vector<int32_t> scratch(10);
+    std::vector<uint8_t> colour(10);
+    ColourChains(same.data(), own.data(), {span.data(), ownSpan.data(), steps.data(), 1}, 10,
+                 Coherence::kContinued, scratch.data(), colour.data());
+    EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 10, 11, 15, 16, 11, 18, 12}));
+}
+
 }  // namespace
 }  // namespace molvex::stereo
