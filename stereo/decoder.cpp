@@ -24,6 +24,12 @@ constexpr double kLeastMatchedShare = 0.3;
 // narrowest separation, where a chain of two repeats matches as well as one.
 constexpr double kLookNearer = 0.55;
 constexpr double kLookFarther = 1.3;
+// The clusters that mark the ends of the depth range: in the sample of rows, a thin
+// shape crossing them leaves only a few dozen matches; over the whole picture, a few
+// hundred pixels are a small shape, and a thousandth of the matches keeps the chance
+// matches of a large picture from passing for one.
+constexpr ClusterFloor kSampleCluster{24, 0.001};
+constexpr ClusterFloor kPictureCluster{200, 0.001};
 
 // The span clipped to bounds; the search goes one past the allowed span at each end,
 // since a minimum at the end of the search is never taken as a match.
@@ -53,8 +59,8 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     std::optional<Search> best;
     for (int32_t repeat : RepeatCandidates(difference, allowed)) {
         const SeparationSpan look = Clipped(below * repeat, above * repeat, allowed, planes.width);
-        MatchBands(planes, look, sample, threads, scratch);
-        const MatchedSpread spread = SpreadOfMatches(scratch, sample, look);
+        MatchBands(planes, look, sample, threads, scratch, crossEyed);
+        const MatchedSpread spread = SpreadOfMatches(scratch, sample, look, kSampleCluster);
         if (!best || spread.matchedShare > best->sample.matchedShare) best = Search{look, spread};
         if (spread.matchedShare >= kLeastMatchedShare) break;
     }
@@ -91,8 +97,8 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
     }
 
     const std::vector<RowBand> bands = WholePictureBands(picture.Height(), options.threads);
-    MatchBands(planes, span, bands, options.threads, decoded.separation);
-    const MatchedSpread spread = SpreadOfMatches(decoded.separation, bands, span);
+    MatchBands(planes, span, bands, options.threads, decoded.separation, options.crossEyed);
+    const MatchedSpread spread = SpreadOfMatches(decoded.separation, bands, span, kPictureCluster);
     if (spread.matchedShare < kLeastMatchedShare) throw noRepeat;
     decoded.matchedShare = spread.matchedShare;
 

@@ -34,6 +34,8 @@ struct Scratch {
     std::vector<uint16_t> best;
     std::vector<uint16_t> runnerUp;
     std::vector<int16_t> bestIndex;
+    std::vector<int16_t> runnerUpIndex;
+    std::vector<uint16_t> third;
 };
 
 inline uint16_t PixelDifference(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t i,
@@ -99,12 +101,29 @@ void KeepBest(const uint16_t* __restrict scores, int32_t width, int16_t index,
     }
 }
 
+inline bool Away(int16_t a, int16_t b) {
+    return a - b > 1 || b - a > 1;
+}
+
 void KeepRunnerUp(const uint16_t* __restrict scores, int32_t width, int16_t index,
-                  const int16_t* __restrict bestIndex, uint16_t* __restrict runnerUp) {
+                  const int16_t* __restrict bestIndex, uint16_t* __restrict runnerUp,
+                  int16_t* __restrict runnerUpIndex) {
     for (int32_t x = 0; x < width; ++x) {
-        const bool away = bestIndex[x] - index > 1 || index - bestIndex[x] > 1;
-        const uint16_t candidate = away ? scores[x] : kNoScore;
-        runnerUp[x] = std::min(runnerUp[x], candidate);
+        const uint16_t candidate = Away(bestIndex[x], index) ? scores[x] : kNoScore;
+        const bool lower = candidate < runnerUp[x];
+        runnerUp[x] = lower ? candidate : runnerUp[x];
+        runnerUpIndex[x] = lower ? index : runnerUpIndex[x];
+    }
+}
+
+// The best score away from both the best and the runner-up: what two matches of one
+// pixel must both stand out from.
+void KeepThird(const uint16_t* __restrict scores, int32_t width, int16_t index,
+               const int16_t* __restrict bestIndex, const int16_t* __restrict runnerUpIndex,
+               uint16_t* __restrict third) {
+    for (int32_t x = 0; x < width; ++x) {
+        const bool away = Away(bestIndex[x], index) && Away(runnerUpIndex[x], index);
+        third[x] = std::min(third[x], away ? scores[x] : kNoScore);
     }
 }
 
@@ -119,9 +138,17 @@ float Refined(const uint16_t* scores, int32_t width, int32_t index, int32_t x) {
     return std::clamp(offset, -0.5f, 0.5f);
 }
 
-void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, float* out) {
-    const int32_t count = span.Count();
+// A score clearly below another: a match against what does not match.
+bool ClearlyBelow(int32_t score, int32_t other) {
     constexpr int32_t gap = kClearGapPerPixel * kWindowRows * kWindowColumns;
+    return score != kNoScore && score * kClearDenominator <= other * kClearNumerator &&
+           other - score >= gap;
+}
+
+void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, bool nearIsWider,
+               float* out) {
+    const int32_t count = span.Count();
+    const auto inside = [&](int32_t index) { return index > 0 && index < count - 1; };
     // Nearer the sides, some separations of the span cannot be tried, and the best of
     // the rest may be anything.
     const MatchableColumns columns = MatchableColumnsOf(width, span);
@@ -130,20 +157,27 @@ void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, float
             out[x] = std::numeric_limits<float>::quiet_NaN();
             continue;
         }
-        const int32_t index = scratch.bestIndex[x];
+        int32_t index = scratch.bestIndex[x];
         const int32_t best = scratch.best[x];
         const int32_t runnerUp = scratch.runnerUp[x];
-        const bool clear = best != kNoScore && index > 0 && index < count - 1 &&
-                           best * kClearDenominator <= runnerUp * kClearNumerator &&
-                           runnerUp - best >= gap;
+        bool clear = inside(index) && ClearlyBelow(best, runnerUp);
+        // A thin shape in front of a surface leaves that surface seen by both eyes
+        // around it, so the pixels on the shape repeat at both depths: the nearer is
+        // the one in front, the one the picture shows there.
+        const int32_t other = scratch.runnerUpIndex[x];
+        if (!clear && inside(index) && inside(other) && ClearlyBelow(best, scratch.third[x]) &&
+            ClearlyBelow(runnerUp, scratch.third[x])) {
+            clear = true;
+            if ((other > index) == nearIsWider) index = other;
+        }
         out[x] = clear ? static_cast<float>(span.lowest + index) +
                              Refined(scratch.scores.data(), width, index, x)
                        : std::numeric_limits<float>::quiet_NaN();
     }
 }
 
-void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Scratch& scratch,
-               image::Image<float>& separation) {
+void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, bool nearIsWider,
+               Scratch& scratch, image::Image<float>& separation) {
     const int32_t width = planes.width;
     const int32_t height = planes.height;
     const int32_t count = span.Count();
@@ -153,6 +187,8 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Sc
     scratch.best.resize(width);
     scratch.runnerUp.resize(width);
     scratch.bestIndex.resize(width);
+    scratch.runnerUpIndex.resize(width);
+    scratch.third.resize(width);
 
     for (int32_t index = 0; index < count; ++index) {
         uint16_t* sums = scratch.columnSums.data() + static_cast<size_t>(index) * width;
@@ -168,6 +204,8 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Sc
         std::fill(scratch.best.begin(), scratch.best.end(), kNoScore);
         std::fill(scratch.bestIndex.begin(), scratch.bestIndex.end(), int16_t{0});
         std::fill(scratch.runnerUp.begin(), scratch.runnerUp.end(), kNoScore);
+        std::fill(scratch.runnerUpIndex.begin(), scratch.runnerUpIndex.end(), int16_t{0});
+        std::fill(scratch.third.begin(), scratch.third.end(), kNoScore);
         for (int32_t index = 0; index < count; ++index) {
             const size_t offset = static_cast<size_t>(index) * width;
             uint16_t* sums = scratch.columnSums.data() + offset;
@@ -191,9 +229,14 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Sc
         for (int32_t index = 0; index < count; ++index) {
             KeepRunnerUp(scratch.scores.data() + static_cast<size_t>(index) * width, width,
                          static_cast<int16_t>(index), scratch.bestIndex.data(),
-                         scratch.runnerUp.data());
+                         scratch.runnerUp.data(), scratch.runnerUpIndex.data());
         }
-        ChooseRow(scratch, width, span, separation.Row(y));
+        for (int32_t index = 0; index < count; ++index) {
+            KeepThird(scratch.scores.data() + static_cast<size_t>(index) * width, width,
+                      static_cast<int16_t>(index), scratch.bestIndex.data(),
+                      scratch.runnerUpIndex.data(), scratch.third.data());
+        }
+        ChooseRow(scratch, width, span, nearIsWider, separation.Row(y));
     }
 }
 
@@ -221,10 +264,11 @@ std::vector<RowBand> WholePictureBands(int32_t height, int threads) {
 }
 
 void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
-                int threads, image::Image<float>& separation) {
+                int threads, image::Image<float>& separation, bool nearIsWider) {
     std::vector<Scratch> scratch(static_cast<size_t>(ThreadCount(threads)));
     ForEachRow(static_cast<int32_t>(bands.size()), threads, [&](int32_t band, int worker) {
-        MatchBand(planes, span, bands[static_cast<size_t>(band)], scratch[worker], separation);
+        MatchBand(planes, span, bands[static_cast<size_t>(band)], nearIsWider, scratch[worker],
+                  separation);
     });
 }
 

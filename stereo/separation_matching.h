@@ -57,9 +57,11 @@ std::vector<RowBand> WholePictureBands(int32_t height, int threads);
 
 // Writes the matched separation (px) of every pixel of the bands into separation, NaN
 // where no match is clear, the minimum lies at an end of the span, or the pair does not
-// fit in the row. separation is the picture's size. Per thread the work holds two rows
-// of scores, width x span, whatever the picture's height.
+// fit in the row. Where two separations both match clearly, the nearer is taken: the
+// smaller one, or the larger when nearIsWider (crossed eyes). separation is the
+// picture's size. Per thread the work holds two rows of scores, width x span, whatever
+// the picture's height.
 void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
-                int threads, image::Image<float>& separation);
+                int threads, image::Image<float>& separation, bool nearIsWider = false);
 
 }  // namespace molvex::stereo

@@ -12,6 +12,7 @@
 #include "image/image.h"
 #include "stereo/colour_planes.h"
 #include "stereo/decoder.h"
+#include "stereo/separation_histogram.h"
 #include "stereo/separation_matching.h"
 
 namespace molvex::stereo {
@@ -36,15 +37,8 @@ std::vector<int32_t> RepeatCandidates(std::span<const double> difference, Separa
 std::vector<RowBand> SampleBands(int32_t height);
 
 // The spread of the separations matched over the span in the bands, counting only the
-// columns that can match at every separation of the span: its low and high ends (a
-// small share of outliers left out at each, to a 64th of a pixel) and the share of
-// those pixels matched.
-struct MatchedSpread {
-    double low = 0;
-    double high = 0;
-    double matchedShare = 0;
-};
+// columns that can match at every separation of the span.
 MatchedSpread SpreadOfMatches(const image::Image<float>& separation, std::span<const RowBand> bands,
-                              SeparationSpan span);
+                              SeparationSpan span, ClusterFloor floor);
 
 }  // namespace molvex::stereo

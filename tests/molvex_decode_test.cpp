@@ -156,6 +156,42 @@ TEST(MolvexDecode, GivesTheDepthMolvexHideHid) {
     }
 }
 
+// A thin pole in front of a wall, a small share of the picture: molvex-hide draws the
+// pole at 102.4 px, and the wall, seen around it by both eyes, repeats across it at
+// 128 px as well. The pole must come out nearer than the wall, and the range must
+// reach it, however little of the picture it covers.
+TEST(MolvexDecode, ThinPoleDecodesNearerThanTheWall) {
+    const test::TempFolder folder;
+    constexpr int32_t kPoleWidth = 12, kPoleLeft = 394;
+    image::GreyImage map(800, 400, 0);
+    for (int32_t y = 0; y < map.Height(); ++y) {
+        for (int32_t x = kPoleLeft; x < kPoleLeft + kPoleWidth; ++x) map.At(x, y) = 255;
+    }
+    image::WritePng("pole.png", map);
+    for (const std::string pattern : {"dots:16", "texture.png"}) {
+        SCOPED_TRACE(pattern);
+        if (pattern == "texture.png") {
+            image::WritePng(pattern, test::SmoothNoise(128, 128, 9));
+        }
+        const ToolRun hide = RunBuilt("molvex-hide", {"--seed=3", "pole.png", pattern, "st.png"});
+        ASSERT_EQ(hide.status, 0) << hide.err;
+        const ToolRun run = Decode({"st.png", "depth.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(std::regex_search(
+            run.out, std::regex(R"(^far separation 128\.\d px, near 10[123]\.\d px)")))
+            << run.out;
+        const image::GreyImage depth = ReadGreyPng("depth.png");
+        int64_t poleNearer = 0;
+        for (int32_t y = 0; y < depth.Height(); ++y) {
+            // Two columns in from either edge of the pole, and the wall 40 px away.
+            for (int32_t x = kPoleLeft + 2; x < kPoleLeft + kPoleWidth - 2; ++x) {
+                if (depth.At(x, y) >= 200 && depth.At(x - 40, y) <= 30) ++poleNearer;
+            }
+        }
+        EXPECT_GE(poleNearer, 8 * depth.Height() * 8 / 10);
+    }
+}
+
 // ---- refusals ----
 
 struct Refusal {
