@@ -12,6 +12,7 @@ constexpr int32_t kBinsPerPixel = 64;
 // Where no stretch holds a cluster, the ends leave out this share of the matches at
 // either side as outliers.
 constexpr double kOutlierShare = 0.01;
+constexpr int64_t kTailPixels = 3;
 
 double BinMiddle(const SeparationHistogram& histogram, size_t bin) {
     return histogram.origin + (static_cast<double>(bin) + 0.5) / kBinsPerPixel;
@@ -29,11 +30,11 @@ double AtRank(const SeparationHistogram& histogram, int64_t first, int64_t step,
     return BinMiddle(histogram, static_cast<size_t>(std::clamp<int64_t>(first, 0, count - 1)));
 }
 
-// From the end at bin `first`, moving by `step`: the middle of the outermost cluster,
+// From bin `first`, moving by `step`: the middle of the first cluster reached,
 // or NaN when no pixel-wide stretch holds leastCluster matches. The first stretch that
 // holds them may be only the tail of a large cluster (refined matches spread a little
-// about a plane), so the cluster is the first stretch holding half the most that any
-// stretch holds within a further pixel.
+// about a plane, over a pixel or two), so the cluster is the first stretch holding half
+// the most that any stretch holds within kTailPixels further.
 double ClusterEnd(const SeparationHistogram& histogram, int64_t first, int64_t step,
                   int64_t leastCluster) {
     const auto count = static_cast<int64_t>(histogram.bins.size());
@@ -45,7 +46,9 @@ double ClusterEnd(const SeparationHistogram& histogram, int64_t first, int64_t s
     int64_t sum = 0;
     int64_t reached = -1;
     int64_t most = 0;
-    for (int64_t k = 0; k < count && (reached < 0 || k <= reached + kBinsPerPixel); ++k) {
+    const int64_t steps = step > 0 ? count - first : first + 1;
+    for (int64_t k = 0; k < steps && (reached < 0 || k <= reached + kTailPixels * kBinsPerPixel);
+         ++k) {
         sum += bin(k);
         if (k >= kBinsPerPixel) sum -= bin(k - kBinsPerPixel);
         inWindow.push_back(sum);
@@ -55,9 +58,65 @@ double ClusterEnd(const SeparationHistogram& histogram, int64_t first, int64_t s
     if (reached < 0) return std::nan("");
     const int64_t wanted = std::max(leastCluster, most / 2);
     int64_t k = reached;
-    while (inWindow[static_cast<size_t>(k)] < wanted) ++k;
+    while (k + 1 < static_cast<int64_t>(inWindow.size()) &&
+           inWindow[static_cast<size_t>(k)] < wanted)
+        ++k;
     const int64_t start = first + std::max<int64_t>(0, k - kBinsPerPixel + 1) * step;
     return AtRank(histogram, start, step, inWindow[static_cast<size_t>(k)] / 2);
+}
+
+struct Cluster {
+    int64_t firstBin = 0;
+    int64_t lastBin = 0;
+    int64_t matches = 0;
+    double middle = 0;
+};
+
+// The runs of separations where every pixel-wide stretch holds leastCluster matches,
+// lowest first.
+std::vector<Cluster> ClustersOf(const SeparationHistogram& histogram, int64_t leastCluster) {
+    const auto count = static_cast<int64_t>(histogram.bins.size());
+    std::vector<Cluster> clusters;
+    int64_t sum = 0;
+    bool inside = false;
+    for (int64_t k = 0; k < count; ++k) {
+        sum += histogram.bins[static_cast<size_t>(k)];
+        if (k >= kBinsPerPixel) sum -= histogram.bins[static_cast<size_t>(k - kBinsPerPixel)];
+        const int64_t start = std::max<int64_t>(0, k - kBinsPerPixel + 1);
+        if (sum >= leastCluster && !inside) clusters.push_back({start, k});
+        if (sum >= leastCluster) clusters.back().lastBin = k;
+        inside = sum >= leastCluster;
+    }
+    for (Cluster& cluster : clusters) {
+        for (int64_t k = cluster.firstBin; k <= cluster.lastBin; ++k) {
+            cluster.matches += histogram.bins[static_cast<size_t>(k)];
+        }
+        cluster.middle = AtRank(histogram, cluster.firstBin, 1, cluster.matches / 2);
+    }
+    return clusters;
+}
+
+// A cluster that lies where a chain of three larger ones would put it, a + b - c: a
+// stereogram's colours repeat along chains of partners, so a pixel tied to one partner
+// at a, that one to the next at b and back at c repeats itself at a + b - c. Such
+// echoes gather beside the edges of near shapes, where no true match exists.
+bool IsEcho(const std::vector<Cluster>& clusters, size_t echo) {
+    constexpr int64_t kLarger = 4;
+    const Cluster& e = clusters[echo];
+    const auto larger = [&](size_t k) {
+        return k != echo && clusters[k].matches >= kLarger * e.matches;
+    };
+    for (size_t a = 0; a < clusters.size(); ++a) {
+        if (!larger(a)) continue;
+        for (size_t b = a; b < clusters.size(); ++b) {
+            if (!larger(b)) continue;
+            for (size_t c = 0; c < clusters.size(); ++c) {
+                if (c == a || c == b || !larger(c)) continue;
+                const double chain = clusters[a].middle + clusters[b].middle - clusters[c].middle;
+                if (std::abs(chain - e.middle) <= 1) return true;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -92,17 +151,23 @@ MatchedSpread SpreadOf(const SeparationHistogram& histogram, ClusterFloor floor)
     if (histogram.matched == 0) return spread;
     spread.matchedShare =
         static_cast<double>(histogram.matched) / static_cast<double>(histogram.pixels);
-    const auto top = static_cast<int64_t>(histogram.bins.size()) - 1;
     const int64_t leastCluster = std::max(
         floor.pixels, static_cast<int64_t>(floor.share * static_cast<double>(histogram.matched)));
-    spread.low = ClusterEnd(histogram, 0, 1, leastCluster);
-    spread.high = ClusterEnd(histogram, top, -1, leastCluster);
-    if (std::isnan(spread.low) || std::isnan(spread.high)) {
+    const std::vector<Cluster> clusters = ClustersOf(histogram, leastCluster);
+    std::vector<size_t> kept;
+    for (size_t k = 0; k < clusters.size(); ++k) {
+        if (!IsEcho(clusters, k)) kept.push_back(k);
+    }
+    if (kept.empty()) {
         const auto outliers =
             static_cast<int64_t>(kOutlierShare * static_cast<double>(histogram.matched - 1));
         spread.low = AtRank(histogram, 0, 1, outliers);
-        spread.high = AtRank(histogram, top, -1, outliers);
+        spread.high =
+            AtRank(histogram, static_cast<int64_t>(histogram.bins.size()) - 1, -1, outliers);
+        return spread;
     }
+    spread.low = ClusterEnd(histogram, clusters[kept.front()].firstBin, 1, leastCluster);
+    spread.high = ClusterEnd(histogram, clusters[kept.back()].lastBin, -1, leastCluster);
     return spread;
 }
 

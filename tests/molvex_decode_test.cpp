@@ -192,6 +192,44 @@ TEST(MolvexDecode, ThinPoleDecodesNearerThanTheWall) {
     }
 }
 
+// Three rows of blocky letters at three depths, as stacked text in relief. Beside
+// each letter's edges the picture repeats along chains of partners (one at 128 px,
+// its partner's at 128 and back at 102.4) at 154 px and 77 px, over more than a
+// hundredth of the picture at --oversample=4; those echoes must not pass for the far
+// or near plane.
+TEST(MolvexDecode, StackedLettersKeepTheirRange) {
+    const test::TempFolder folder;
+    image::GreyImage map(1000, 500, 0);
+    const auto letter = [&](int32_t left, int32_t top, uint8_t grey, int kind) {
+        for (int32_t dy = 0; dy < 100; ++dy) {
+            for (int32_t dx = 0; dx < 70; ++dx) {
+                const bool frame = dx < 18 || dx >= 52 || dy < 18 || dy >= 82;
+                const bool ef = dx < 18 || dy < 18 || (dy >= 41 && dy < 59);
+                const bool tee = dy < 18 || (dx >= 26 && dx < 44);
+                if (kind == 0 ? frame : kind == 1 ? ef : tee) map.At(left + dx, top + dy) = grey;
+            }
+        }
+    };
+    for (int k = 0; k < 6; ++k) {
+        letter(60 + 90 * k, 60, 102, k % 3);
+        letter(140 + 90 * k, 200, 178, (k + 1) % 3);
+        letter(220 + 90 * k, 340, 255, (k + 2) % 3);
+    }
+    image::WritePng("letters.png", map);
+    ASSERT_EQ(RunBuilt("make_sample", {"."}).status, 0);
+    for (const std::string oversample : {"1", "4"}) {
+        SCOPED_TRACE(oversample);
+        const ToolRun hide = RunBuilt("molvex-hide", {"--seed=1", "--oversample=" + oversample,
+                                                      "letters.png", "PT1.BMP", "st.png"});
+        ASSERT_EQ(hide.status, 0) << hide.err;
+        const ToolRun run = Decode({"st.png", "depth.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(std::regex_search(
+            run.out, std::regex(R"(^far separation 128\.\d px, near 10[123]\.\d px)")))
+            << run.out;
+    }
+}
+
 // ---- refusals ----
 
 struct Refusal {
