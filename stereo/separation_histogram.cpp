@@ -102,21 +102,26 @@ std::vector<Cluster> ClustersOf(const SeparationHistogram& histogram, int64_t le
 // echoes gather beside the edges of near shapes, where no true match exists.
 bool IsEcho(const std::vector<Cluster>& clusters, size_t echo) {
     constexpr int64_t kLarger = 4;
+    // Chains of the largest clusters only: a surface spread over many separations
+    // makes many small clusters, none of them an echo of the others.
+    constexpr size_t kChainClusters = 8;
     const Cluster& e = clusters[echo];
-    const auto larger = [&](size_t k) {
-        return k != echo && clusters[k].matches >= kLarger * e.matches;
-    };
-    for (size_t a = 0; a < clusters.size(); ++a) {
-        if (!larger(a)) continue;
-        for (size_t b = a; b < clusters.size(); ++b) {
-            if (!larger(b)) continue;
-            for (size_t c = 0; c < clusters.size(); ++c) {
-                if (c == a || c == b || !larger(c)) continue;
-                const double chain = clusters[a].middle + clusters[b].middle - clusters[c].middle;
-                if (std::abs(chain - e.middle) <= 1) return true;
+    std::vector<double> links;
+    for (size_t k = 0; k < clusters.size(); ++k) {
+        if (k != echo && clusters[k].matches >= kLarger * e.matches) {
+            links.push_back(clusters[k].middle);
+        }
+    }
+    if (links.size() > kChainClusters) return false;
+    for (size_t a = 0; a < links.size(); ++a) {
+        for (size_t b = a; b < links.size(); ++b) {
+            for (size_t c = 0; c < links.size(); ++c) {
+                if (c == a || c == b) continue;
+                if (std::abs(links[a] + links[b] - links[c] - e.middle) <= 1) return true;
             }
         }
     }
+    return false;
 }
 
 }  // namespace
