@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include "stereo/depth_from_separation.h"
 #include "tests/hand_made_stereograms.h"
 
 namespace molvex {
@@ -115,6 +116,27 @@ TEST(DecodeSeparations, FindsFractionsOfAPixel) {
     }
     ASSERT_GT(count, kHeight * (kWidth - 2 * kFar) * 8 / 10);
     EXPECT_LT(error / count, 0.12);
+}
+
+// A ramp of separations from far (80 px) to near (60 px) in eighths of a pixel: each
+// grey level is 255 (80 - s) / 20 to the nearest whole level, e.g. 79.875 px gives 1.59,
+// so 2; a gap of one pixel between two matches takes their mean. Crossed eyes turn the
+// ramp over.
+TEST(DecodeDepth, GreyLevelsAreRoundedToTheNearest) {
+    constexpr int32_t kSteps = 161;
+    image::Image<float> separation(kSteps + 2, 1);
+    for (int32_t x = 0; x < kSteps; ++x) separation.At(x, 0) = static_cast<float>(80 - x / 8.0);
+    separation.At(kSteps, 0) = NAN;
+    separation.At(kSteps + 1, 0) = 79.5f;
+    const image::GreyImage wall = stereo::DepthFromSeparation(separation, 80, 60, 1);
+    const image::GreyImage crossed = stereo::DepthFromSeparation(separation, 60, 80, 1);
+    for (int32_t x = 0; x < kSteps; ++x) {
+        const double exact = 255.0 * (x / 8.0) / 20;
+        EXPECT_EQ(wall.At(x, 0), static_cast<int>(std::floor(exact + 0.5))) << "x " << x;
+        EXPECT_EQ(crossed.At(x, 0), static_cast<int>(std::floor(255 - exact + 0.5))) << "x " << x;
+    }
+    // Between 60 px (255) and 79.5 px (6.375, so 6): 130.6875, so 131.
+    EXPECT_EQ(wall.At(kSteps, 0), 131);
 }
 
 // ---- what the decoder refuses, and what the options change ----
