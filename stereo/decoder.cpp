@@ -50,8 +50,9 @@ struct Search {
 // The span the whole picture is matched over: around the repeat that the sample of
 // rows matches best, narrowed to the separations found there.
 std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationSpan allowed,
-                                         bool crossEyed, int threads,
+                                         MatchRule rule, int threads,
                                          image::Image<float>& scratch) {
+    const bool crossEyed = rule.nearIsWider;
     const double below = crossEyed ? 1 / kLookFarther : kLookNearer;
     const double above = crossEyed ? 1 / kLookNearer : kLookFarther;
     const std::vector<double> difference = RowSelfSimilarity(planes, allowed, threads);
@@ -59,7 +60,7 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     std::optional<Search> best;
     for (int32_t repeat : RepeatCandidates(difference, allowed)) {
         const SeparationSpan look = Clipped(below * repeat, above * repeat, allowed, planes.width);
-        MatchBands(planes, look, sample, threads, scratch, crossEyed);
+        MatchBands(planes, look, sample, threads, scratch, rule);
         const MatchedSpread spread = SpreadOfMatches(scratch, sample, look, kSampleCluster);
         if (!best || spread.matchedShare > best->sample.matchedShare) best = Search{look, spread};
         if (spread.matchedShare >= kLeastMatchedShare) break;
@@ -71,41 +72,58 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     return best;
 }
 
+// Matches the whole picture under the rule, over the span given or found; nothing
+// when the picture does not repeat clearly enough under it.
+std::optional<MatchedSpread> MatchPicture(const ColourPlanes& planes, const DecodeOptions& options,
+                                          SeparationSpan allowed, MatchRule rule,
+                                          image::Image<float>& separation) {
+    const bool forced = options.minSeparation > 0 && options.maxSeparation > 0;
+    SeparationSpan span;
+    if (forced) {
+        span = Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, planes.width);
+    } else {
+        // The sample's rows are written into the separation picture, and every one of
+        // them again by the whole picture's matching below.
+        const std::optional<Search> search =
+            SearchAroundRepeat(planes, allowed, rule, options.threads, separation);
+        if (!search) return std::nullopt;
+        span = search->span;
+    }
+    const std::vector<RowBand> bands = WholePictureBands(planes.height, options.threads);
+    MatchBands(planes, span, bands, options.threads, separation, rule);
+    const MatchedSpread spread = SpreadOfMatches(separation, bands, span, kPictureCluster);
+    if (spread.matchedShare < kLeastMatchedShare) return std::nullopt;
+    return spread;
+}
+
 }  // namespace
 
 DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOptions& options) {
     const SeparationSpan allowed = AllowedSpan(picture.Width(), options);
-    const DecodeError noRepeat("no repeating pattern between " + std::to_string(allowed.lowest) +
-                               " and " + std::to_string(allowed.highest) + " px");
     const ColourPlanes planes = SplitPlanes(picture, options.threads);
     DecodedDepth decoded;
     decoded.separation = image::Image<float>(picture.Width(), picture.Height(),
                                              std::numeric_limits<float>::quiet_NaN());
-
-    const bool forced = options.minSeparation > 0 && options.maxSeparation > 0;
-    SeparationSpan span;
-    if (forced) {
-        span =
-            Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, picture.Width());
-    } else {
-        // The sample's rows are written into the separation picture, and every one of
-        // them again by the whole picture's matching below.
-        const std::optional<Search> search = SearchAroundRepeat(
-            planes, allowed, options.crossEyed, options.threads, decoded.separation);
-        if (!search) throw noRepeat;
-        span = search->span;
+    // A clean picture is matched strictly; only one that does not repeat clearly enough
+    // so is taken again as noisy, so that noise-free pictures keep their sharper
+    // matches and pictures without any repeat stay refused.
+    MatchRule rule{options.crossEyed, false};
+    std::optional<MatchedSpread> spread =
+        MatchPicture(planes, options, allowed, rule, decoded.separation);
+    if (!spread) {
+        rule.noisy = true;
+        spread = MatchPicture(planes, options, allowed, rule, decoded.separation);
     }
-
-    const std::vector<RowBand> bands = WholePictureBands(picture.Height(), options.threads);
-    MatchBands(planes, span, bands, options.threads, decoded.separation, options.crossEyed);
-    const MatchedSpread spread = SpreadOfMatches(decoded.separation, bands, span, kPictureCluster);
-    if (spread.matchedShare < kLeastMatchedShare) throw noRepeat;
-    decoded.matchedShare = spread.matchedShare;
+    if (!spread) {
+        throw DecodeError("no repeating pattern between " + std::to_string(allowed.lowest) +
+                          " and " + std::to_string(allowed.highest) + " px");
+    }
+    decoded.matchedShare = spread->matchedShare;
 
     // Wall-eyed, the far plane repeats widest; crossed eyes meet in front of the picture,
     // so there the nearest points are the ones whose partners lie furthest apart.
-    const double smallest = options.minSeparation > 0 ? options.minSeparation : spread.low;
-    const double largest = options.maxSeparation > 0 ? options.maxSeparation : spread.high;
+    const double smallest = options.minSeparation > 0 ? options.minSeparation : spread->low;
+    const double largest = options.maxSeparation > 0 ? options.maxSeparation : spread->high;
     decoded.farSeparation = options.crossEyed ? smallest : largest;
     decoded.nearSeparation = options.crossEyed ? largest : smallest;
     decoded.depth = DepthFromSeparation(decoded.separation, decoded.farSeparation,

@@ -19,9 +19,12 @@ static_assert(kWindowRows * kWindowColumns * kMaxPixelDifference < 0xFFFF);
 constexpr uint16_t kNoScore = 0xFFFF;
 
 // A match is clear when its score is at most this share of the best score two or more
-// separations away...
-constexpr int kClearNumerator = 3;
-constexpr int kClearDenominator = 4;
+// separations away (a larger share for noisy pictures, where the noise adds to every
+// score alike)...
+constexpr int kClearDenominator = 20;
+inline int ClearNumerator(bool noisy) {
+    return noisy ? 18 : 15;
+}
 // ...and lower than it by at least this much per pixel of the window, so that flat
 // colour, where every separation scores alike, is never matched.
 constexpr int kClearGapPerPixel = 6;
@@ -139,13 +142,13 @@ float Refined(const uint16_t* scores, int32_t width, int32_t index, int32_t x) {
 }
 
 // A score clearly below another: a match against what does not match.
-bool ClearlyBelow(int32_t score, int32_t other) {
+bool ClearlyBelow(int32_t score, int32_t other, bool noisy) {
     constexpr int32_t gap = kClearGapPerPixel * kWindowRows * kWindowColumns;
-    return score != kNoScore && score * kClearDenominator <= other * kClearNumerator &&
+    return score != kNoScore && score * kClearDenominator <= other * ClearNumerator(noisy) &&
            other - score >= gap;
 }
 
-void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, bool nearIsWider,
+void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, MatchRule rule,
                float* out) {
     const int32_t count = span.Count();
     const auto inside = [&](int32_t index) { return index > 0 && index < count - 1; };
@@ -160,15 +163,16 @@ void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, bool 
         int32_t index = scratch.bestIndex[x];
         const int32_t best = scratch.best[x];
         const int32_t runnerUp = scratch.runnerUp[x];
-        bool clear = inside(index) && ClearlyBelow(best, runnerUp);
+        bool clear = inside(index) && ClearlyBelow(best, runnerUp, rule.noisy);
         // A thin shape in front of a surface leaves that surface seen by both eyes
         // around it, so the pixels on the shape repeat at both depths: the nearer is
         // the one in front, the one the picture shows there.
         const int32_t other = scratch.runnerUpIndex[x];
-        if (!clear && inside(index) && inside(other) && ClearlyBelow(best, scratch.third[x]) &&
-            ClearlyBelow(runnerUp, scratch.third[x])) {
+        if (!clear && inside(index) && inside(other) &&
+            ClearlyBelow(best, scratch.third[x], rule.noisy) &&
+            ClearlyBelow(runnerUp, scratch.third[x], rule.noisy)) {
             clear = true;
-            if ((other > index) == nearIsWider) index = other;
+            if ((other > index) == rule.nearIsWider) index = other;
         }
         out[x] = clear ? static_cast<float>(span.lowest + index) +
                              Refined(scratch.scores.data(), width, index, x)
@@ -176,7 +180,7 @@ void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, bool 
     }
 }
 
-void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, bool nearIsWider,
+void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, MatchRule rule,
                Scratch& scratch, image::Image<float>& separation) {
     const int32_t width = planes.width;
     const int32_t height = planes.height;
@@ -236,7 +240,7 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, bo
                       static_cast<int16_t>(index), scratch.bestIndex.data(),
                       scratch.runnerUpIndex.data(), scratch.third.data());
         }
-        ChooseRow(scratch, width, span, nearIsWider, separation.Row(y));
+        ChooseRow(scratch, width, span, rule, separation.Row(y));
     }
 }
 
@@ -264,10 +268,10 @@ std::vector<RowBand> WholePictureBands(int32_t height, int threads) {
 }
 
 void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
-                int threads, image::Image<float>& separation, bool nearIsWider) {
+                int threads, image::Image<float>& separation, MatchRule rule) {
     std::vector<Scratch> scratch(static_cast<size_t>(ThreadCount(threads)));
     ForEachRow(static_cast<int32_t>(bands.size()), threads, [&](int32_t band, int worker) {
-        MatchBand(planes, span, bands[static_cast<size_t>(band)], nearIsWider, scratch[worker],
+        MatchBand(planes, span, bands[static_cast<size_t>(band)], rule, scratch[worker],
                   separation);
     });
 }

@@ -55,13 +55,20 @@ int32_t WidestMatchable(int32_t width);
 // thread, so uneven bands balance out.
 std::vector<RowBand> WholePictureBands(int32_t height, int threads);
 
+// How a pixel's match is chosen. Where two separations both match clearly, the nearer
+// is taken: the smaller one, or the larger when nearIsWider (crossed eyes). A noisy
+// picture (grain, compression) raises every score alike, so there a match stands out
+// less from the rest and is taken with less room.
+struct MatchRule {
+    bool nearIsWider = false;
+    bool noisy = false;
+};
+
 // Writes the matched separation (px) of every pixel of the bands into separation, NaN
 // where no match is clear, the minimum lies at an end of the span, or the pair does not
-// fit in the row. Where two separations both match clearly, the nearer is taken: the
-// smaller one, or the larger when nearIsWider (crossed eyes). separation is the
-// picture's size. Per thread the work holds two rows of scores, width x span, whatever
-// the picture's height.
+// fit in the row. separation is the picture's size. Per thread the work holds two rows of scores,
+// width x span, whatever the picture's height.
 void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
-                int threads, image::Image<float>& separation, bool nearIsWider = false);
+                int threads, image::Image<float>& separation, MatchRule rule = {});
 
 }  // namespace molvex::stereo
