@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -227,6 +228,51 @@ TEST(MolvexDecode, StackedLettersKeepTheirRange) {
         EXPECT_TRUE(std::regex_search(
             run.out, std::regex(R"(^far separation 128\.\d px, near 10[123]\.\d px)")))
             << run.out;
+    }
+}
+
+// Stereograms of a shallow smiley made with pamstereogram (far 105 px, near 95 px at
+// full depth, the smiley reaching about 99 px): with a picture pattern, its random
+// dots, a texture, copies that went through JPEG at quality 75 and 90 (stored as PNG),
+// and a copy scaled to 75%. tests/fixtures/stereograms/depth-smiley.png is the map.
+TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
+    const test::TempFolder folder;
+    const fs::path fixtures = fs::path(MOLVEX_SOURCE_DIR) / "tests" / "fixtures" / "stereograms";
+    struct Fixture {
+        std::string file;
+        double far;
+        // Share of the map's pixels decoded within 5% of its range (0.3 px of
+        // separation); compression costs the most.
+        double leastClose;
+    };
+    const Fixture fixtures_[] = {
+        {"stereogram-patfile.png", 105, 0.92},
+        {"stereogram-dots.png", 105, 0.95},
+        {"stereogram-texfile.png", 105, 0.85},
+        {"stereogram-patfile-via-jpeg-q75.png", 105, 0.72},
+        {"stereogram-patfile-via-jpeg-q90.png", 105, 0.82},
+        {"stereogram-patfile-scaled-75.png", 78.75, 0},
+    };
+    image::PictureReader mapReader((fixtures / "depth-smiley.png").string());
+    test::DepthMap smiley(mapReader.Info().width, mapReader.Info().height);
+    std::vector<uint16_t> row(3 * static_cast<size_t>(smiley.Width()));
+    for (int32_t y = 0; y < smiley.Height(); ++y) {
+        mapReader.ReadRow(row.data());
+        for (int32_t x = 0; x < smiley.Width(); ++x) smiley.At(x, y) = row[3 * x] / 65535.0f;
+    }
+    for (const Fixture& f : fixtures_) {
+        SCOPED_TRACE(f.file);
+        const ToolRun run = Decode({(fixtures / f.file).string(), "depth.png"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        double far = 0, near = 0;
+        ASSERT_EQ(std::sscanf(run.out.c_str(), "far separation %lf px, near %lf", &far, &near), 2)
+            << run.out;
+        EXPECT_NEAR(far, f.far, 1.0);
+        EXPECT_NEAR(near, f.far * 99.3 / 105, 1.0);
+        if (f.leastClose == 0) continue;
+        const test::Agreement agreement = test::CompareDepth(ReadGreyPng("depth.png"), smiley, 105);
+        EXPECT_GT(agreement.slope, 0);
+        EXPECT_GE(agreement.closeShare, f.leastClose);
     }
 }
 
