@@ -13,6 +13,7 @@ constexpr int32_t kBinsPerPixel = 64;
 // either side as outliers.
 constexpr double kOutlierShare = 0.01;
 constexpr int64_t kTailPixels = 3;
+constexpr double kTailShare = 0.05;
 
 double BinMiddle(const SeparationHistogram& histogram, size_t bin) {
     return histogram.origin + (static_cast<double>(bin) + 0.5) / kBinsPerPixel;
@@ -33,8 +34,10 @@ double AtRank(const SeparationHistogram& histogram, int64_t first, int64_t step,
 // From bin `first`, moving by `step`: the middle of the first cluster reached,
 // or NaN when no pixel-wide stretch holds leastCluster matches. The first stretch that
 // holds them may be only the tail of a large cluster (refined matches spread a little
-// about a plane, over a pixel or two), so the cluster is the first stretch holding half
-// the most that any stretch holds within kTailPixels further.
+// about a plane, over a pixel or two, a few hundredths of its matches), so the cluster
+// is the first stretch holding kTailShare of the most that any stretch holds within
+// kTailPixels further. A small shape beside a larger one (eyes on a face) holds far
+// more than that share and stays an end.
 double ClusterEnd(const SeparationHistogram& histogram, int64_t first, int64_t step,
                   int64_t leastCluster) {
     const auto count = static_cast<int64_t>(histogram.bins.size());
@@ -56,7 +59,8 @@ double ClusterEnd(const SeparationHistogram& histogram, int64_t first, int64_t s
         if (reached >= 0) most = std::max(most, sum);
     }
     if (reached < 0) return std::nan("");
-    const int64_t wanted = std::max(leastCluster, most / 2);
+    const int64_t wanted =
+        std::max(leastCluster, static_cast<int64_t>(kTailShare * static_cast<double>(most)));
     int64_t k = reached;
     while (k + 1 < static_cast<int64_t>(inWindow.size()) &&
            inWindow[static_cast<size_t>(k)] < wanted)

@@ -232,7 +232,7 @@ TEST(MolvexDecode, StackedLettersKeepTheirRange) {
 }
 
 // Stereograms of a shallow smiley made with pamstereogram (far 105 px, near 95 px at
-// full depth, the smiley reaching about 99 px): with a picture pattern, its random
+// full depth, the smiley's eyes at 98 px): with a picture pattern, its random
 // dots, a texture, copies that went through JPEG at quality 75 and 90 (stored as PNG),
 // and a copy scaled to 75%. tests/fixtures/stereograms/depth-smiley.png is the map.
 TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
@@ -268,7 +268,7 @@ TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
         ASSERT_EQ(std::sscanf(run.out.c_str(), "far separation %lf px, near %lf", &far, &near), 2)
             << run.out;
         EXPECT_NEAR(far, f.far, 1.0);
-        EXPECT_NEAR(near, f.far * 99.3 / 105, 1.0);
+        EXPECT_NEAR(near, f.far * 98 / 105, 1.0);
         if (f.leastClose == 0) continue;
         const test::Agreement agreement = test::CompareDepth(ReadGreyPng("depth.png"), smiley, 105);
         EXPECT_GT(agreement.slope, 0);
