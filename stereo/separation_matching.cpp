@@ -104,18 +104,21 @@ void KeepBest(const uint16_t* __restrict scores, int32_t width, int16_t index,
     }
 }
 
-inline bool Away(int16_t a, int16_t b) {
-    return a - b > 1 || b - a > 1;
+// All ones where index is two or more separations from other, else none: a mask in 16
+// bits, so that the loops below vectorise.
+inline uint16_t AwayMask(int16_t other, int16_t index) {
+    return static_cast<uint16_t>(other - index + 1) > 2 ? uint16_t{0xFFFF} : uint16_t{0};
 }
 
 void KeepRunnerUp(const uint16_t* __restrict scores, int32_t width, int16_t index,
                   const int16_t* __restrict bestIndex, uint16_t* __restrict runnerUp,
                   int16_t* __restrict runnerUpIndex) {
     for (int32_t x = 0; x < width; ++x) {
-        const uint16_t candidate = Away(bestIndex[x], index) ? scores[x] : kNoScore;
-        const bool lower = candidate < runnerUp[x];
-        runnerUp[x] = lower ? candidate : runnerUp[x];
-        runnerUpIndex[x] = lower ? index : runnerUpIndex[x];
+        // kNoScore where not away, since it has every bit set.
+        const auto candidate = static_cast<uint16_t>(scores[x] | ~AwayMask(bestIndex[x], index));
+        const auto lower = static_cast<int16_t>(-static_cast<int16_t>(candidate < runnerUp[x]));
+        runnerUp[x] = std::min(runnerUp[x], candidate);
+        runnerUpIndex[x] = static_cast<int16_t>((index & lower) | (runnerUpIndex[x] & ~lower));
     }
 }
 
@@ -125,8 +128,9 @@ void KeepThird(const uint16_t* __restrict scores, int32_t width, int16_t index,
                const int16_t* __restrict bestIndex, const int16_t* __restrict runnerUpIndex,
                uint16_t* __restrict third) {
     for (int32_t x = 0; x < width; ++x) {
-        const bool away = Away(bestIndex[x], index) && Away(runnerUpIndex[x], index);
-        third[x] = std::min(third[x], away ? scores[x] : kNoScore);
+        const auto away = static_cast<uint16_t>(AwayMask(bestIndex[x], index) &
+                                                AwayMask(runnerUpIndex[x], index));
+        third[x] = std::min(third[x], static_cast<uint16_t>(scores[x] | ~away));
     }
 }
 
