@@ -8,8 +8,10 @@
 
 #include "stereo/colour_planes.h"
 #include "stereo/depth_from_separation.h"
+#include "stereo/separation_histogram.h"
 #include "stereo/separation_matching.h"
 #include "stereo/separation_range.h"
+#include "stereo/streamed_matching.h"
 
 namespace molvex::stereo {
 
@@ -42,16 +44,39 @@ SeparationSpan Clipped(double lowest, double highest, SeparationSpan allowed, in
     return span;
 }
 
+// The bytes of rows and separations a decode may hold besides the depth picture:
+// 1920 x 1080 and 4096 x 4096 pictures are matched once and held whole, larger ones
+// matched twice, once for the range and once for the depth.
+constexpr int64_t kWorkingBytes = int64_t{64} << 20;
+
 struct Search {
     SeparationSpan span;
     MatchedSpread sample;
 };
 
+// The spread of the matches in the sample's rows over the span.
+MatchedSpread SpreadOfSample(const ColourPlanes& planes, SeparationSpan span,
+                             std::span<const RowBand> sample, MatchRule rule, int threads) {
+    image::Image<float> separation(planes.width, static_cast<int32_t>(sample.size()));
+    std::vector<int32_t> rowOf(static_cast<size_t>(planes.height), 0);
+    for (size_t k = 0; k < sample.size(); ++k) {
+        rowOf[static_cast<size_t>(sample[k].first)] = static_cast<int32_t>(k);
+    }
+    MatchBands(
+        planes, span, sample, threads,
+        [&](int32_t y) { return separation.Row(rowOf[static_cast<size_t>(y)]); }, rule);
+    SeparationHistogram histogram = EmptyHistogram(span);
+    for (int32_t k = 0; k < separation.Height(); ++k) {
+        CountRow(histogram, separation.Row(k), planes.width, span);
+    }
+    return SpreadOf(histogram, kSampleCluster);
+}
+
 // The span the whole picture is matched over: around the repeat that the sample of
-// rows matches best, narrowed to the separations found there.
+// rows matches best, narrowed to the separations found there. The planes hold the
+// sample's rows.
 std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationSpan allowed,
-                                         MatchRule rule, int threads,
-                                         image::Image<float>& scratch) {
+                                         MatchRule rule, int threads) {
     const bool crossEyed = rule.nearIsWider;
     const double below = crossEyed ? 1 / kLookFarther : kLookNearer;
     const double above = crossEyed ? 1 / kLookNearer : kLookFarther;
@@ -60,8 +85,7 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     std::optional<Search> best;
     for (int32_t repeat : RepeatCandidates(difference, allowed)) {
         const SeparationSpan look = Clipped(below * repeat, above * repeat, allowed, planes.width);
-        MatchBands(planes, look, sample, threads, scratch, rule);
-        const MatchedSpread spread = SpreadOfMatches(scratch, sample, look, kSampleCluster);
+        const MatchedSpread spread = SpreadOfSample(planes, look, sample, rule, threads);
         if (!best || spread.matchedShare > best->sample.matchedShare) best = Search{look, spread};
         if (spread.matchedShare >= kLeastMatchedShare) break;
     }
@@ -72,63 +96,100 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     return best;
 }
 
-// Matches the whole picture under the rule, over the span given or found; nothing
-// when the picture does not repeat clearly enough under it.
-std::optional<MatchedSpread> MatchPicture(const ColourPlanes& planes, const DecodeOptions& options,
-                                          SeparationSpan allowed, MatchRule rule,
-                                          image::Image<float>& separation) {
-    const bool forced = options.minSeparation > 0 && options.maxSeparation > 0;
+struct Matched {
     SeparationSpan span;
+    MatchedSpread spread;
+};
+
+// Matches the whole picture under the rule, over the span given or found from the
+// sample, keeping the separations in `whole` when it is not empty; nothing when the
+// picture does not repeat clearly enough under the rule.
+std::optional<Matched> MatchPicture(StereogramRows& rows, const ColourPlanes& sample,
+                                    const DecodeOptions& options, SeparationSpan allowed,
+                                    MatchRule rule, int32_t chunkRows, image::Image<float>& whole) {
+    const bool forced = options.minSeparation > 0 && options.maxSeparation > 0;
+    Matched matched;
     if (forced) {
-        span = Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, planes.width);
+        matched.span =
+            Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, rows.Width());
     } else {
-        // The sample's rows are written into the separation picture, and every one of
-        // them again by the whole picture's matching below.
         const std::optional<Search> search =
-            SearchAroundRepeat(planes, allowed, rule, options.threads, separation);
+            SearchAroundRepeat(sample, allowed, rule, options.threads);
         if (!search) return std::nullopt;
-        span = search->span;
+        matched.span = search->span;
     }
-    const std::vector<RowBand> bands = WholePictureBands(planes.height, options.threads);
-    MatchBands(planes, span, bands, options.threads, separation, rule);
-    const MatchedSpread spread = SpreadOfMatches(separation, bands, span, kPictureCluster);
-    if (spread.matchedShare < kLeastMatchedShare) return std::nullopt;
-    return spread;
+    SeparationHistogram histogram = EmptyHistogram(matched.span);
+    MatchInChunks(rows, matched.span, rule, options.threads, chunkRows,
+                  [&](int32_t first, int32_t count, const image::Image<float>& chunk) {
+                      CountChunk(histogram, chunk, count, matched.span, options.threads);
+                      if (whole.Height() == 0) return;
+                      for (int32_t k = 0; k < count; ++k) {
+                          std::copy_n(chunk.Row(k), chunk.Width(), whole.Row(first + k));
+                      }
+                  });
+    matched.spread = SpreadOf(histogram, kPictureCluster);
+    if (matched.spread.matchedShare < kLeastMatchedShare) return std::nullopt;
+    return matched;
+}
+
+DecodedDepth Decode(StereogramRows& rows, const DecodeOptions& options, bool keepSeparation) {
+    const int32_t width = rows.Width();
+    const int32_t height = rows.Height();
+    const SeparationSpan allowed = AllowedSpan(width, options);
+    const int64_t bytes = options.workingBytes > 0 ? options.workingBytes : kWorkingBytes;
+    const int32_t chunkRows = ChunkRows(width, height, options.threads, bytes);
+    const bool holdWhole =
+        keepSeparation || int64_t{width} * height * int64_t{sizeof(float)} <= bytes;
+    const bool forced = options.minSeparation > 0 && options.maxSeparation > 0;
+    const ColourPlanes sample = forced ? ColourPlanes{} : ReadBandRows(rows, SampleBands(height));
+
+    DecodedDepth decoded;
+    if (holdWhole) decoded.separation = image::Image<float>(width, height);
+    // A clean picture is matched strictly; only one that does not repeat clearly enough
+    // so is taken again as noisy, so that noise-free pictures keep their sharper
+    // matches and pictures without any repeat stay refused.
+    MatchRule rule{options.crossEyed, false};
+    std::optional<Matched> matched =
+        MatchPicture(rows, sample, options, allowed, rule, chunkRows, decoded.separation);
+    if (!matched) {
+        rule.noisy = true;
+        matched = MatchPicture(rows, sample, options, allowed, rule, chunkRows, decoded.separation);
+    }
+    if (!matched) {
+        throw DecodeError("no repeating pattern between " + std::to_string(allowed.lowest) +
+                          " and " + std::to_string(allowed.highest) + " px");
+    }
+    decoded.matchedShare = matched->spread.matchedShare;
+
+    // Wall-eyed, the far plane repeats widest; crossed eyes meet in front of the picture,
+    // so there the nearest points are the ones whose partners lie furthest apart.
+    const double smallest = options.minSeparation > 0 ? options.minSeparation : matched->spread.low;
+    const double largest = options.maxSeparation > 0 ? options.maxSeparation : matched->spread.high;
+    decoded.farSeparation = options.crossEyed ? smallest : largest;
+    decoded.nearSeparation = options.crossEyed ? largest : smallest;
+    if (holdWhole) {
+        decoded.depth = DepthFromSeparation(decoded.separation, decoded.farSeparation,
+                                            decoded.nearSeparation, options.threads);
+        return decoded;
+    }
+    decoded.depth = image::GreyImage(width, height);
+    MatchInChunks(rows, matched->span, rule, options.threads, chunkRows,
+                  [&](int32_t first, int32_t count, const image::Image<float>& chunk) {
+                      WriteDepthRows(chunk, count, decoded.farSeparation, decoded.nearSeparation,
+                                     options.threads, decoded.depth, first);
+                  });
+    return decoded;
 }
 
 }  // namespace
 
 DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOptions& options) {
-    const SeparationSpan allowed = AllowedSpan(picture.Width(), options);
-    const ColourPlanes planes = SplitPlanes(picture, options.threads);
-    DecodedDepth decoded;
-    decoded.separation = image::Image<float>(picture.Width(), picture.Height(),
-                                             std::numeric_limits<float>::quiet_NaN());
-    // A clean picture is matched strictly; only one that does not repeat clearly enough
-    // so is taken again as noisy, so that noise-free pictures keep their sharper
-    // matches and pictures without any repeat stay refused.
-    MatchRule rule{options.crossEyed, false};
-    std::optional<MatchedSpread> spread =
-        MatchPicture(planes, options, allowed, rule, decoded.separation);
-    if (!spread) {
-        rule.noisy = true;
-        spread = MatchPicture(planes, options, allowed, rule, decoded.separation);
-    }
-    if (!spread) {
-        throw DecodeError("no repeating pattern between " + std::to_string(allowed.lowest) +
-                          " and " + std::to_string(allowed.highest) + " px");
-    }
-    decoded.matchedShare = spread->matchedShare;
+    ImageRows rows(picture);
+    return Decode(rows, options, true);
+}
 
-    // Wall-eyed, the far plane repeats widest; crossed eyes meet in front of the picture,
-    // so there the nearest points are the ones whose partners lie furthest apart.
-    const double smallest = options.minSeparation > 0 ? options.minSeparation : spread->low;
-    const double largest = options.maxSeparation > 0 ? options.maxSeparation : spread->high;
-    decoded.farSeparation = options.crossEyed ? smallest : largest;
-    decoded.nearSeparation = options.crossEyed ? largest : smallest;
-    decoded.depth = DepthFromSeparation(decoded.separation, decoded.farSeparation,
-                                        decoded.nearSeparation, options.threads);
-    return decoded;
+DecodedDepth DecodeStereogram(StereogramRows& rows, const DecodeOptions& options) {
+    return Decode(rows, options, false);
 }
 
 }  // namespace molvex::stereo

@@ -138,9 +138,13 @@ SeparationHistogram EmptyHistogram(SeparationSpan span) {
     return histogram;
 }
 
-void CountRow(SeparationHistogram& histogram, const float* row, MatchableColumns columns) {
+void CountRow(SeparationHistogram& histogram, const float* row, int32_t width,
+              SeparationSpan span) {
     const double last = static_cast<double>(histogram.bins.size()) - 1;
-    for (int32_t x = columns.first; x < columns.end; ++x) {
+    const MatchableColumns columns = MatchableColumnsOf(width, span);
+    const int32_t first = std::max(0, columns.first);
+    const int32_t end = std::min(width, columns.end);
+    for (int32_t x = first; x < end; ++x) {
         ++histogram.pixels;
         if (std::isnan(row[x])) continue;
         const double bin = std::floor((row[x] - histogram.origin) * kBinsPerPixel);

@@ -23,7 +23,7 @@ SeparationHistogram EmptyHistogram(SeparationSpan span);
 
 // Counts a row of separations (NaN: no clear match) over its columns that can match at
 // every separation of the span the histogram was made for.
-void CountRow(SeparationHistogram& histogram, const float* row, MatchableColumns columns);
+void CountRow(SeparationHistogram& histogram, const float* row, int32_t width, SeparationSpan span);
 
 // Adds the counts of another histogram of the same span.
 void AddCounts(SeparationHistogram& into, const SeparationHistogram& from);

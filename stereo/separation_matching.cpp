@@ -185,7 +185,7 @@ void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, Match
 }
 
 void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, MatchRule rule,
-               Scratch& scratch, image::Image<float>& separation) {
+               Scratch& scratch, const SeparationRows& separation) {
     const int32_t width = planes.width;
     const int32_t height = planes.height;
     const int32_t count = span.Count();
@@ -244,7 +244,7 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Ma
                       static_cast<int16_t>(index), scratch.bestIndex.data(),
                       scratch.runnerUpIndex.data(), scratch.third.data());
         }
-        ChooseRow(scratch, width, span, rule, separation.Row(y));
+        ChooseRow(scratch, width, span, rule, separation(y));
     }
 }
 
@@ -259,20 +259,31 @@ int32_t WidestMatchable(int32_t width) {
     return width - 2 * kWindowHalfColumns - 2;
 }
 
-std::vector<RowBand> WholePictureBands(int32_t height, int threads) {
+std::vector<RowBand> BandsOf(RowBand rows, int threads) {
     constexpr int kBandsPerThread = 4;
     constexpr int32_t kShortestBand = 8;
     const int32_t wanted = std::max(1, ThreadCount(threads) * kBandsPerThread);
-    const int32_t rows = std::max(kShortestBand, (height + wanted - 1) / wanted);
+    const int32_t count = rows.end - rows.first;
+    const int32_t each = std::max(kShortestBand, (count + wanted - 1) / wanted);
     std::vector<RowBand> bands;
-    for (int32_t first = 0; first < height; first += rows) {
-        bands.push_back({first, std::min(height, first + rows)});
+    for (int32_t first = rows.first; first < rows.end; first += each) {
+        bands.push_back({first, std::min(rows.end, first + each)});
     }
     return bands;
 }
 
+std::vector<RowBand> WholePictureBands(int32_t height, int threads) {
+    return BandsOf({0, height}, threads);
+}
+
 void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
                 int threads, image::Image<float>& separation, MatchRule rule) {
+    MatchBands(
+        planes, span, bands, threads, [&](int32_t y) { return separation.Row(y); }, rule);
+}
+
+void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
+                int threads, const SeparationRows& separation, MatchRule rule) {
     std::vector<Scratch> scratch(static_cast<size_t>(ThreadCount(threads)));
     ForEachRow(static_cast<int32_t>(bands.size()), threads, [&](int32_t band, int worker) {
         MatchBand(planes, span, bands[static_cast<size_t>(band)], rule, scratch[worker],

@@ -129,17 +129,4 @@ std::vector<int32_t> RepeatCandidates(std::span<const double> difference, Separa
     return candidates;
 }
 
-MatchedSpread SpreadOfMatches(const image::Image<float>& separation, std::span<const RowBand> bands,
-                              SeparationSpan span, ClusterFloor floor) {
-    SeparationHistogram histogram = EmptyHistogram(span);
-    MatchableColumns columns = MatchableColumnsOf(separation.Width(), span);
-    columns.first = std::max(0, columns.first);
-    columns.end = std::max(columns.first, std::min(separation.Width(), columns.end));
-    for (const RowBand& band : bands) {
-        for (int32_t y = band.first; y < band.end; ++y)
-            CountRow(histogram, separation.Row(y), columns);
-    }
-    return SpreadOf(histogram, floor);
-}
-
 }  // namespace molvex::stereo

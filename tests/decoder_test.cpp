@@ -210,6 +210,32 @@ TEST(DecodeOptions, ThreadCountChangesNothing) {
     EXPECT_EQ(a.matchedShare, b.matchedShare);
 }
 
+// Read as rows with room for a few rows only, the picture is matched in chunks, once
+// for the range and again for the depth; the answer must be the one the whole picture
+// in memory gives, for any thread count, wall-eyed and crossed.
+TEST(DecodeOptions, ChunksOfRowsGiveTheWholePicturesAnswer) {
+    for (const bool crossEyed : {false, true}) {
+        SCOPED_TRACE(crossEyed ? "crossed" : "wall-eyed");
+        const RgbImage picture = crossEyed ? HandMadeStereogram(Sphere(), kNear, kFar, RandomDot)
+                                           : HandMadeStereogram(Steps(), kFar, kNear, Texture);
+        stereo::DecodeOptions options;
+        options.crossEyed = crossEyed;
+        const stereo::DecodedDepth whole = stereo::DecodeStereogram(picture, options);
+        for (const int threads : {1, 3}) {
+            stereo::DecodeOptions chunked = options;
+            chunked.threads = threads;
+            chunked.workingBytes = 1;
+            stereo::ImageRows rows(picture);
+            const stereo::DecodedDepth streamed = stereo::DecodeStereogram(rows, chunked);
+            EXPECT_EQ(streamed.depth, whole.depth) << threads << " threads";
+            EXPECT_EQ(streamed.farSeparation, whole.farSeparation);
+            EXPECT_EQ(streamed.nearSeparation, whole.nearSeparation);
+            EXPECT_EQ(streamed.matchedShare, whole.matchedShare);
+            EXPECT_EQ(streamed.separation.Height(), 0) << "too large to keep";
+        }
+    }
+}
+
 TEST(DecodeOptions, MatchedShareCountsClearMatches) {
     // Left half a stereogram, right half noise: about half the inner pixels match.
     RgbImage picture = HandMadeStereogram(Ramp(), kFar, kNear, RandomDot);
