@@ -49,6 +49,10 @@ SeparationSpan Clipped(double lowest, double highest, SeparationSpan allowed, in
 // matched twice, once for the range and once for the depth.
 constexpr int64_t kWorkingBytes = int64_t{64} << 20;
 
+int64_t WorkingBytes(const DecodeOptions& options) {
+    return options.workingBytes > 0 ? options.workingBytes : kWorkingBytes;
+}
+
 struct Search {
     SeparationSpan span;
     MatchedSpread sample;
@@ -136,7 +140,7 @@ DecodedDepth Decode(StereogramRows& rows, const DecodeOptions& options, bool kee
     const int32_t width = rows.Width();
     const int32_t height = rows.Height();
     const SeparationSpan allowed = AllowedSpan(width, options);
-    const int64_t bytes = options.workingBytes > 0 ? options.workingBytes : kWorkingBytes;
+    const int64_t bytes = WorkingBytes(options);
     const int32_t chunkRows = ChunkRows(width, height, options.threads, bytes);
     const bool holdWhole =
         keepSeparation || int64_t{width} * height * int64_t{sizeof(float)} <= bytes;
@@ -189,6 +193,12 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
 }
 
 DecodedDepth DecodeStereogram(StereogramRows& rows, const DecodeOptions& options) {
+    // Read once when one chunk holds the whole picture.
+    if (ChunkRows(rows.Width(), rows.Height(), options.threads, WorkingBytes(options)) >=
+        rows.Height()) {
+        RememberedRows remembered(rows);
+        return Decode(remembered, options, false);
+    }
     return Decode(rows, options, false);
 }
 

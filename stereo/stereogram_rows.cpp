@@ -1,5 +1,6 @@
 #include "stereo/stereogram_rows.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "image/sample_scaling.h"
@@ -38,6 +39,20 @@ void PictureFileRows::Next(RowSamples to) {
         to.green[x] = image::Scale16To8(samples_[i + 1]);
         to.blue[x] = image::Scale16To8(samples_[i + 2]);
     }
+}
+
+RememberedRows::RememberedRows(StereogramRows& source)
+    : source_(source), kept_(EmptyPlanes(source.Width(), source.Height(), source.Height())) {
+    source_.Rewind();
+}
+
+void RememberedRows::Next(RowSamples to) {
+    const int32_t y = next_++;
+    const auto width = static_cast<size_t>(Width());
+    if (!kept_.Holds(y)) source_.Next(HoldRow(kept_, y));
+    std::copy_n(kept_.Red(y), width, to.red);
+    std::copy_n(kept_.Green(y), width, to.green);
+    std::copy_n(kept_.Blue(y), width, to.blue);
 }
 
 }  // namespace molvex::stereo

@@ -59,4 +59,20 @@ class PictureFileRows final : public StereogramRows {
     int32_t height_ = 0;
 };
 
+// Another source's rows, kept as they are first read, so that reading again costs
+// nothing: for pictures small enough to hold whole.
+class RememberedRows final : public StereogramRows {
+  public:
+    explicit RememberedRows(StereogramRows& source);
+    int32_t Width() const override { return source_.Width(); }
+    int32_t Height() const override { return source_.Height(); }
+    void Rewind() override { next_ = 0; }
+    void Next(RowSamples to) override;
+
+  private:
+    StereogramRows& source_;
+    ColourPlanes kept_;
+    int32_t next_ = 0;
+};
+
 }  // namespace molvex::stereo
