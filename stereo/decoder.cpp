@@ -29,9 +29,13 @@ constexpr double kLookFarther = 1.3;
 // The clusters that mark the ends of the depth range: in the sample of rows, a thin
 // shape crossing them leaves only a few dozen matches; over the whole picture, a few
 // hundred pixels are a small shape, and a thousandth of the matches keeps the chance
-// matches of a large picture from passing for one.
+// matches of a large picture from passing for one. Noise spreads a plane's matches
+// over a pixel or more, with a longer tail.
 constexpr ClusterFloor kSampleCluster{24, 0.001};
 constexpr ClusterFloor kPictureCluster{200, 0.001};
+constexpr ClusterFloor kNoisyPictureCluster{200, 0.001, 0.25};
+// A sample matched strictly in this share of its pixels is clean.
+constexpr double kCleanShare = 0.8;
 
 // The span clipped to bounds; the search goes one past the allowed span at each end,
 // since a minimum at the end of the search is never taken as a match.
@@ -100,40 +104,56 @@ std::optional<Search> SearchAroundRepeat(const ColourPlanes& planes, SeparationS
     return best;
 }
 
-struct Matched {
+// A way to match the whole picture: the rule and the span.
+struct Attempt {
+    MatchRule rule;
     SeparationSpan span;
-    MatchedSpread spread;
 };
 
-// Matches the whole picture under the rule, over the span given or found from the
-// sample, keeping the separations in `whole` when it is not empty; nothing when the
-// picture does not repeat clearly enough under the rule.
-std::optional<Matched> MatchPicture(StereogramRows& rows, const ColourPlanes& sample,
-                                    const DecodeOptions& options, SeparationSpan allowed,
-                                    MatchRule rule, int32_t chunkRows, image::Image<float>& whole) {
-    const bool forced = options.minSeparation > 0 && options.maxSeparation > 0;
-    Matched matched;
-    if (forced) {
-        matched.span =
-            Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, rows.Width());
-    } else {
-        const std::optional<Search> search =
-            SearchAroundRepeat(sample, allowed, rule, options.threads);
-        if (!search) return std::nullopt;
-        matched.span = search->span;
+// The attempts to make, best first. The sample of rows is searched strictly, and also
+// as noisy unless it matched clearly in most of its pixels: noise and compression
+// raise every score alike, and the rule that matches more of the sample goes first.
+// Strict matches are sharper where both hold, and a picture with no repeat stays
+// refused under either.
+std::vector<Attempt> AttemptsFor(const ColourPlanes& sample, const DecodeOptions& options,
+                                 SeparationSpan allowed, int32_t width) {
+    const MatchRule strict{options.crossEyed, false};
+    const MatchRule noisy{options.crossEyed, true};
+    if (options.minSeparation > 0 && options.maxSeparation > 0) {
+        const SeparationSpan span =
+            Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, width);
+        return {{strict, span}, {noisy, span}};
     }
-    SeparationHistogram histogram = EmptyHistogram(matched.span);
-    MatchInChunks(rows, matched.span, rule, options.threads, chunkRows,
+    std::vector<Attempt> attempts;
+    const std::optional<Search> clean =
+        SearchAroundRepeat(sample, allowed, strict, options.threads);
+    if (clean) attempts.push_back({strict, clean->span});
+    if (clean && clean->sample.matchedShare >= kCleanShare) return attempts;
+    const std::optional<Search> grainy =
+        SearchAroundRepeat(sample, allowed, noisy, options.threads);
+    if (!grainy) return attempts;
+    const bool better = !clean || grainy->sample.matchedShare > clean->sample.matchedShare;
+    attempts.insert(better ? attempts.begin() : attempts.end(), Attempt{noisy, grainy->span});
+    return attempts;
+}
+
+// Matches the whole picture as attempted, keeping the separations in `whole` when it
+// is not empty; nothing when the picture does not repeat clearly enough so.
+std::optional<MatchedSpread> MatchPicture(StereogramRows& rows, const Attempt& attempt, int threads,
+                                          int32_t chunkRows, image::Image<float>& whole) {
+    SeparationHistogram histogram = EmptyHistogram(attempt.span);
+    MatchInChunks(rows, attempt.span, attempt.rule, threads, chunkRows,
                   [&](int32_t first, int32_t count, const image::Image<float>& chunk) {
-                      CountChunk(histogram, chunk, count, matched.span, options.threads);
+                      CountChunk(histogram, chunk, count, attempt.span, threads);
                       if (whole.Height() == 0) return;
                       for (int32_t k = 0; k < count; ++k) {
                           std::copy_n(chunk.Row(k), chunk.Width(), whole.Row(first + k));
                       }
                   });
-    matched.spread = SpreadOf(histogram, kPictureCluster);
-    if (matched.spread.matchedShare < kLeastMatchedShare) return std::nullopt;
-    return matched;
+    const MatchedSpread spread =
+        SpreadOf(histogram, attempt.rule.noisy ? kNoisyPictureCluster : kPictureCluster);
+    if (spread.matchedShare < kLeastMatchedShare) return std::nullopt;
+    return spread;
 }
 
 DecodedDepth Decode(StereogramRows& rows, const DecodeOptions& options, bool keepSeparation) {
@@ -149,26 +169,23 @@ DecodedDepth Decode(StereogramRows& rows, const DecodeOptions& options, bool kee
 
     DecodedDepth decoded;
     if (holdWhole) decoded.separation = image::Image<float>(width, height);
-    // A clean picture is matched strictly; only one that does not repeat clearly enough
-    // so is taken again as noisy, so that noise-free pictures keep their sharper
-    // matches and pictures without any repeat stay refused.
-    MatchRule rule{options.crossEyed, false};
-    std::optional<Matched> matched =
-        MatchPicture(rows, sample, options, allowed, rule, chunkRows, decoded.separation);
-    if (!matched) {
-        rule.noisy = true;
-        matched = MatchPicture(rows, sample, options, allowed, rule, chunkRows, decoded.separation);
+    std::optional<MatchedSpread> spread;
+    Attempt made;
+    for (const Attempt& attempt : AttemptsFor(sample, options, allowed, width)) {
+        spread = MatchPicture(rows, attempt, options.threads, chunkRows, decoded.separation);
+        made = attempt;
+        if (spread) break;
     }
-    if (!matched) {
+    if (!spread) {
         throw DecodeError("no repeating pattern between " + std::to_string(allowed.lowest) +
                           " and " + std::to_string(allowed.highest) + " px");
     }
-    decoded.matchedShare = matched->spread.matchedShare;
+    decoded.matchedShare = spread->matchedShare;
 
     // Wall-eyed, the far plane repeats widest; crossed eyes meet in front of the picture,
     // so there the nearest points are the ones whose partners lie furthest apart.
-    const double smallest = options.minSeparation > 0 ? options.minSeparation : matched->spread.low;
-    const double largest = options.maxSeparation > 0 ? options.maxSeparation : matched->spread.high;
+    const double smallest = options.minSeparation > 0 ? options.minSeparation : spread->low;
+    const double largest = options.maxSeparation > 0 ? options.maxSeparation : spread->high;
     decoded.farSeparation = options.crossEyed ? smallest : largest;
     decoded.nearSeparation = options.crossEyed ? largest : smallest;
     if (holdWhole) {
@@ -177,7 +194,7 @@ DecodedDepth Decode(StereogramRows& rows, const DecodeOptions& options, bool kee
         return decoded;
     }
     decoded.depth = image::GreyImage(width, height);
-    MatchInChunks(rows, matched->span, rule, options.threads, chunkRows,
+    MatchInChunks(rows, made.span, made.rule, options.threads, chunkRows,
                   [&](int32_t first, int32_t count, const image::Image<float>& chunk) {
                       WriteDepthRows(chunk, count, decoded.farSeparation, decoded.nearSeparation,
                                      options.threads, decoded.depth, first);

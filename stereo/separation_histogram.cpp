@@ -13,7 +13,6 @@ constexpr int32_t kBinsPerPixel = 64;
 // either side as outliers.
 constexpr double kOutlierShare = 0.01;
 constexpr int64_t kTailPixels = 3;
-constexpr double kTailShare = 0.05;
 
 double BinMiddle(const SeparationHistogram& histogram, size_t bin) {
     return histogram.origin + (static_cast<double>(bin) + 0.5) / kBinsPerPixel;
@@ -35,11 +34,11 @@ double AtRank(const SeparationHistogram& histogram, int64_t first, int64_t step,
 // or NaN when no pixel-wide stretch holds leastCluster matches. The first stretch that
 // holds them may be only the tail of a large cluster (refined matches spread a little
 // about a plane, over a pixel or two, a few hundredths of its matches), so the cluster
-// is the first stretch holding kTailShare of the most that any stretch holds within
+// is the first stretch holding tailShare of the most that any stretch holds within
 // kTailPixels further. A small shape beside a larger one (eyes on a face) holds far
 // more than that share and stays an end.
 double ClusterEnd(const SeparationHistogram& histogram, int64_t first, int64_t step,
-                  int64_t leastCluster) {
+                  int64_t leastCluster, double tailShare) {
     const auto count = static_cast<int64_t>(histogram.bins.size());
     const auto bin = [&](int64_t k) {
         return histogram.bins[static_cast<size_t>(first + k * step)];
@@ -60,7 +59,7 @@ double ClusterEnd(const SeparationHistogram& histogram, int64_t first, int64_t s
     }
     if (reached < 0) return std::nan("");
     const int64_t wanted =
-        std::max(leastCluster, static_cast<int64_t>(kTailShare * static_cast<double>(most)));
+        std::max(leastCluster, static_cast<int64_t>(tailShare * static_cast<double>(most)));
     int64_t k = reached;
     while (k + 1 < static_cast<int64_t>(inWindow.size()) &&
            inWindow[static_cast<size_t>(k)] < wanted)
@@ -179,8 +178,10 @@ MatchedSpread SpreadOf(const SeparationHistogram& histogram, ClusterFloor floor)
             AtRank(histogram, static_cast<int64_t>(histogram.bins.size()) - 1, -1, outliers);
         return spread;
     }
-    spread.low = ClusterEnd(histogram, clusters[kept.front()].firstBin, 1, leastCluster);
-    spread.high = ClusterEnd(histogram, clusters[kept.back()].lastBin, -1, leastCluster);
+    spread.low =
+        ClusterEnd(histogram, clusters[kept.front()].firstBin, 1, leastCluster, floor.tail);
+    spread.high =
+        ClusterEnd(histogram, clusters[kept.back()].lastBin, -1, leastCluster, floor.tail);
     return spread;
 }
 

@@ -30,9 +30,13 @@ void AddCounts(SeparationHistogram& into, const SeparationHistogram& from);
 
 // The fewest matches within a pixel of separation that mark an end: `pixels`, or `share`
 // of all the matches when that is more, since chance matches grow with the picture.
+// The tail of a plane's matches, spread about it by refinement and noise, holds up to
+// `tail` of what the plane's own stretch holds; a cluster holding less within a few
+// pixels of a larger one is taken for its tail.
 struct ClusterFloor {
     int64_t pixels = 0;
     double share = 0;
+    double tail = 0.05;
 };
 
 // The ends of the separations matched (each the middle of the outermost cluster) and

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -234,7 +235,9 @@ TEST(MolvexDecode, StackedLettersKeepTheirRange) {
 // Stereograms of a shallow smiley made with pamstereogram (far 105 px, near 95 px at
 // full depth, the smiley's eyes at 98 px): with a picture pattern, its random
 // dots, a texture, copies that went through JPEG at quality 75 and 90 (stored as PNG),
-// and a copy scaled to 75%. tests/fixtures/stereograms/depth-smiley.png is the map.
+// and a copy scaled to 75%; and the picture-pattern one with grain added here (normal
+// noise of 12 levels a channel), which matches strictly in too few pixels to pass for a
+// stereogram. tests/fixtures/stereograms/depth-smiley.png is the map.
 TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
     const test::TempFolder folder;
     const fs::path fixtures = fs::path(MOLVEX_SOURCE_DIR) / "tests" / "fixtures" / "stereograms";
@@ -245,7 +248,17 @@ TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
         // separation); compression costs the most.
         double leastClose;
     };
+    image::RgbImage grainy = image::ReadRgbImage((fixtures / "stereogram-patfile.png").string());
+    std::mt19937 random(5);
+    std::normal_distribution<double> grain(0, 12);
+    for (image::Rgb8& pixel : grainy.Pixels()) {
+        for (uint8_t* channel : {&pixel.r, &pixel.g, &pixel.b}) {
+            *channel = static_cast<uint8_t>(std::clamp(*channel + grain(random) + 0.5, 0.0, 255.0));
+        }
+    }
+    image::WritePng("grainy.png", grainy);
     const Fixture fixtures_[] = {
+        {"grainy.png", 105, 0.5},
         {"stereogram-patfile.png", 105, 0.92},
         {"stereogram-dots.png", 105, 0.95},
         {"stereogram-texfile.png", 105, 0.85},
@@ -262,7 +275,8 @@ TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
     }
     for (const Fixture& f : fixtures_) {
         SCOPED_TRACE(f.file);
-        const ToolRun run = Decode({(fixtures / f.file).string(), "depth.png"});
+        const fs::path file = fs::exists(f.file) ? fs::path(f.file) : fixtures / f.file;
+        const ToolRun run = Decode({file.string(), "depth.png"});
         ASSERT_EQ(run.status, 0) << run.err;
         double far = 0, near = 0;
         ASSERT_EQ(std::sscanf(run.out.c_str(), "far separation %lf px, near %lf", &far, &near), 2)
