@@ -120,8 +120,14 @@ image::Image<float> BruteForce(const RgbImage& picture, stereo::SeparationSpan s
             const auto inside = [&](int32_t k) { return k > 0 && k < span.Count() - 1; };
             if (!inside(index)) continue;
             if (!clear(bestScore, runnerUp)) {
-                // Both clear of the rest: the nearer, the smaller separation wall-eyed.
-                if (!inside(other) || !clear(bestScore, third) || !clear(runnerUp, third)) continue;
+                // Both far below the rest, with a ridge between them: the nearer, the
+                // smaller separation wall-eyed.
+                const bool both = third != std::numeric_limits<int32_t>::max() &&
+                                  bestScore * 4 <= third && runnerUp * 4 <= third;
+                if (!inside(other) || !both ||
+                    !clear(std::max(bestScore, runnerUp), score[(index + other) / 2])) {
+                    continue;
+                }
                 index = std::min(index, other);
             }
             const int32_t before = score[index - 1], after = score[index + 1];

@@ -34,8 +34,6 @@ constexpr double kLookFarther = 1.3;
 constexpr ClusterFloor kSampleCluster{24, 0.001};
 constexpr ClusterFloor kPictureCluster{200, 0.001};
 constexpr ClusterFloor kNoisyPictureCluster{200, 0.001, 0.25};
-// A sample matched strictly in this share of its pixels is clean.
-constexpr double kCleanShare = 0.8;
 
 // The span clipped to bounds; the search goes one past the allowed span at each end,
 // since a minimum at the end of the search is never taken as a match.
@@ -110,30 +108,24 @@ struct Attempt {
     SeparationSpan span;
 };
 
-// The attempts to make, best first. The sample of rows is searched strictly, and also
-// as noisy unless it matched clearly in most of its pixels: noise and compression
-// raise every score alike, and the rule that matches more of the sample goes first.
-// Strict matches are sharper where both hold, and a picture with no repeat stays
-// refused under either.
+// The attempts to make, in turn: strictly, then as noisy. Noise and compression raise
+// every score alike, so that a noisy picture may not repeat clearly enough under the
+// strict test; where both hold, strict matches are the more often right (grain of 8
+// levels: 82% of the depth right strictly, under 80% as noisy), and a picture with no repeat
+// stays refused under either.
 std::vector<Attempt> AttemptsFor(const ColourPlanes& sample, const DecodeOptions& options,
                                  SeparationSpan allowed, int32_t width) {
-    const MatchRule strict{options.crossEyed, false};
-    const MatchRule noisy{options.crossEyed, true};
-    if (options.minSeparation > 0 && options.maxSeparation > 0) {
-        const SeparationSpan span =
-            Clipped(options.minSeparation - 1, options.maxSeparation + 1, allowed, width);
-        return {{strict, span}, {noisy, span}};
-    }
     std::vector<Attempt> attempts;
-    const std::optional<Search> clean =
-        SearchAroundRepeat(sample, allowed, strict, options.threads);
-    if (clean) attempts.push_back({strict, clean->span});
-    if (clean && clean->sample.matchedShare >= kCleanShare) return attempts;
-    const std::optional<Search> grainy =
-        SearchAroundRepeat(sample, allowed, noisy, options.threads);
-    if (!grainy) return attempts;
-    const bool better = !clean || grainy->sample.matchedShare > clean->sample.matchedShare;
-    attempts.insert(better ? attempts.begin() : attempts.end(), Attempt{noisy, grainy->span});
+    for (const bool noisy : {false, true}) {
+        const MatchRule rule{options.crossEyed, noisy};
+        if (options.minSeparation > 0 && options.maxSeparation > 0) {
+            attempts.push_back({rule, Clipped(options.minSeparation - 1, options.maxSeparation + 1,
+                                              allowed, width)});
+        } else if (const std::optional<Search> search =
+                       SearchAroundRepeat(sample, allowed, rule, options.threads)) {
+            attempts.push_back({rule, search->span});
+        }
+    }
     return attempts;
 }
 

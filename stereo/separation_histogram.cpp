@@ -13,6 +13,9 @@ constexpr int32_t kBinsPerPixel = 64;
 // either side as outliers.
 constexpr double kOutlierShare = 0.01;
 constexpr int64_t kTailPixels = 3;
+// How near a chain of three clusters must put one for it to be their echo (px): the
+// chain adds the spread of three clusters.
+constexpr double kEchoReach = 1.5;
 
 double BinMiddle(const SeparationHistogram& histogram, size_t bin) {
     return histogram.origin + (static_cast<double>(bin) + 0.5) / kBinsPerPixel;
@@ -104,10 +107,10 @@ std::vector<Cluster> ClustersOf(const SeparationHistogram& histogram, int64_t le
 // at a, that one to the next at b and back at c repeats itself at a + b - c. Such
 // echoes gather beside the edges of near shapes, where no true match exists.
 bool IsEcho(const std::vector<Cluster>& clusters, size_t echo) {
-    constexpr int64_t kLarger = 4;
+    constexpr int64_t kLarger = 2;
     // Chains of the largest clusters only: a surface spread over many separations
     // makes many small clusters, none of them an echo of the others.
-    constexpr size_t kChainClusters = 8;
+    constexpr size_t kChainClusters = 12;
     const Cluster& e = clusters[echo];
     std::vector<double> links;
     for (size_t k = 0; k < clusters.size(); ++k) {
@@ -120,7 +123,7 @@ bool IsEcho(const std::vector<Cluster>& clusters, size_t echo) {
         for (size_t b = a; b < links.size(); ++b) {
             for (size_t c = 0; c < links.size(); ++c) {
                 if (c == a || c == b) continue;
-                if (std::abs(links[a] + links[b] - links[c] - e.middle) <= 1) return true;
+                if (std::abs(links[a] + links[b] - links[c] - e.middle) <= kEchoReach) return true;
             }
         }
     }

@@ -28,6 +28,10 @@ inline int ClearNumerator(bool noisy) {
 // ...and lower than it by at least this much per pixel of the window, so that flat
 // colour, where every separation scores alike, is never matched.
 constexpr int kClearGapPerPixel = 6;
+// Two matches count when each is at most this fraction of the best score away from
+// both: on a thin shape both match as well as any match does, while beside a near
+// shape, where one eye sees what the other cannot, a texture matches two ways partly.
+constexpr int kBothDenominator = 4;
 
 // A thread's scores: column sums of the window for every separation (indexed by the
 // left partner), then the window sums (indexed by the middle pixel).
@@ -152,6 +156,15 @@ bool ClearlyBelow(int32_t score, int32_t other, bool noisy) {
            other - score >= gap;
 }
 
+// Two matches of one pixel, each far below every other score: a pixel half-way
+// between two surfaces (at a near shape's edge) matches both partly, and stays without
+// a match. The two must also be apart, with a ridge of clearly higher scores between
+// them, not the two sides of one broad valley, as a smooth texture makes.
+bool BothFarBelow(int32_t best, int32_t runnerUp, int32_t third) {
+    return third != kNoScore && best * kBothDenominator <= third &&
+           runnerUp * kBothDenominator <= third;
+}
+
 void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, MatchRule rule,
                float* out) {
     const int32_t count = span.Count();
@@ -173,8 +186,7 @@ void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, Match
         // the one in front, the one the picture shows there.
         const int32_t other = scratch.runnerUpIndex[x];
         if (!clear && inside(index) && inside(other) &&
-            ClearlyBelow(best, scratch.third[x], rule.noisy) &&
-            ClearlyBelow(runnerUp, scratch.third[x], rule.noisy)) {
+            BothFarBelow(best, runnerUp, scratch.third[x])) {
             clear = true;
             if ((other > index) == rule.nearIsWider) index = other;
         }
