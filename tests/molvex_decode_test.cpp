@@ -258,12 +258,12 @@ TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
     }
     image::WritePng("grainy.png", grainy);
     const Fixture fixtures_[] = {
-        {"grainy.png", 105, 0.5},
-        {"stereogram-patfile.png", 105, 0.92},
-        {"stereogram-dots.png", 105, 0.95},
-        {"stereogram-texfile.png", 105, 0.85},
-        {"stereogram-patfile-via-jpeg-q75.png", 105, 0.72},
-        {"stereogram-patfile-via-jpeg-q90.png", 105, 0.82},
+        {"grainy.png", 105, 0.62},
+        {"stereogram-patfile.png", 105, 0.94},
+        {"stereogram-dots.png", 105, 0.96},
+        {"stereogram-texfile.png", 105, 0.895},
+        {"stereogram-patfile-via-jpeg-q75.png", 105, 0.74},
+        {"stereogram-patfile-via-jpeg-q90.png", 105, 0.85},
         {"stereogram-patfile-scaled-75.png", 78.75, 0},
     };
     image::PictureReader mapReader((fixtures / "depth-smiley.png").string());
