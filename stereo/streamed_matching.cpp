@@ -1,6 +1,7 @@
 #include "stereo/streamed_matching.h"
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 #include "stereo/parallel_rows.h"
@@ -12,7 +13,28 @@ namespace {
 // Each band starts its window afresh, a few rows' work: bands of this many rows a
 // thread keep that under a tenth of the matching.
 constexpr int32_t kRowsPerThread = 32;
-constexpr int64_t kBytesPerPixel = 3 + sizeof(float);
+// Colour of the chunk matched and of the next one read meanwhile, and separation.
+constexpr int64_t kBytesPerPixel = 3 + 3 + sizeof(float);
+
+// The rows a chunk's matching needs: the window's rows above it, held by the chunk
+// before (only read here, as it may be matched meanwhile), then the chunk's own rows
+// and the window's rows below it, next from the source.
+// Writes into `planes`, whose room is reused from chunk to chunk.
+void ReadChunk(StereogramRows& rows, const ColourPlanes* before, RowBand band,
+               ColourPlanes& planes) {
+    const int32_t height = rows.Height();
+    const auto width = static_cast<size_t>(rows.Width());
+    KeepRows(planes, 0, 0);
+    int32_t y = std::max(0, band.first - kWindowHalfRows);
+    const int32_t bottom = std::min(height, band.end + kWindowHalfRows);
+    for (; y < bottom && before != nullptr && before->Holds(y); ++y) {
+        const RowSamples to = HoldRow(planes, y);
+        std::copy_n(before->Red(y), width, to.red);
+        std::copy_n(before->Green(y), width, to.green);
+        std::copy_n(before->Blue(y), width, to.blue);
+    }
+    for (; y < bottom; ++y) rows.Next(HoldRow(planes, y));
+}
 
 }  // namespace
 
@@ -48,23 +70,34 @@ int32_t ChunkRows(int32_t width, int32_t height, int threads, int64_t bytes) {
 
 void MatchInChunks(StereogramRows& rows, SeparationSpan span, MatchRule rule, int threads,
                    int32_t chunkRows, const ChunkTaker& take) {
-    const int32_t width = rows.Width();
     const int32_t height = rows.Height();
-    ColourPlanes planes = EmptyPlanes(width, height, chunkRows + 2 * kWindowHalfRows);
-    image::Image<float> chunk(width, chunkRows);
+    image::Image<float> chunk(rows.Width(), chunkRows);
+    // The chunk matched and the next one, read meanwhile, in turn.
+    ColourPlanes planes[2];
+    for (ColourPlanes& room : planes) {
+        room = EmptyPlanes(rows.Width(), height, chunkRows + 2 * kWindowHalfRows);
+    }
     rows.Rewind();
-    int32_t read = 0;
+    ReadChunk(rows, nullptr, {0, std::min(height, chunkRows)}, planes[0]);
+    int turn = 0;
     for (int32_t first = 0; first < height; first += chunkRows) {
         const int32_t end = std::min(height, first + chunkRows);
-        // The last rows of the chunk before stay for the window at the top of this one.
-        KeepRows(planes, first - kWindowHalfRows, end + kWindowHalfRows);
-        for (; read < std::min(height, end + kWindowHalfRows); ++read) {
-            rows.Next(HoldRow(planes, read));
+        const ColourPlanes& current = planes[turn];
+        // The next chunk's rows are read while this one is matched: decoding a picture
+        // file is a good share of the time, and on one thread.
+        std::future<void> next;
+        if (end < height) {
+            next = std::async(std::launch::async, [&, end] {
+                ReadChunk(rows, &current, {end, std::min(height, end + chunkRows)},
+                          planes[1 - turn]);
+            });
         }
         MatchBands(
-            planes, span, BandsOf({first, end}, threads), threads,
+            current, span, BandsOf({first, end}, threads), threads,
             [&](int32_t y) { return chunk.Row(y - first); }, rule);
         take(first, end - first, chunk);
+        if (next.valid()) next.get();
+        turn = 1 - turn;
     }
 }
 

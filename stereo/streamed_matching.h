@@ -18,8 +18,9 @@ namespace molvex::stereo {
 // The rows of the bands and the window's rows around them, read in one pass.
 ColourPlanes ReadBandRows(StereogramRows& rows, std::span<const RowBand> bands);
 
-// Rows to match at a time: as many as `bytes` holds at 7 bytes a pixel (colour and
-// separation), but at least a few bands for each thread, and at most the picture.
+// Rows to match at a time: as many as `bytes` holds at 10 bytes a pixel (colour of two
+// chunks and separation), but at least a few bands for each thread, and at most the
+// picture.
 int32_t ChunkRows(int32_t width, int32_t height, int threads, int64_t bytes);
 
 // Matches every row over the span, chunkRows at a time from the top, and hands each
