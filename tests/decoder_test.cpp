@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "stereo/depth_from_separation.h"
@@ -232,6 +233,48 @@ TEST(DecodeOptions, ChunksOfRowsGiveTheWholePicturesAnswer) {
             EXPECT_EQ(streamed.nearSeparation, whole.nearSeparation);
             EXPECT_EQ(streamed.matchedShare, whole.matchedShare);
             EXPECT_EQ(streamed.separation.Height(), 0) << "too large to keep";
+        }
+    }
+}
+
+// A source that fails part-way, as a truncated file does: the failure reaches the
+// caller whichever pass and chunk meets it, also when the rows are read ahead of the
+// matching on a thread of their own.
+class FailingRows final : public stereo::StereogramRows {
+  public:
+    FailingRows(const RgbImage& picture, int32_t failingRow)
+        : rows_(picture), failingRow_(failingRow) {}
+    int32_t Width() const override { return rows_.Width(); }
+    int32_t Height() const override { return rows_.Height(); }
+    void Rewind() override {
+        rows_.Rewind();
+        next_ = 0;
+    }
+    void Next(stereo::RowSamples to) override {
+        if (next_++ == failingRow_) throw std::runtime_error("row " + std::to_string(failingRow_));
+        rows_.Next(to);
+    }
+
+  private:
+    stereo::ImageRows rows_;
+    int32_t failingRow_;
+    int32_t next_ = 0;
+};
+
+TEST(DecodeOptions, AFailingSourceFailsTheDecode) {
+    const RgbImage picture = HandMadeStereogram(Steps(), kFar, kNear, RandomDot);
+    for (const int32_t row : {0, 5, 150, kHeight - 1}) {
+        for (const int64_t bytes : {int64_t{0}, int64_t{1}}) {
+            FailingRows rows(picture, row);
+            stereo::DecodeOptions options;
+            options.threads = 2;
+            options.workingBytes = bytes;
+            try {
+                stereo::DecodeStereogram(rows, options);
+                ADD_FAILURE() << "decoded despite row " << row;
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), "row " + std::to_string(row));
+            }
         }
     }
 }
