@@ -202,9 +202,9 @@ DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOption
 }
 
 DecodedDepth DecodeStereogram(StereogramRows& rows, const DecodeOptions& options) {
-    // Read once when one chunk holds the whole picture.
-    if (ChunkRows(rows.Width(), rows.Height(), options.threads, WorkingBytes(options)) >=
-        rows.Height()) {
+    // Read once when one chunk holds the whole picture, or when it cannot be read again.
+    if (!rows.Rereadable() || ChunkRows(rows.Width(), rows.Height(), options.threads,
+                                        WorkingBytes(options)) >= rows.Height()) {
         RememberedRows remembered(rows);
         return Decode(remembered, options, false);
     }

@@ -1,6 +1,8 @@
 #include "stereo/stereogram_rows.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "image/sample_scaling.h"
@@ -18,6 +20,8 @@ void ImageRows::Next(RowSamples to) {
 
 PictureFileRows::PictureFileRows(std::string path, image::ReadLimits limits)
     : path_(std::move(path)), limits_(limits) {
+    std::error_code error;
+    rereadable_ = std::filesystem::is_regular_file(path_, error);
     Rewind();
     width_ = reader_->Info().width;
     height_ = reader_->Info().height;

@@ -20,6 +20,9 @@ class StereogramRows {
     virtual int32_t Height() const = 0;
     // Goes back to the top row.
     virtual void Rewind() = 0;
+    // Whether going back reads the rows afresh; a pipe cannot be read twice, so its
+    // rows are kept as first read, whatever their size.
+    virtual bool Rereadable() const { return true; }
     // Writes the next row's samples into `to`, width each.
     virtual void Next(RowSamples to) = 0;
 };
@@ -49,9 +52,12 @@ class PictureFileRows final : public StereogramRows {
     int32_t Height() const override { return height_; }
     void Rewind() override;
     void Next(RowSamples to) override;
+    // A regular file; not a pipe or a device.
+    bool Rereadable() const override { return rereadable_; }
 
   private:
     std::string path_;
+    bool rereadable_ = false;
     image::ReadLimits limits_;
     std::unique_ptr<image::PictureReader> reader_;
     std::vector<uint16_t> samples_;

@@ -247,6 +247,7 @@ class FailingRows final : public stereo::StereogramRows {
     int32_t Width() const override { return rows_.Width(); }
     int32_t Height() const override { return rows_.Height(); }
     void Rewind() override {
+        if (pipe_ && next_ > 0) throw std::runtime_error("a pipe read twice");
         rows_.Rewind();
         next_ = 0;
     }
@@ -254,11 +255,15 @@ class FailingRows final : public stereo::StereogramRows {
         if (next_++ == failingRow_) throw std::runtime_error("row " + std::to_string(failingRow_));
         rows_.Next(to);
     }
+    // As a pipe: a second pass fails.
+    void MakeAPipe() { pipe_ = true; }
+    bool Rereadable() const override { return !pipe_; }
 
   private:
     stereo::ImageRows rows_;
     int32_t failingRow_;
     int32_t next_ = 0;
+    bool pipe_ = false;
 };
 
 TEST(DecodeOptions, AFailingSourceFailsTheDecode) {
@@ -277,6 +282,17 @@ TEST(DecodeOptions, AFailingSourceFailsTheDecode) {
             }
         }
     }
+}
+
+// A pipe is read once, its rows kept, however little working memory is allowed.
+TEST(DecodeOptions, APipeIsReadOnce) {
+    const RgbImage picture = HandMadeStereogram(Steps(), kFar, kNear, Texture);
+    FailingRows pipe(picture, -1);
+    pipe.MakeAPipe();
+    stereo::DecodeOptions options;
+    options.workingBytes = 1;
+    const stereo::DecodedDepth decoded = stereo::DecodeStereogram(pipe, options);
+    EXPECT_EQ(decoded.depth, stereo::DecodeStereogram(picture, {}).depth);
 }
 
 TEST(DecodeOptions, MatchedShareCountsClearMatches) {
