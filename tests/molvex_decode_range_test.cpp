@@ -34,6 +34,20 @@ ToolRun Decode(const std::vector<std::string>& arguments) {
     return RunBuilt("molvex-decode", arguments);
 }
 
+// Hides with molvex-hide (its arguments, then st.png) and decodes st.png into
+// depth.png: the line molvex-decode printed, or what failed.
+std::string HiddenAndDecoded(std::vector<std::string> hideArguments) {
+    hideArguments.push_back("st.png");
+    const ToolRun hide = RunBuilt("molvex-hide", hideArguments);
+    if (hide.status != 0) return "molvex-hide failed: " + hide.err;
+    const ToolRun run = Decode({"st.png", "depth.png"});
+    if (run.status != 0) return "molvex-decode failed: " + run.err;
+    return run.out;
+}
+
+// molvex-hide's far plane at its default repeat, and its near plane at 102.4 px.
+const std::regex kWallAndNearPlanes(R"(^far separation 128\.\d px, near 10[123]\.\d px)");
+
 // A thin pole in front of a wall, a small share of the picture: molvex-hide draws the
 // pole at 102.4 px, and the wall, seen around it by both eyes, repeats across it at
 // 128 px as well. The pole must come out nearer than the wall, and the range must
@@ -51,13 +65,8 @@ TEST(MolvexDecode, ThinPoleDecodesNearerThanTheWall) {
         if (pattern == "texture.png") {
             image::WritePng(pattern, test::SmoothNoise(128, 128, 9));
         }
-        const ToolRun hide = RunBuilt("molvex-hide", {"--seed=3", "pole.png", pattern, "st.png"});
-        ASSERT_EQ(hide.status, 0) << hide.err;
-        const ToolRun run = Decode({"st.png", "depth.png"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(std::regex_search(
-            run.out, std::regex(R"(^far separation 128\.\d px, near 10[123]\.\d px)")))
-            << run.out;
+        const std::string printed = HiddenAndDecoded({"--seed=3", "pole.png", pattern});
+        ASSERT_TRUE(std::regex_search(printed, kWallAndNearPlanes)) << printed;
         const image::GreyImage depth = test::ReadGreyPng("depth.png");
         int64_t poleNearer = 0;
         for (int32_t y = 0; y < depth.Height(); ++y) {
@@ -97,14 +106,9 @@ TEST(MolvexDecode, StackedLettersKeepTheirRange) {
     ASSERT_EQ(RunBuilt("make_sample", {"."}).status, 0);
     for (const std::string oversample : {"1", "4"}) {
         SCOPED_TRACE(oversample);
-        const ToolRun hide = RunBuilt("molvex-hide", {"--seed=1", "--oversample=" + oversample,
-                                                      "letters.png", "PT1.BMP", "st.png"});
-        ASSERT_EQ(hide.status, 0) << hide.err;
-        const ToolRun run = Decode({"st.png", "depth.png"});
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(std::regex_search(
-            run.out, std::regex(R"(^far separation 128\.\d px, near 10[123]\.\d px)")))
-            << run.out;
+        const std::string printed =
+            HiddenAndDecoded({"--seed=1", "--oversample=" + oversample, "letters.png", "PT1.BMP"});
+        EXPECT_TRUE(std::regex_search(printed, kWallAndNearPlanes)) << printed;
     }
 }
 
