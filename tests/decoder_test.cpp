@@ -140,6 +140,29 @@ TEST(DecodeDepth, GreyLevelsAreRoundedToTheNearest) {
     EXPECT_EQ(wall.At(kSteps, 0), 131);
 }
 
+// A pole 12 px wide in front of a wall that both eyes see around it: the pole's pixels
+// repeat at the wall's separation too, and the nearer must win, every pixel of it.
+TEST(DecodeSeparations, AThinPoleBeforeAWallSeenAroundItIsNearer) {
+    const DepthMap wall(kWidth, kHeight, 0.0f);
+    DepthMap pole(kWidth, kHeight, NAN);
+    constexpr int32_t kPoleLeft = 194, kPoleWidth = 12;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = kPoleLeft; x < kPoleLeft + kPoleWidth; ++x) pole.At(x, y) = 1;
+    }
+    const RgbImage picture = HandMadeStereogram({wall, pole}, kFar, kNear, RandomDot);
+    const stereo::DecodedDepth decoded = stereo::DecodeStereogram(picture, {});
+    EXPECT_NEAR(decoded.farSeparation, kFar, 0.5);
+    EXPECT_NEAR(decoded.nearSeparation, kNear, 0.5);
+    int32_t poleNear = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        // Inside the pole by the window's half width.
+        for (int32_t x = kPoleLeft + 2; x < kPoleLeft + kPoleWidth - 2; ++x) {
+            if (decoded.depth.At(x, y) >= 250) ++poleNear;
+        }
+    }
+    EXPECT_GE(poleNear, (kPoleWidth - 4) * kHeight * 95 / 100);
+}
+
 // ---- what the decoder refuses, and what the options change ----
 
 std::string RefusalOf(const RgbImage& picture, const stereo::DecodeOptions& options = {}) {
