@@ -114,7 +114,7 @@ TEST(MolvexDecode, StackedLettersKeepTheirRange) {
 
 // Stereograms of a shallow smiley made with pamstereogram (far 105 px, near 95 px at
 // full depth, the smiley's eyes at 98 px): with a picture pattern, its random
-// dots, a texture, copies that went through JPEG at quality 75 and 90 (stored as PNG),
+// dots, a texture, JPEG files of the first at quality 75 and 90 and of the dots at 75,
 // and a copy scaled to 75%; and the picture-pattern one with grain added here (normal
 // noise of 12 levels a channel), which matches strictly in too few pixels to pass for a
 // stereogram. tests/fixtures/stereograms/depth-smiley.png is the map.
@@ -142,8 +142,9 @@ TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
         {"stereogram-patfile.png", 105, 0.94},
         {"stereogram-dots.png", 105, 0.96},
         {"stereogram-texfile.png", 105, 0.895},
-        {"stereogram-patfile-via-jpeg-q75.png", 105, 0.74},
-        {"stereogram-patfile-via-jpeg-q90.png", 105, 0.85},
+        {"stereogram-patfile-q75.jpg", 105, 0.74},
+        {"stereogram-patfile-q90.jpg", 105, 0.85},
+        {"stereogram-dots-q75.jpg", 105, 0.94},
         {"stereogram-patfile-scaled-75.png", 78.75, 0},
     };
     image::PictureReader mapReader((fixtures / "depth-smiley.png").string());
