@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "image/image_error.h"
-#include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
+#include "stereo/stereogram_rows.h"
 #include "tools/common/output_format.h"
 #include "tools/common/progress_line.h"
 #include "tools/molvex_decode/decode_options.h"
@@ -64,17 +64,17 @@ int main(int argc, char** argv) {
     image::InstallInterruptCleanup();
     // The steps of a decode that takes over a second, on the terminal; wiped before
     // any message.
-    cli::ProgressLine progress(3, {std::chrono::seconds(1), false});
+    cli::ProgressLine progress(2, {std::chrono::seconds(1), false});
     const auto fail = [&](const std::string& message) {
         progress.Clear();
         return Fail(message);
     };
     stereo::DecodedDepth decoded;
     try {
-        progress.Show(0, "reading " + line.stereogram);
-        const image::RgbImage picture = image::ReadRgbImage(line.stereogram);
-        progress.Show(1, "matching the rows of " + line.stereogram);
-        decoded = stereo::DecodeStereogram(picture, line.options);
+        // Read row by row, as often as the decoder needs, never held whole.
+        progress.Show(0, "matching the rows of " + line.stereogram);
+        stereo::PictureFileRows rows(line.stereogram);
+        decoded = stereo::DecodeStereogram(rows, line.options);
     } catch (const image::ImageError& error) {
         return fail(error.what());
     } catch (const stereo::DecodeError& error) {
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         return fail(line.stereogram + ": too large to hold in memory");
     }
     try {
-        progress.Show(2, "writing " + line.output);
+        progress.Show(1, "writing " + line.output);
         // Level 3 writes a 1920 x 1080 depth picture in well under half the time of
         // the default 6, for a file about a fifth larger.
         image::PngSettings settings;
