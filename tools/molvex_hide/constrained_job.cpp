@@ -8,11 +8,11 @@
 
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/pattern_reader.h"
 #include "image/pattern_scaling.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
-#include "image/temp_files.h"
 #include "stereo/depth_rows.h"
 #include "stereo/parallel_rows.h"
 #include "stereo/random_dots.h"
@@ -94,15 +94,15 @@ void ReduceIfAsked(stereo::Stereogram& made, const HideOptions& options, bool do
     made.colour = {};
 }
 
-void WritePicture(const std::string& path, bool png, stereo::Stereogram& made,
+void WritePicture(image::ByteSink& sink, bool png, stereo::Stereogram& made,
                   image::Resolution resolution) {
     if (made.colour.Empty()) {
         made.indexed.resolution = resolution;
-        png ? image::WritePng(path, made.indexed, {kPngZlibLevel, resolution})
-            : image::WriteBmp(path, made.indexed);
+        png ? image::WritePng(sink, made.indexed, {kPngZlibLevel, resolution})
+            : image::WriteBmp(sink, made.indexed);
     } else {
-        png ? image::WritePng(path, made.colour, {kPngZlibLevel, resolution})
-            : image::WriteBmp(path, made.colour, resolution);
+        png ? image::WritePng(sink, made.colour, {kPngZlibLevel, resolution})
+            : image::WriteBmp(sink, made.colour, resolution);
     }
 }
 
@@ -165,8 +165,9 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.threads = options.threads;
         stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
         ReduceIfAsked(made, options, pattern.dots != 0, output);
-        image::WriteAtomically(output, [&](const std::string& temporary) {
-            WritePicture(temporary, NamesPng(output), made, ResolutionFor(options, resolution));
+        image::WriteOutput(output, [&](image::ByteSink& sink) {
+            WritePicture(sink, WritesPng(options, output), made,
+                         ResolutionFor(options, resolution));
         });
         picture.model = settings.model;
         picture.oversample = settings.oversample;
