@@ -18,6 +18,7 @@
 #include "stereo/random_dots.h"
 #include "stereo/read_ahead_depth_rows.h"
 #include "stereo/viewing_model.h"
+#include "tools/common/synthesis_values.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/palette_choice.h"
@@ -151,11 +152,9 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);
-        if (far > picture.width) {
-            Refuse(depth + ": " + std::to_string(picture.width) +
-                   " pixels wide, narrower than the repeat width of " + FormatPixels(far));
+        if (std::string refusal = RepeatWidthRefusal(depth, picture.width, far); !refusal.empty()) {
+            Refuse(refusal);
         }
-        if (far < 1) Refuse(depth + ": a repeat width below 1 pixel cannot be drawn");
         const image::IndexedImage chosen =
             PatternFor(options, seed, pattern, far, picture.height, services);
 
