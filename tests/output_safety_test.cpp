@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -155,22 +156,27 @@ TEST(OutputSafety, EveryToolWritesWhereItIsAimedAndLeavesNothingElse) {
          }},
 
         // Files that are not regular ones are written in place; links are followed.
+        // A device of the folder's own, a twin of /dev/null, so that a fault replaces
+        // nothing outside it; without root, /dev/null itself, which it cannot replace.
         {"a device",
-         WriteStereogram,
-         Decode({"st.png", "/dev/null"}),
-         0,
-         {"depth.png", "st.png"},
+         [] {
+             WriteStereogram();
+             if (::geteuid() == 0) ASSERT_EQ(::mknod("null", S_IFCHR | 0666, makedev(1, 3)), 0);
+         },
+         Decode({"st.png", ::geteuid() == 0 ? "null" : "/dev/null"}), 0,
+         ::geteuid() == 0 ? std::vector<std::string>{"depth.png", "null", "st.png"}
+                          : std::vector<std::string>{"depth.png", "st.png"},
          [](const ToolRun&) {
              struct stat status {};
-             ASSERT_EQ(::lstat("/dev/null", &status), 0);
-             EXPECT_TRUE(S_ISCHR(status.st_mode)) << "/dev/null was replaced";
+             ASSERT_EQ(::lstat(::geteuid() == 0 ? "null" : "/dev/null", &status), 0);
+             EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device was replaced";
          }},
         {"a FIFO",
          [] {
              WriteStereogram();
              ASSERT_EQ(::mkfifo("out.fifo", 0600), 0);
          },
-         "{ cat out.fifo >got.png & " + Decode({"st.png", "out.fifo"}) + "; wait; }",
+         "{ timeout 60 cat out.fifo >got.png & " + Decode({"st.png", "out.fifo"}) + "; wait; }",
          0,
          {"depth.png", "got.png", "out.fifo", "st.png"},
          [](const ToolRun&) {
