@@ -13,9 +13,11 @@ namespace molvex::image {
 namespace {
 
 constexpr size_t kMostColours = 256;
-// A stripe of about a million pixels: 4 MB as libimagequant's RGBA, few enough
-// stripes that each call's set-up vanishes beside its pixels.
-constexpr int64_t kStripePixels = int64_t{1} << 20;
+// Rows are mapped in stripes of at least this many pixels, or the whole picture when
+// it is smaller. libimagequant works out contrast maps, which only dithering uses,
+// for any image up to 2^26 / 3 pixels: on stripes of a million pixels they made the
+// mapping of 8192 x 8192 pixels take 8.2 s instead of 1.5 s.
+static_assert(ColourReduction::kStripePixels == (int64_t{1} << 26) / 3 + 1);
 
 uint32_t Packed(Rgb8 colour) {
     return (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | colour.b;
@@ -25,49 +27,43 @@ struct LiqDeleter {
     void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
     void operator()(liq_image* image) const { liq_image_destroy(image); }
     void operator()(liq_result* result) const { liq_result_destroy(result); }
-    void operator()(liq_histogram* histogram) const { liq_histogram_destroy(histogram); }
 };
 template <typename T>
 using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 
 }  // namespace
 
-// The own colours of a picture of at most 256, or libimagequant's palette with the
-// RGBA stripe it reads rows from.
+// Rows of the picture as libimagequant reads them, from first down: opaque, since a
+// bitmap keeps no transparency and the palette should not spend entries on it.
+struct RowsFrom {
+    ImageView<Rgb8> picture;
+    int32_t first = 0;
+};
+
+// libimagequant may ask for rows from several threads at once; each call only reads.
+void FillRow(liq_color out[], int row, int width, void* rows) {
+    const auto* from = static_cast<const RowsFrom*>(rows);
+    const Rgb8* colours = from->picture.Row(from->first + row);
+    for (int x = 0; x < width; ++x)
+        out[x] = liq_color{colours[x].r, colours[x].g, colours[x].b, 0xFF};
+}
+
+// The own colours of a picture of at most 256, or libimagequant's palette.
 struct ColourReduction::Quantizer {
     std::unordered_map<uint32_t, uint8_t> ownIndex;
     LiqPointer<liq_attr> attr;
     LiqPointer<liq_result> result;
-    std::vector<uint8_t> rgba;
-    std::vector<void*> rgbaRows;
     std::vector<uint8_t*> indexRows;
-
-    // A liq_image of rows first .. first + count - 1, opaque: a bitmap keeps no
-    // transparency, and the palette should not spend entries on it.
-    LiqPointer<liq_image> Stripe(ImageView<Rgb8> picture, int32_t first, int32_t count) {
-        const auto width = static_cast<size_t>(picture.width);
-        rgba.resize(4 * width * static_cast<size_t>(count));
-        rgbaRows.resize(static_cast<size_t>(count));
-        for (int32_t k = 0; k < count; ++k) {
-            const Rgb8* row = picture.Row(first + k);
-            uint8_t* out = rgba.data() + 4 * width * static_cast<size_t>(k);
-            for (size_t x = 0; x < width; ++x) {
-                out[4 * x] = row[x].r;
-                out[4 * x + 1] = row[x].g;
-                out[4 * x + 2] = row[x].b;
-                out[4 * x + 3] = 0xFF;
-            }
-            rgbaRows[static_cast<size_t>(k)] = out;
-        }
-        return LiqPointer<liq_image>(
-            liq_image_create_rgba_rows(attr.get(), rgbaRows.data(), picture.width, count, 0));
-    }
 };
 
-ColourReduction::ColourReduction(ImageView<Rgb8> picture, std::string name)
+ColourReduction::ColourReduction(ImageView<Rgb8> picture, std::string name, int64_t stripePixels)
     : picture_(picture), name_(std::move(name)), quantizer_(std::make_unique<Quantizer>()) {
-    stripeRows_ = static_cast<int32_t>(std::clamp<int64_t>(
-        kStripePixels / std::max(picture.width, 1), 1, std::max(picture.height, 1)));
+    // Stripes of equal height, the last taking the rows left over, so that none is
+    // below the size.
+    const int64_t pixels = int64_t{picture.width} * picture.height;
+    stripes_ = static_cast<int32_t>(std::clamp<int64_t>(pixels / std::max<int64_t>(stripePixels, 1),
+                                                        1, std::max(picture.height, 1)));
+    stripeRows_ = std::max(1, picture.height / stripes_);
 
     // A picture of at most 256 colours keeps them exactly.
     Quantizer& q = *quantizer_;
@@ -95,18 +91,16 @@ ColourReduction::ColourReduction(ImageView<Rgb8> picture, std::string name)
     if (!q.attr || liq_set_max_colors(q.attr.get(), static_cast<int>(kMostColours)) != LIQ_OK) {
         FailImage(name_, failure);
     }
-    const LiqPointer<liq_histogram> histogram(liq_histogram_create(q.attr.get()));
-    if (!histogram) FailImage(name_, failure);
-    for (int32_t first = 0; first < picture.height; first += stripeRows_) {
-        const LiqPointer<liq_image> stripe =
-            q.Stripe(picture, first, std::min(stripeRows_, picture.height - first));
-        if (!stripe ||
-            liq_histogram_add_image(histogram.get(), q.attr.get(), stripe.get()) != LIQ_OK) {
-            FailImage(name_, failure);
-        }
-    }
+    // One image over the whole picture, read through a row callback: libimagequant
+    // then sizes its histogram for the picture and coarsens it as it fills, reading
+    // rows into a buffer of its own. Built from separate stripes instead, it sizes the
+    // histogram for the first and lets the rest grow it without bound: on 16384 x
+    // 16384 pixels that took 2.3 times as long.
+    RowsFrom whole{picture, 0};
+    const LiqPointer<liq_image> input(
+        liq_image_create_custom(q.attr.get(), FillRow, &whole, picture.width, picture.height, 0));
     liq_result* made = nullptr;
-    if (liq_histogram_quantize(histogram.get(), q.attr.get(), &made) != LIQ_OK || !made) {
+    if (!input || liq_image_quantize(input.get(), q.attr.get(), &made) != LIQ_OK || !made) {
         FailImage(name_, failure);
     }
     q.result.reset(made);
@@ -122,7 +116,8 @@ ColourReduction::ColourReduction(ImageView<Rgb8> picture, std::string name)
 ColourReduction::~ColourReduction() = default;
 
 void ColourReduction::MapStripe(int32_t first) {
-    const int32_t count = std::min(stripeRows_, picture_.height - first);
+    const bool last = first / stripeRows_ == stripes_ - 1;
+    const int32_t count = last ? picture_.height - first : stripeRows_;
     const auto width = static_cast<size_t>(picture_.width);
     stripe_.resize(width * static_cast<size_t>(count));
     Quantizer& q = *quantizer_;
@@ -133,7 +128,9 @@ void ColourReduction::MapStripe(int32_t first) {
             for (size_t x = 0; x < width; ++x) out[x] = q.ownIndex.at(Packed(row[x]));
         }
     } else {
-        const LiqPointer<liq_image> stripe = q.Stripe(picture_, first, count);
+        RowsFrom rows{picture_, first};
+        const LiqPointer<liq_image> stripe(
+            liq_image_create_custom(q.attr.get(), FillRow, &rows, picture_.width, count, 0));
         q.indexRows.resize(static_cast<size_t>(count));
         for (int32_t k = 0; k < count; ++k) {
             q.indexRows[static_cast<size_t>(k)] = stripe_.data() + width * static_cast<size_t>(k);
@@ -147,7 +144,7 @@ void ColourReduction::MapStripe(int32_t first) {
 }
 
 void ColourReduction::MapRow(int32_t y, uint8_t* indices) {
-    const int32_t first = y / stripeRows_ * stripeRows_;
+    const int32_t first = std::min(y / stripeRows_, stripes_ - 1) * stripeRows_;
     if (first != stripeFirst_) MapStripe(first);
     const auto width = static_cast<size_t>(picture_.width);
     std::memcpy(indices, stripe_.data() + width * static_cast<size_t>(y - first), width);

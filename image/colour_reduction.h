@@ -3,11 +3,11 @@
 // else a palette chosen by libimagequant, every pixel mapped to its nearest entry
 // (no dithering, so the pattern's edges still meet where it repeats).
 //
-// The work goes a stripe of rows at a time: libimagequant's histogram is built from
-// the stripes in turn and rows are mapped a stripe at a time, so that besides the
-// picture itself it holds a few stripes (about a million pixels each), whatever the
-// picture's size. The indices can be handed on row by row to a writer without ever
-// holding them all.
+// libimagequant reads the picture row by row through a callback, never as a copy,
+// and rows are mapped a stripe at a time, so that besides the picture itself the
+// reduction holds a bounded working set: a stripe of 22 to 45 million indices (less
+// for a smaller picture) and libimagequant's histogram, whatever the picture's size. The indices
+// can be handed on row by row to a writer without ever holding them all.
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +20,14 @@ namespace molvex::image {
 
 class ColourReduction {
   public:
+    // The least pixels a stripe of rows holds (see the source for why).
+    static constexpr int64_t kStripePixels = 22369622;
+
     // Chooses the palette of picture, which must outlive the reduction; name is for
-    // the ImageError thrown when libimagequant fails.
-    ColourReduction(ImageView<Rgb8> picture, std::string name);
+    // the ImageError thrown when libimagequant fails. Stripes smaller than the
+    // default are for tests.
+    ColourReduction(ImageView<Rgb8> picture, std::string name,
+                    int64_t stripePixels = kStripePixels);
     ~ColourReduction();
     ColourReduction(const ColourReduction&) = delete;
     ColourReduction& operator=(const ColourReduction&) = delete;
@@ -42,6 +47,7 @@ class ColourReduction {
     std::string name_;
     Palette palette_;
     std::unique_ptr<Quantizer> quantizer_;  // none when the picture's own colours do
+    int32_t stripes_ = 1;
     int32_t stripeRows_ = 1;
     int32_t stripeFirst_ = -1;  // the stripe mapped last, in stripe_
     std::vector<uint8_t> stripe_;

@@ -71,8 +71,11 @@ void OutputFile::OpenInPlace(const std::string& target) {
 void OutputFile::OpenTemporary(const std::string& target,
                                const std::optional<struct stat>& replaced) {
     const fs::path final(target);
-    temporary_ =
-        TempFile::In(final.parent_path().string(), "." + final.filename().string() + ".", path_);
+    // Built up piece by piece: "." + name + "." draws a false -Wrestrict from GCC 12.
+    std::string prefix = ".";
+    prefix += final.filename().string();
+    prefix += '.';
+    temporary_ = TempFile::In(final.parent_path().string(), prefix, path_);
     fd_ = ::open(temporary_.Path().c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) FailWrite(path_, errno);
     ownsFd_ = true;

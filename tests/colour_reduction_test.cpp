@@ -13,9 +13,10 @@
 namespace molvex::image {
 namespace {
 
-// Tall enough for two stripes of about a million pixels each.
+// Mapped in stripes of a million pixels, so that the picture takes two.
 constexpr int32_t kWidth = 1024;
 constexpr int32_t kHeight = 2048;
+constexpr int64_t kStripe = int64_t{1} << 20;
 
 uint32_t Next(uint32_t& noise) {
     noise = noise * 1664525u + 1013904223u;
@@ -46,7 +47,7 @@ int Farthest(Rgb8 a, Rgb8 b) {
 
 TEST(ColourReduction, ThePaletteServesEveryStripeAndEachPixelTakesANearColour) {
     const RgbImage picture = RedsOverBlues();
-    ColourReduction reduction(picture.View(), "reds and blues");
+    ColourReduction reduction(picture.View(), "reds and blues", kStripe);
     const Palette& palette = reduction.Colours();
     ASSERT_GT(palette.count, 1);
     ASSERT_LE(palette.count, 256);
@@ -66,7 +67,7 @@ TEST(ColourReduction, ThePaletteServesEveryStripeAndEachPixelTakesANearColour) {
 TEST(ColourReduction, RowsAskedForBottomUpGetTheIndicesOfTheWholePicture) {
     const RgbImage picture = RedsOverBlues();
     const IndexedImage whole = ReduceColours(picture.View(), "whole");
-    ColourReduction reduction(picture.View(), "rows");
+    ColourReduction reduction(picture.View(), "rows", kStripe);
     std::vector<uint8_t> row(kWidth);
     for (int32_t y = kHeight - 1; y >= 0; --y) {
         reduction.MapRow(y, row.data());
