@@ -47,6 +47,15 @@ void WriteStereogram() {
     ASSERT_EQ(made.status, 0) << made.err;
 }
 
+// good.png, and cut.png: its first 60 bytes, whose header reads but whose rows end
+// early, so that a run fails only once it has started writing.
+void WriteGoodAndCutDepths() {
+    WriteDepth("good.png", 400, 200);
+    std::string cut = test::Slurp("good.png");
+    cut.resize(60);
+    test::WriteFileBytes("cut.png", std::vector<uint8_t>(cut.begin(), cut.end()));
+}
+
 std::string Hide(const std::vector<std::string>& arguments) {
     return ToolCommand("molvex-hide", arguments);
 }
@@ -315,22 +324,12 @@ TEST(OutputSafety, EveryToolWritesWhereItIsAimedAndLeavesNothingElse) {
 
         // Folders a run made are removed again when it makes nothing.
         {"molvex-animate folder render whose first frame fails",
-         [] {
-             WriteDepth("good.png", 400, 200);
-             std::string cut = test::Slurp("good.png");
-             cut.resize(60);
-             test::WriteFileBytes("cut.png", std::vector<uint8_t>(cut.begin(), cut.end()));
-         },
+         WriteGoodAndCutDepths,
          Animate({"dots:8", "cut.png", "good.png", "made/deeper/"}),
          1,
          {"cut.png", "good.png"}},
         {"molvex-hide batch that makes nothing",
-         [] {
-             WriteDepth("good.png", 400, 200);
-             std::string cut = test::Slurp("good.png");
-             cut.resize(60);
-             test::WriteFileBytes("cut.png", std::vector<uint8_t>(cut.begin(), cut.end()));
-         },
+         WriteGoodAndCutDepths,
          Hide({"--out-dir=made/deeper", "dots:8", "cut.png"}),
          1,
          {"cut.png", "good.png"}},
