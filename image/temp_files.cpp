@@ -35,8 +35,15 @@ void RemoveOnSignal(int signal) {
     for (int i = 0; i < kSlots; ++i) {
         if (slotUsed[i] == kFileSlot) ::unlink(slotPaths[i].data());
     }
-    for (int i = 0; i < kSlots; ++i) {
-        if (slotUsed[i] == kFolderSlot) ::rmdir(slotPaths[i].data());
+    // A folder inside another empties it only once removed itself: passes go on while
+    // one removes something.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (int i = 0; i < kSlots; ++i) {
+            if (slotUsed[i] != kFolderSlot || ::rmdir(slotPaths[i].data()) != 0) continue;
+            slotUsed[i] = kFree;
+            removed = true;
+        }
     }
     std::signal(signal, SIG_DFL);
     std::raise(signal);

@@ -166,5 +166,23 @@ TEST(InterruptCleanup, RemovesTheTemporaryFilesThenTheirFolderAndEndsAsTheSignal
     EXPECT_EQ(Names("."), (std::set<std::string>{"done", "kept"}));
 }
 
+TEST(InterruptCleanup, RemovesTheFoldersARunMadeInsideOneAnotherButNoneItFound) {
+    test::TempFolder folder;
+    fs::create_directory("found");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallInterruptCleanup();
+        MadeFolders made("found/a/b/c");
+        ::kill(::getpid(), SIGTERM);
+        _exit(0);  // not reached: the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(Names("."), (std::set<std::string>{"found"}));
+    EXPECT_TRUE(fs::is_empty("found"));
+}
+
 }  // namespace
 }  // namespace molvex::image
