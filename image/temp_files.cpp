@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "image/image_error.h"
@@ -30,8 +33,25 @@ constexpr sig_atomic_t kFileSlot = 1;
 constexpr sig_atomic_t kFolderSlot = 2;
 std::array<std::array<char, kSlotPathBytes>, kSlots> slotPaths;
 std::array<volatile sig_atomic_t, kSlots> slotUsed{};
+// Threads take free slots one at a time; the handler only reads them.
+std::mutex slotLock;
+
+// Whether files are being made and registered now, on any thread, and the signal
+// that came meanwhile. The signal mask holds an interrupt back on the thread that
+// makes a file, but the system hands a signal sent to the process to any thread
+// that does not block it: one that comes in while any thread makes a file waits
+// here, and the last to finish sends it again. Lock-free atomics are safe to use in
+// a handler.
+std::atomic<int> making{0};
+std::atomic<int> cameMeanwhile{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void RemoveOnSignal(int signal) {
+    // Set before making is read, and read by the maker after it changes making: one
+    // of the two sees the other, so the signal is neither lost nor acted on while a
+    // file is made.
+    cameMeanwhile = signal;
+    if (making > 0) return;
     for (int i = 0; i < kSlots; ++i) {
         if (slotUsed[i] == kFileSlot) ::unlink(slotPaths[i].data());
     }
@@ -55,8 +75,19 @@ constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 // file and registering it, which no timing could hit reliably.
 constexpr const char* kSignalAtCreationVariable = "MOLVEX_TEST_SIGNAL_AT_TEMP_FILE";
 
+// Raised on a thread of its own that does not hold it back, as a signal sent to the
+// process may come on any thread: the worst case, since this thread holds it back.
 void SignalIfTestAsks() {
-    if (const char* number = std::getenv(kSignalAtCreationVariable)) std::raise(std::atoi(number));
+    const char* number = std::getenv(kSignalAtCreationVariable);
+    if (!number) return;
+    const int signal = std::atoi(number);
+    std::thread([signal] {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        std::raise(signal);
+    }).join();
 }
 
 // "." + name + "." + six random letters must fit a file name of NAME_MAX bytes.
@@ -91,14 +122,27 @@ HeldInterrupts::HeldInterrupts() {
     sigemptyset(&held);
     for (int signal : kInterrupts) sigaddset(&held, signal);
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    ++making;
+    // A handler already at work on another thread removes only what is registered:
+    // this thread makes nothing more, and waits for the end it brings.
+    if (cameMeanwhile != 0) {
+        Release();
+        for (;;) ::pause();
+    }
 }
 
 HeldInterrupts::~HeldInterrupts() {
+    Release();
+}
+
+void HeldInterrupts::Release() {
     ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    if (--making == 0 && cameMeanwhile != 0) ::kill(::getpid(), cameMeanwhile);
 }
 
 int RemoveOnInterrupt(const std::string& path, RemovalKind kind) {
     if (path.size() >= kSlotPathBytes) return -1;
+    const std::lock_guard<std::mutex> hold(slotLock);
     for (int i = 0; i < kSlots; ++i) {
         if (slotUsed[i] != kFree) continue;
         std::memcpy(slotPaths[i].data(), path.c_str(), path.size() + 1);

@@ -17,9 +17,9 @@ namespace molvex::image {
 // with EFBIG as on a full disk instead of killing the program.
 void InstallInterruptCleanup();
 
-// Holds the interrupts back on the calling thread while alive, for the moment
-// between making a file or folder and registering it for removal: one delivered
-// then waits until it is registered, and so removed.
+// Holds the interrupts back while alive, for the moment between making a file or
+// folder and registering it for removal: one that comes then, on any thread, waits
+// until it is registered, and so removed.
 class HeldInterrupts {
   public:
     HeldInterrupts();
@@ -28,6 +28,7 @@ class HeldInterrupts {
     HeldInterrupts& operator=(const HeldInterrupts&) = delete;
 
   private:
+    void Release();
     sigset_t previous_;
 };
 

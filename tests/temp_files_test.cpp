@@ -184,5 +184,25 @@ TEST(InterruptCleanup, RemovesTheFoldersARunMadeInsideOneAnotherButNoneItFound) 
     EXPECT_TRUE(fs::is_empty("found"));
 }
 
+// The test signal comes on a thread of its own, as a signal sent to the process may
+// come on any thread that does not hold it back: the file just made on this one must
+// still be removed.
+TEST(InterruptCleanup, ASignalThatComesOnAnotherThreadWhileAFileIsMadeWaitsForIt) {
+    test::TempFolder folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstallInterruptCleanup();
+        ::setenv("MOLVEX_TEST_SIGNAL_AT_TEMP_FILE", "15", 1);
+        TempFile made = TempFile::In(".", ".out.", "out");
+        for (;;) ::pause();  // the signal ends the child
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(fs::is_empty("."));
+}
+
 }  // namespace
 }  // namespace molvex::image
