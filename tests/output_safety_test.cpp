@@ -209,6 +209,26 @@ TEST(OutputSafety, EveryToolWritesWhereItIsAimedAndLeavesNothingElse) {
              EXPECT_TRUE(test::Slurp("sub/target.png").starts_with(kPngSignature));
              EXPECT_EQ(fs::status("sub/target.png").permissions(), static_cast<fs::perms>(0640));
          }},
+        {"a file of another owner, mode 0604",
+         [] {
+             WriteStereogram();
+             test::WriteFileBytes("out.png", {'o', 'l', 'd'});
+             if (::geteuid() == 0) ASSERT_EQ(::chown("out.png", 1234, 4321), 0);
+             fs::permissions("out.png", static_cast<fs::perms>(0604));
+         },
+         Decode({"st.png", "out.png"}),
+         0,
+         {"depth.png", "out.png", "st.png"},
+         [](const ToolRun&) {
+             struct stat status {};
+             ASSERT_EQ(::stat("out.png", &status), 0);
+             EXPECT_EQ(status.st_mode & 07777, 0604u);
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(status.st_uid, 1234u);
+                 EXPECT_EQ(status.st_gid, 4321u);
+             }
+             EXPECT_TRUE(test::Slurp("out.png").starts_with(kPngSignature));
+         }},
         {"a name of 254 characters",
          WriteStereogram,
          Decode({"st.png", longName}),
