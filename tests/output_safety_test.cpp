@@ -303,6 +303,21 @@ TEST(OutputSafety, EveryToolWritesWhereItIsAimedAndLeavesNothingElse) {
                        "another output\n");
          }},
 
+        {"molvex-pair over a second name of its picture",
+         [] {
+             WriteDepth("picture.png", 200, 100);
+             WriteDepth("depth.png", 200, 100);
+             fs::create_hard_link("picture.png", "out.png");
+         },
+         ToolCommand("molvex-pair", {"picture.png", "depth.png", "out.png"}),
+         1,
+         {"depth.png", "out.png", "picture.png"},
+         [](const ToolRun& run) {
+             EXPECT_EQ(run.err,
+                       "molvex-pair: out.png: is the input picture.png; choose another output\n");
+             EXPECT_EQ(test::DecodePng("out.png").colourType, PNG_COLOR_TYPE_GRAY);
+         }},
+
         // Signals and limits.
         {"molvex-decode interrupted between making its temporary file and registering it",
          WriteStereogram,
