@@ -104,8 +104,8 @@ void WriteOutput(const std::string& path, const std::function<void(ByteSink& sin
 
 bool SameFile(const std::string& a, const std::string& b) {
     if (a == kStandardOutput || b == kStandardOutput) return false;
-    struct stat first {
-    }, second{};
+    struct stat first {};
+    struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
