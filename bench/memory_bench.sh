@@ -55,6 +55,9 @@ echo "on $(nproc) cores"
 printf '%-52s %9s %10s %6s %10s\n' run peak_MiB wall exit output_MiB
 row "hide 16384², --oversample=8 --colours=256" \
     "$bin/molvex-hide" --seed=1 --oversample=8 --colours=256 depth-16384.png dots:8 out.png
+# The peer beside it: netpbm's pamstereogram draws random dots row by row.
+row "pamstereogram 16384², random dots (the peer)" \
+    sh -c 'pngtopnm depth-16384.png | pamstereogram -randomseed=1 | pnmtopng >out.png'
 row "hide, interlaced 16-bit RGB PNG 16384²" \
     "$bin/molvex-hide" --seed=1 depth-16384-rgb16-interlaced.png dots:8 out.png
 row "decode 16384x4096, all threads" "$bin/molvex-decode" stereogram-16384x4096.png out.png
