@@ -25,7 +25,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-memory-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-pgmramp -ellipse 16384 16384 | pnmtopng >depth-16384.png
+pgmramp -ellipse 16384 16384 | tee depth-16384.pgm | pnmtopng >depth-16384.png
 pgmramp -ellipse 16384 16384 | pamdepth 65535 | pgmtoppm white | pnmtopng -interlace \
     >depth-16384-rgb16-interlaced.png
 pgmramp -ellipse 16384 4096 | pnmtopng >depth-16384x4096.png
@@ -57,7 +57,7 @@ row "hide 16384², --oversample=8 --colours=256" \
     "$bin/molvex-hide" --seed=1 --oversample=8 --colours=256 depth-16384.png dots:8 out.png
 # The peer beside it: netpbm's pamstereogram draws random dots row by row.
 row "pamstereogram 16384², random dots (the peer)" \
-    sh -c 'pngtopnm depth-16384.png | pamstereogram -randomseed=1 | pnmtopng >out.png'
+    sh -c 'pamstereogram -randomseed=1 depth-16384.pgm | pnmtopng >out.png'
 row "hide, interlaced 16-bit RGB PNG 16384²" \
     "$bin/molvex-hide" --seed=1 depth-16384-rgb16-interlaced.png dots:8 out.png
 row "decode 16384x4096, all threads" "$bin/molvex-decode" stereogram-16384x4096.png out.png
