@@ -170,7 +170,9 @@ TEST(OutputSafety, EveryToolWritesWhereItIsAimedAndLeavesNothingElse) {
         {"a device",
          [] {
              WriteStereogram();
-             if (::geteuid() == 0) ASSERT_EQ(::mknod("null", S_IFCHR | 0666, makedev(1, 3)), 0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::mknod("null", S_IFCHR | 0666, makedev(1, 3)), 0);
+             }
          },
          Decode({"st.png", ::geteuid() == 0 ? "null" : "/dev/null"}), 0,
          ::geteuid() == 0 ? std::vector<std::string>{"depth.png", "null", "st.png"}
@@ -213,7 +215,9 @@ TEST(OutputSafety, EveryToolWritesWhereItIsAimedAndLeavesNothingElse) {
          [] {
              WriteStereogram();
              test::WriteFileBytes("out.png", {'o', 'l', 'd'});
-             if (::geteuid() == 0) ASSERT_EQ(::chown("out.png", 1234, 4321), 0);
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown("out.png", 1234, 4321), 0);
+             }
              fs::permissions("out.png", static_cast<fs::perms>(0604));
          },
          Decode({"st.png", "out.png"}),
