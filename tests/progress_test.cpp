@@ -115,7 +115,7 @@ TEST(Progress, NothingIsDrawnWithinTheDelay) {
 // in order, and wipes the line; in a pipe it writes nothing on stderr.
 TEST(Progress, AnimateShowsTheFramesOnATerminalOnly) {
     const test::TempFolder folder;
-    const std::vector<std::string> line = {"--scene=sphere", "--count=12", "--size=96x64",
+    const std::vector<std::string> line = {"--scene=sphere", "--count=12", "--size=160x64",
                                            "--threads=2",    "dots:4",     "s.gif"};
     const ToolRun shown = RunOnTerminal("molvex-animate", line);
     ASSERT_EQ(shown.status, 0) << shown.out;

@@ -88,7 +88,7 @@ TEST(ToolUsage, LinesThatCannotBeMeantAsTypedAreRefusedWithStatus2) {
          "'out' names no format written here: end it in .png (PNG) or .bmp (bitmap)"},
         {"molvex-hide",
          {"--format=bmp", "indexed.bmp", "pattern.bmp", "out.png"},
-         "--format is for --out-dir; OUTPUT's own name gives its format"},
+         "--format is for --out-dir and an OUTPUT of -; a file's own name gives its format"},
         {"molvex-hide",
          {"--format=gif", "--out-dir=out", "pattern.bmp", "indexed.bmp"},
          "--format wants png or bmp, not 'gif'"},

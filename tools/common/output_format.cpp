@@ -1,6 +1,8 @@
 #include "tools/common/output_format.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "tools/common/option_values.h"
 
@@ -19,6 +21,19 @@ std::optional<PictureFormat> FormatNamed(const std::string& name) {
     if (EndsIn(name, ".png")) return PictureFormat::kPng;
     if (EndsIn(name, ".bmp")) return PictureFormat::kBmp;
     return std::nullopt;
+}
+
+bool IsStream(const std::string& name) {
+    if (name == "-") return true;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
+std::optional<PictureFormat> OutputFormat(const std::string& name, PictureFormat streamFormat) {
+    if (IsStream(name)) return streamFormat;
+    return FormatNamed(name);
 }
 
 const char* ExtensionOf(PictureFormat format) {

@@ -29,7 +29,7 @@ const char kUsage[] =
     "  --version            show the version and exit\n"
     "\n"
     "Prints the separations found and the share of pixels matched clearly on\n"
-    "standard error.\n"
+    "standard error. An OUTPUT of - writes the picture, a PNG, to standard output.\n"
     "Exit status: 0 done, 1 a stereogram refused or unreadable or an output that\n"
     "cannot be written, 2 bad usage.\n";
 
@@ -95,7 +95,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
                                         : "too many file operands: STEREOGRAM OUTPUT wanted";
         return result;
     }
-    if (!cli::FormatNamed(files[1])) {
+    if (!cli::OutputFormat(files[1], cli::PictureFormat::kPng)) {
         result.error = cli::UnwritableName(files[1]);
         return result;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
     }
 
     image::InstallInterruptCleanup();
+    if (image::SameFile(line.output, line.stereogram)) {
+        return Fail(line.output + ": is the stereogram " + line.stereogram +
+                    "; choose another output");
+    }
     // The steps of a decode that takes over a second, on the terminal; wiped before
     // any message.
     cli::ProgressLine progress(2, {std::chrono::seconds(1), false});
@@ -88,13 +93,12 @@ int main(int argc, char** argv) {
         // the default 6, for a file about a fifth larger.
         image::PngSettings settings;
         settings.zlibLevel = 3;
-        image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            if (cli::FormatNamed(line.output) == cli::PictureFormat::kBmp) {
-                image::WriteBmp(temporary, GreyPaletteImage(std::move(decoded.depth)));
-            } else {
-                image::WritePng(temporary, decoded.depth, settings);
-            }
-        });
+        // Standard output, a device or a FIFO takes a PNG.
+        if (cli::OutputFormat(line.output, cli::PictureFormat::kPng) == cli::PictureFormat::kBmp) {
+            image::WriteBmp(line.output, GreyPaletteImage(std::move(decoded.depth)));
+        } else {
+            image::WritePng(line.output, decoded.depth, settings);
+        }
     } catch (const image::ImageError& error) {
         return fail(error.what());
     }

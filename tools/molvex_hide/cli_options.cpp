@@ -75,6 +75,9 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     } else if (option == "repeat") {
         long long typed = 0;
         if (ParseInteger(value, typed)) {
+            // No method draws a repeat below one pixel; the classic one keeps a
+            // positive width within 30 and the pattern's width, as its menu does.
+            if (typed < kFewestRepeat) return RepeatWanted(value);
             options.repeat = typed;
             options.repeatWidth = static_cast<double>(typed);
         } else {
@@ -112,6 +115,7 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         const std::optional<PictureFormat> format = FormatNamed("." + Lowercase(value));
         if (!format) return name + " wants png or bmp" + NotValue(value);
         line.batchFormat = *format;
+        options.bmpToStandardOutput = *format == PictureFormat::kBmp;
         formatGiven = true;
     } else if (option == "help") {
         line.help = true;
@@ -174,8 +178,10 @@ std::string ConstrainedCounterpart(const std::string& option) {
                : "";
 }
 
-bool NamesPng(const std::string& name) {
-    return FormatNamed(name) == PictureFormat::kPng;
+bool WritesPng(const HideOptions& options, const std::string& output) {
+    return OutputFormat(output,
+                        options.bmpToStandardOutput ? PictureFormat::kBmp : PictureFormat::kPng) ==
+           PictureFormat::kPng;
 }
 
 Method MethodFor(const HideOptions& options, bool indexedDepth) {
@@ -246,17 +252,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         return result;
     }
-    if (formatGiven) {
-        result.error = "--format is for --out-dir; OUTPUT's own name gives its format";
-        return result;
-    }
+
     if (files.size() != 3) {
         result.error = files.size() < 3 ? "missing file operand: DEPTH PATTERN OUTPUT wanted"
                                         : "too many file operands (use --out-dir for many depth "
                                           "images)";
         return result;
     }
-    if (!FormatNamed(files[2])) {
+    // Standard output (or a device, a FIFO) holds what --format says; a file, what
+    // its name says.
+    const bool stream = IsStream(files[2]);
+    if (formatGiven && !stream) {
+        result.error =
+            "--format is for --out-dir and an OUTPUT of -; a file's own name gives its "
+            "format";
+        return result;
+    }
+    if (!stream && !FormatNamed(files[2])) {
         result.error = UnwritableName(files[2]);
         return result;
     }

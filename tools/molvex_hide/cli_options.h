@@ -38,6 +38,7 @@ struct HideOptions {
     std::optional<double> dpi;
     int threads = 0;  // 0: every core (the classic method always runs on one)
     bool report = false;
+    bool bmpToStandardOutput = false;  // --format=bmp: an OUTPUT of - is a bitmap
 
     // The classic method only.
     double zScale = 1.0;            // already in the setting's real format and range
@@ -97,9 +98,9 @@ Method MethodFor(const HideOptions& options, bool indexedDepth);
 std::string BatchOutputName(const std::string& folder, const std::string& depth,
                             PictureFormat format);
 
-// True when the name ends in ".png", in any case: such an output is written as PNG
-// (and any other output, whose name ends in ".bmp", as a bitmap).
-bool NamesPng(const std::string& name);
+// Whether this output is written as PNG: by its name, or for standard output ("-"),
+// a device or a FIFO unless --format=bmp.
+bool WritesPng(const HideOptions& options, const std::string& output);
 
 // For an option of the classic method refused with the constrained one: the words
 // that point to the constrained method's own option for the same work, or empty.
