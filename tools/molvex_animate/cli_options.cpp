@@ -22,7 +22,6 @@ using cli::ParseWholeWithin;
 constexpr int kDefaultSceneFrames = 36;
 constexpr int kMostFrames = 100000;
 constexpr int kMostFirst = 99999999;
-constexpr int32_t kMostSide = 16384;
 constexpr int kMostThreads = 1024;
 constexpr double kMostRepeat = 16384;
 constexpr int kFewestDots = 2, kMostDots = 256;
@@ -63,17 +62,10 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         if (!options.first)
             return name + " wants a whole number from 0 to 99999999" + NotValue(value);
     } else if (option == "size") {
-        const size_t x = Lowercase(value).find('x');
-        const std::optional<int> width = x == std::string::npos
-                                             ? std::nullopt
-                                             : ParseWholeWithin(value.substr(0, x), 1, kMostSide);
-        const std::optional<int> height = x == std::string::npos
-                                              ? std::nullopt
-                                              : ParseWholeWithin(value.substr(x + 1), 1, kMostSide);
-        if (!width || !height)
-            return name + " wants WxH, each 1 to 16384, such as 640x480" + NotValue(value);
-        options.width = *width;
-        options.height = *height;
+        const std::optional<cli::PictureSize> size = cli::ParseSize(value);
+        if (!size) return name + " wants WxH, each 1 to 16384, such as 640x480" + NotValue(value);
+        options.width = size->width;
+        options.height = size->height;
         options.sizeGiven = true;
     } else if (option == "text") {
         options.text = value;

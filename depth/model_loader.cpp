@@ -1,0 +1,84 @@
+#include "depth/model_loader.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "image/image_error.h"
+
+namespace molvex::depth {
+
+namespace {
+
+// Triangulated, with every node's transform applied to its meshes; the check of the
+// structure catches indices past the vertices of a hostile file before they are read.
+constexpr unsigned kImportSteps =
+    aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure;
+
+Mesh TrianglesOf(const aiScene* scene, const std::string& name) {
+    Mesh mesh;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh* part = scene->mMeshes[m];
+        for (unsigned f = 0; f < part->mNumFaces; ++f) {
+            const aiFace& face = part->mFaces[f];
+            if (face.mNumIndices != 3) continue;
+            Point3 corners[3];
+            bool finite = true;
+            for (unsigned c = 0; c < 3; ++c) {
+                const unsigned index = face.mIndices[c];
+                if (index >= part->mNumVertices)
+                    image::FailImage(name, "a face names a missing vertex");
+                const aiVector3D& v = part->mVertices[index];
+                corners[c] = {v.x, v.y, v.z};
+                finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+            }
+            // A corner at infinity has no place in the picture; its triangle is left out.
+            if (finite) mesh.corners.insert(mesh.corners.end(), corners, corners + 3);
+        }
+    }
+    if (mesh.corners.empty()) image::FailImage(name, "the model has no triangles");
+    return mesh;
+}
+
+[[noreturn]] void FailRead(const std::string& name, const Assimp::Importer& importer) {
+    const std::string reason = importer.GetErrorString();
+    image::FailImage(name, "cannot read the model" + (reason.empty() ? "" : ": " + reason));
+}
+
+}  // namespace
+
+bool NamesModelFile(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension.size() < 2) return false;
+    const Assimp::Importer importer;
+    return importer.IsExtensionSupported(extension);
+}
+
+Mesh LoadModel(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        image::FailImage(path, "cannot open: it is a folder");
+    if (!std::ifstream(path, std::ios::binary)) {
+        image::FailImage(path, std::string("cannot open: ") + std::strerror(errno));
+    }
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, kImportSteps);
+    if (!scene) FailRead(path, importer);
+    return TrianglesOf(scene, path);
+}
+
+Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
+                         const std::string& name) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFileFromMemory(bytes, size, kImportSteps, hint.c_str());
+    if (!scene) FailRead(name, importer);
+    return TrianglesOf(scene, name);
+}
+
+}  // namespace molvex::depth
