@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "tools/common/palette_option.h"
 
 namespace molvex::cli {
@@ -37,6 +38,7 @@ struct HideOptions {
     std::optional<double> dpi;
     int threads = 0;  // 0: every core (the classic method always runs on one)
     bool report = false;
+    depth::SourceSettings source;  // how a depth SOURCE (text:WORDS or a model) is drawn
 
     // The classic method only.
     double zScale = 1.0;            // already in the setting's real format and range
@@ -87,7 +89,7 @@ std::string BatchOutputName(const std::string& folder, const std::string& depth)
 // True when the name ends in ".png", in any case: such an output is written as PNG.
 bool NamesPng(const std::string& name);
 
-extern const char kUsage[];
+extern const std::string kUsage;
 extern const char kVersion[];
 
 }  // namespace molvex::cli

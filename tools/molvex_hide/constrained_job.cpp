@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "depth/depth_source.h"
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
@@ -66,8 +67,14 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
 
 // On more than one thread the file is decoded on a thread of its own while the rows
 // are built; on one, everything stays on it.
+// Depth drawn from text or a model is made whole, on every thread, before the rows.
 std::unique_ptr<stereo::DepthRows> OpenDepthRows(const std::string& depth,
                                                  const HideOptions& options) {
+    if (depth::IsDepthSource(depth)) {
+        depth::SourceSettings settings = options.source;
+        settings.threads = options.threads;
+        return depth::OpenSourceRows(depth, settings);
+    }
     std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
         depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
         kPictureLimits);
@@ -143,7 +150,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
     ConstrainedPicture picture;
     try {
         image::Resolution resolution;
-        {
+        if (!depth::IsDepthSource(depth)) {
             const image::PictureReader header(depth, kPictureLimits);
             resolution = header.Info().resolution;
         }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "image/depth_row_reader.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
@@ -126,6 +127,9 @@ void ConvertPattern(const std::string& path, const std::string& to) {
 PreparedInput PrepareInput(const std::string& path, InputRole role) {
     PreparedInput input;
     input.path = path;
+    if (role == InputRole::kDepth && depth::IsDepthSource(path)) {
+        Refuse(path + ": depth drawn from text or a model takes the constrained method");
+    }
     const Kind kind = KindOf(path);
     if (kind == Kind::kEngineBitmap) {
         input.layerName = FileLayerName(path);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "depth/depth_source.h"
 #include "image/image_error.h"
 #include "image/picture_reader.h"
 
@@ -36,6 +37,7 @@ bool IsContinuous(const std::string& path, const image::PictureInfo& info) {
 
 Method JobMethod(const HideOptions& options, const std::string& depth) {
     if (options.method) return *options.method;
+    if (depth::IsDepthSource(depth)) return MethodFor(options, false);
     try {
         const image::PictureReader reader(depth, kProbeLimits);
         return MethodFor(options, !IsContinuous(depth, reader.Info()));
