@@ -21,14 +21,17 @@ bool Inside(float coverage) {
     return coverage >= 0.5f;
 }
 
+// Pixels the outline passes through: those it covers in part, and either side of a
+// step straight from 0 to 1 (an outline along the pixels' own edges). A whole pixel
+// beside a partly covered one is not cut: the outline lies in that one.
 bool CutByOutline(const image::Image<float>& coverage, int32_t x, int32_t y) {
     const float c = coverage.At(x, y);
     if (c > 0 && c < 1) return true;
-    const bool inside = Inside(c);
-    return (x > 0 && Inside(coverage.At(x - 1, y)) != inside) ||
-           (x + 1 < coverage.Width() && Inside(coverage.At(x + 1, y)) != inside) ||
-           (y > 0 && Inside(coverage.At(x, y - 1)) != inside) ||
-           (y + 1 < coverage.Height() && Inside(coverage.At(x, y + 1)) != inside);
+    const float opposite = 1 - c;
+    return (x > 0 && coverage.At(x - 1, y) == opposite) ||
+           (x + 1 < coverage.Width() && coverage.At(x + 1, y) == opposite) ||
+           (y > 0 && coverage.At(x, y - 1) == opposite) ||
+           (y + 1 < coverage.Height() && coverage.At(x, y + 1) == opposite);
 }
 
 // For each pixel, the row of the nearest edge pixel in its column, or kNone.

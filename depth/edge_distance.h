@@ -7,9 +7,8 @@ namespace molvex::depth {
 
 // The signed distance in pixels from each pixel's centre to the outline, positive
 // inside (coverage 0.5 and more). The outline passes through the pixels it cuts
-// (coverage strictly between 0 and 1, and the pixels either side of a step from
-// below half to above it), each of which places it at coverage - 0.5 from its own
-// centre; every other pixel takes the exact Euclidean distance to the nearest of
+// (coverage strictly between 0 and 1, and the pixels either side of a step straight
+// from 0 to 1), each of which places it at coverage - 0.5 from its own centre; every other pixel takes the exact Euclidean distance to the nearest of
 // those, plus that one's offset. Without any, every pixel is kFarFromEdge away.
 inline constexpr float kFarFromEdge = 1e9f;
 image::Image<float> SignedEdgeDistance(const image::Image<float>& coverage, int threads = 1);

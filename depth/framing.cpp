@@ -9,7 +9,7 @@ Placement FitCentred(const Box& box, int32_t width, int32_t height) {
     const double margin = kMarginShare * std::min(width, height);
     const double roomX = std::max(width - 2 * margin, 1.0);
     const double roomY = std::max(height - 2 * margin, 1.0);
-    const double boxWidth = box.right - box.left, boxHeight = box.top - box.bottom;
+    const double boxWidth = box.Width(), boxHeight = box.Height();
     constexpr double kUnbounded = std::numeric_limits<double>::infinity();
     double scale = std::min(boxWidth > 0 ? roomX / boxWidth : kUnbounded,
                             boxHeight > 0 ? roomY / boxHeight : kUnbounded);

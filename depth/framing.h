@@ -19,6 +19,8 @@ struct Placement {
 
 struct Box {
     double left = 0, bottom = 0, right = 0, top = 0;
+    double Width() const { return right - left; }
+    double Height() const { return top - bottom; }
 };
 
 // The box centred in the picture at the largest scale that keeps it inside the

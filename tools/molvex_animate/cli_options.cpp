@@ -1,9 +1,11 @@
 #include "tools/molvex_animate/cli_options.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
 #include "stereo/frames.h"
+#include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/synthesis_values.h"
@@ -27,12 +29,13 @@ constexpr double kMostRepeat = 16384;
 constexpr int kFewestDots = 2, kMostDots = 256;
 
 constexpr OptionSpec kOptions[] = {
-    {"scene", true},       {"count", true},      {"first", true},     {"size", true},
-    {"text", true},        {"near", true},       {"method", true},    {"depth", true},
-    {"repeat", true},      {"oversample", true}, {"palette", true},   {"seed", true},
-    {"no-caption", false}, {"threads", true},    {"coherence", true}, {"range", true},
-    {"fps", true},         {"format", true},     {"play", false},     {"benchmark", false},
-    {"help", false},       {"version", false},
+    {"scene", true},       {"count", true},      {"first", true},       {"size", true},
+    {"text", true},        {"near", true},       {"method", true},      {"depth", true},
+    {"repeat", true},      {"oversample", true}, {"palette", true},     {"seed", true},
+    {"no-caption", false}, {"threads", true},    {"coherence", true},   {"range", true},
+    {"fps", true},         {"format", true},     {"play", false},       {"benchmark", false},
+    {"help", false},       {"version", false},   {"model", true},       {"font", true},
+    {"bevel", true},       {"view", true},       {"perspective", true},
 };
 
 std::optional<FrameRange> ParseRange(std::string_view text) {
@@ -50,6 +53,9 @@ std::optional<FrameRange> ParseRange(std::string_view text) {
 std::string Apply(std::string_view option, const std::string& value, CommandLine& line) {
     AnimateOptions& options = line.options;
     const std::string name = "--" + std::string(option);
+    if (option != "size" && cli::IsDepthSourceOption(option)) {
+        return cli::ApplyDepthSourceOption(option, value, options.source);
+    }
     if (option == "scene") {
         options.scene = stereo::SceneNamed(Lowercase(value));
         if (!options.scene) return name + " wants " + stereo::SceneNames() + NotValue(value);
@@ -69,6 +75,9 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         options.sizeGiven = true;
     } else if (option == "text") {
         options.text = value;
+    } else if (option == "model") {
+        if (value.empty()) return name + " wants a model file";
+        options.model = value;
     } else if (option == "near") {
         const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
         if (!nearBlack) return name + " wants white or black" + NotValue(value);
@@ -171,7 +180,9 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
         if (!options.count) options.count = kDefaultSceneFrames;
     } else {
         if (line.depthFrames.empty()) return "no depth frames: give DEPTH_FRAME... or --scene";
-        if (options.sizeGiven) return "--size is for a scene; depth frames bring their own";
+        if (options.sizeGiven && std::ranges::none_of(line.depthFrames, depth::IsDepthSource)) {
+            return "--size is for a scene or a SOURCE; depth frames bring their own";
+        }
         const bool numbered =
             line.depthFrames.size() == 1 && stereo::IsNumberedName(line.depthFrames[0]);
         if (numbered) {
@@ -184,6 +195,10 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
     }
     if (options.text && options.scene != stereo::SceneKind::kText)
         return "--text is for --scene=text";
+    if (options.model && options.scene != stereo::SceneKind::kModel)
+        return "--model is for --scene=model";
+    if (options.scene == stereo::SceneKind::kModel && !options.model)
+        return "--scene=model wants --model=FILE";
     if (!options.text) options.text = "MOLVEX";
 
     if (options.coherence == Coherence::kFresh && !line.dots) {
