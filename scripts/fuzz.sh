@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${MOLVEX_FUZZ_SECONDS:-15}}
 build=build-fuzz
-targets=(headers rows color_map numbers picture_reader colour_reduction gif_writer cli_options)
+targets=(headers rows color_map numbers picture_reader colour_reduction gif_writer cli_options
+         model_loader)
 suite=${MOLVEX_BMPSUITE:-../shared/corpus/bmpsuite}
 
 for tool in clang clang++; do

@@ -289,7 +289,7 @@ TEST(MolvexDepth, RefusesWithOneLine) {
 }
 
 // Files whose counts promise far more than they hold: each is refused with one line,
-// quickly, within 2 GB of address space.
+// quickly (in well under the 20 s allowed), within 2 GB of address space.
 TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
     const test::TempFolder folder;
     std::vector<uint8_t> truncated(80, 0);
@@ -311,8 +311,11 @@ TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
                                          "3 0 1 2\n"));
     folder.Write("far.obj", std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999\n"));
     folder.Write("empty.stl", std::string());
+    // A header that never ends once held assimp's PLY reader for ever.
+    folder.Write("endless.ply", std::string("ply\nformat ascii 1.ement vertex 4\nproperty float x\n"
+                                            "element face 4\nend_h3 0 1 0 1 3\n3 0 2 3\n"));
     for (const char* model : {"truncated.stl", "cut.stl", "huge.ply", "huge-binary.ply", "huge.off",
-                              "far.obj", "empty.stl"}) {
+                              "far.obj", "empty.stl", "endless.ply"}) {
         const ToolRun run = test::RunCommand("ulimit -v 2000000 && timeout 20 " +
                                              test::ToolCommand("molvex-depth", {model, "o.png"}));
         EXPECT_EQ(run.status, 1) << model << ": " << run.err;
