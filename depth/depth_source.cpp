@@ -56,9 +56,11 @@ image::Image<float> DrawSourceDepth(const std::string& source, const SourceSetti
     return DrawModelDepth(LoadModel(source), settings.view, settings.width, settings.height);
 }
 
-std::unique_ptr<stereo::DepthRows> OpenSourceRows(const std::string& source,
-                                                  const SourceSettings& settings) {
-    return std::make_unique<SourceRows>(DrawSourceDepth(source, settings));
+std::unique_ptr<stereo::DepthRows> OpenDepth(const std::string& operand,
+                                             const SourceSettings& settings, stereo::NearEnd near,
+                                             image::ReadLimits limits) {
+    if (!IsDepthSource(operand)) return stereo::OpenDepthMap(operand, near, limits);
+    return std::make_unique<SourceRows>(DrawSourceDepth(operand, settings));
 }
 
 image::Grey16Image Grey16Of(const image::Image<float>& depth) {

@@ -33,9 +33,12 @@ bool IsDepthSource(const std::string& operand);
 // source for anything it cannot draw.
 image::Image<float> DrawSourceDepth(const std::string& source, const SourceSettings& settings);
 
-// The same as the rows the synthesis reads.
-std::unique_ptr<stereo::DepthRows> OpenSourceRows(const std::string& source,
-                                                  const SourceSettings& settings);
+// A depth operand as the rows the synthesis reads: a SOURCE drawn whole by the
+// settings, or a depth map file read a row at a time (see stereo::OpenDepthMap).
+std::unique_ptr<stereo::DepthRows> OpenDepth(const std::string& operand,
+                                             const SourceSettings& settings,
+                                             stereo::NearEnd near = stereo::NearEnd::kWhite,
+                                             image::ReadLimits limits = {});
 
 // Depth 0..1 as 16-bit grey samples, rounded to the nearest.
 image::Grey16Image Grey16Of(const image::Image<float>& depth);

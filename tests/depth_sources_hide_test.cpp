@@ -33,8 +33,13 @@ image::Image<float> DecodedGrey(const std::string& path) {
 
 TEST(DepthSources, HiddenTextDecodesAsLettersNearerThanTheBackground) {
     const test::TempFolder folder;
-    ToolRun run = RunBuilt("molvex-hide", {"text:HELLO", "dots:8", "--seed=3", "hidden.png"});
+    ToolRun run =
+        RunBuilt("molvex-hide", {"--report", "text:HELLO", "dots:8", "--seed=3", "hidden.png"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("hidden.png: far separation 128.0 px, near 102.4 px\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("% of pixels decode within 1 px"), std::string::npos) << run.err;
     run = RunBuilt("molvex-decode", {"hidden.png", "decoded.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     run = RunBuilt("molvex-depth", {"text:HELLO", "letters.png"});

@@ -104,12 +104,9 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
 image::Image<float> DepthFrames::Frame(int number, int threads) const {
     if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
     const std::string& file = files_[static_cast<size_t>(number - span_.first)];
-    if (depth::IsDepthSource(file)) {
-        depth::SourceSettings settings = source_;
-        settings.threads = threads;
-        return depth::DrawSourceDepth(file, settings);
-    }
-    const std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(file, near_);
+    depth::SourceSettings settings = source_;
+    settings.threads = threads;
+    const std::unique_ptr<stereo::DepthRows> rows = depth::OpenDepth(file, settings, near_);
     if (rows->Width() != width_ || rows->Height() != height_) {
         image::FailImage(file, "changed size while the animation was made");
     }

@@ -70,16 +70,9 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
 // Depth drawn from text or a model is made whole, on every thread, before the rows.
 std::unique_ptr<stereo::DepthRows> OpenDepthRows(const std::string& depth,
                                                  const HideOptions& options) {
-    if (depth::IsDepthSource(depth)) {
-        depth::SourceSettings settings = options.source;
-        settings.threads = options.threads;
-        return depth::OpenSourceRows(depth, settings);
-    }
-    std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
-        depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
-        kPictureLimits);
+    std::unique_ptr<stereo::DepthRows> rows = OpenDepthOperand(depth, options, kPictureLimits);
     const int threads = stereo::ThreadCount(options.threads);
-    if (threads == 1) return rows;
+    if (threads == 1 || depth::IsDepthSource(depth)) return rows;
     return std::make_unique<stereo::ReadAheadDepthRows>(std::move(rows),
                                                         kRowsAheadPerThread * threads);
 }
@@ -124,6 +117,16 @@ image::RgbImage ColoursOf(const stereo::Stereogram& made) {
 }
 
 }  // namespace
+
+std::unique_ptr<stereo::DepthRows> OpenDepthOperand(const std::string& depth,
+                                                    const HideOptions& options,
+                                                    image::ReadLimits limits) {
+    depth::SourceSettings settings = options.source;
+    settings.threads = options.threads;
+    return depth::OpenDepth(depth, settings,
+                            options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
+                            limits);
+}
 
 ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
     ConstrainedPattern pattern;

@@ -8,6 +8,7 @@
 #include "image/image_error.h"
 #include "image/picture_reader.h"
 #include "stereo/depth_rows.h"
+#include "tools/molvex_hide/constrained_job.h"
 #include "tools/molvex_hide/report_figures.h"
 #include "ui/settings.h"
 
@@ -22,11 +23,9 @@ constexpr image::ReadLimits kClassicLimits{4096, 32768};
 // Each pixel's separation: s(z) of its depth.
 IntendedRows ConstrainedRows(const HideOptions& options, const std::string& depth,
                              const stereo::ViewingModel& model) {
-    const stereo::NearEnd near =
-        options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
     return [=](const RowVisitor& rowAt) {
         const std::unique_ptr<stereo::DepthRows> rows =
-            stereo::OpenDepthMap(depth, near, kPictureLimits);
+            OpenDepthOperand(depth, options, kPictureLimits);
         const auto width = static_cast<size_t>(rows->Width());
         std::vector<float> z(width);
         for (int32_t y = 0; y < rows->Height(); ++y) {
