@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "depth/model_header_checks.h"
 #include "image/image_error.h"
 
 namespace molvex::depth {
@@ -48,19 +49,6 @@ Mesh TrianglesOf(const aiScene* scene, const std::string& name) {
     return mesh;
 }
 
-// assimp's PLY reader looks for the end of the header without end: a header that
-// never ends would hold the program for ever, so it is refused here first.
-constexpr size_t kMostPlyHeader = 64 * 1024;
-
-void RefuseEndlessPlyHeader(std::string_view head, const std::string& name) {
-    if (!head.starts_with("ply") && !head.starts_with("PLY")) return;
-    if (head.find("end_header") == std::string_view::npos) {
-        image::FailImage(name,
-                         "cannot read the model: its PLY header has no end_header in its "
-                         "first 64 KB");
-    }
-}
-
 [[noreturn]] void FailRead(const std::string& name, const Assimp::Importer& importer) {
     const std::string reason = importer.GetErrorString();
     image::FailImage(name, "cannot read the model" + (reason.empty() ? "" : ": " + reason));
@@ -84,10 +72,10 @@ Mesh LoadModel(const std::string& path) {
     }
     {
         std::ifstream file(path, std::ios::binary);
-        std::string head(kMostPlyHeader, '\0');
+        std::string head(kModelHeadBytes, '\0');
         file.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<size_t>(file.gcount()));
-        RefuseEndlessPlyHeader(head, path);
+        RefuseHostileHeader(head, std::filesystem::file_size(path, error), path);
     }
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, kImportSteps);
@@ -97,8 +85,9 @@ Mesh LoadModel(const std::string& path) {
 
 Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
                          const std::string& name) {
-    RefuseEndlessPlyHeader(
-        std::string_view(static_cast<const char*>(bytes), std::min(size, kMostPlyHeader)), name);
+    RefuseHostileHeader(
+        std::string_view(static_cast<const char*>(bytes), std::min(size, kModelHeadBytes)), size,
+        name);
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(bytes, size, kImportSteps, hint.c_str());
     if (!scene) FailRead(name, importer);

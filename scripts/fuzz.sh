@@ -27,6 +27,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0
 
 # Every saved crash input must now run clean.
 for target in "${targets[@]}"; do

@@ -288,6 +288,14 @@ TEST(MolvexDepth, RefusesWithOneLine) {
         << unreadable.err;
 }
 
+// The address space a refusal must keep within. A sanitizer build maps terabytes of
+// shadow memory at start, so there the bound is left to the sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kAddressLimit = "";
+#else
+constexpr const char* kAddressLimit = "ulimit -v 2000000 && ";
+#endif
+
 // Files whose counts promise far more than they hold: each is refused with one line,
 // quickly (in well under the 20 s allowed), within 2 GB of address space.
 TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
@@ -316,7 +324,7 @@ TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
                                             "element face 4\nend_h3 0 1 0 1 3\n3 0 2 3\n"));
     for (const char* model : {"truncated.stl", "cut.stl", "huge.ply", "huge-binary.ply", "huge.off",
                               "far.obj", "empty.stl", "endless.ply"}) {
-        const ToolRun run = test::RunCommand("ulimit -v 2000000 && timeout 20 " +
+        const ToolRun run = test::RunCommand(std::string(kAddressLimit) + "timeout 20 " +
                                              test::ToolCommand("molvex-depth", {model, "o.png"}));
         EXPECT_EQ(run.status, 1) << model << ": " << run.err;
         EXPECT_TRUE(run.err.starts_with(std::string("molvex-depth: ") + model + ": ")) << run.err;

@@ -1,0 +1,74 @@
+#include "depth/model_header_checks.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "image/image_error.h"
+
+namespace molvex::depth {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& problem) {
+    image::FailImage(name, "cannot read the model: " + problem);
+}
+
+void RefuseCount(const std::string& name, const std::string& what, uint64_t count,
+                 uint64_t fileSize) {
+    if (count <= fileSize) return;
+    Refuse(name, "its header counts " + std::to_string(count) + " " + what + " in a file of " +
+                     std::to_string(fileSize) + " bytes");
+}
+
+// A whole number as text; anything else is none (0, which no check refuses).
+uint64_t CountOf(const std::string& word) {
+    uint64_t count = 0;
+    std::from_chars(word.data(), word.data() + word.size(), count);
+    return count;
+}
+
+void CheckPly(std::string_view head, uint64_t fileSize, const std::string& name) {
+    const size_t end = head.find("end_header");
+    if (end == std::string_view::npos) {
+        Refuse(name, "its PLY header has no end_header in its first 64 KB");
+    }
+    std::istringstream lines{std::string(head.substr(0, end))};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword, element, count;
+        if (words >> keyword >> element >> count && keyword == "element") {
+            RefuseCount(name, "'" + element + "' elements", CountOf(count), fileSize);
+        }
+    }
+}
+
+// OFF and its kin (COFF, NOFF, ...): the first line that is neither blank nor a
+// comment after the keyword starts with the vertex and face counts.
+void CheckOff(std::string_view head, uint64_t fileSize, const std::string& name) {
+    std::istringstream lines{std::string(head)};
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string vertices, faces;
+        if (!(words >> vertices) || vertices.starts_with('#')) continue;
+        words >> faces;
+        RefuseCount(name, "vertices", CountOf(vertices), fileSize);
+        RefuseCount(name, "faces", CountOf(faces), fileSize);
+        return;
+    }
+}
+
+}  // namespace
+
+void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const std::string& name) {
+    if (head.starts_with("ply") || head.starts_with("PLY")) {
+        CheckPly(head, fileSize, name);
+        return;
+    }
+    const std::string_view first = head.substr(0, head.find_first_of(" \t\r\n"));
+    if (first.ends_with("OFF") && first.size() <= 6) CheckOff(head, fileSize, name);
+}
+
+}  // namespace molvex::depth

@@ -1,0 +1,20 @@
+#pragma once
+// Checks of a model file's header made before assimp reads it, for the headers on
+// which its readers would not return (a PLY header without end) or would ask for
+// memory the file cannot fill (counts of billions in a file of a few bytes).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace molvex::depth {
+
+// How much of a file's start the checks look at.
+inline constexpr size_t kModelHeadBytes = 64 * 1024;
+
+// Throws ImageError naming the file when head, the start of a file of fileSize bytes,
+// is a PLY header with no end_header, or a PLY or OFF header counting more elements
+// than the file has bytes (every element takes at least one).
+void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const std::string& name);
+
+}  // namespace molvex::depth
