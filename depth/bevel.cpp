@@ -15,7 +15,9 @@ float BevelHeight(float distance, double bevel) {
 }
 
 image::Image<float> BevelledRelief(const image::Image<float>& coverage, double bevel, int threads) {
-    image::Image<float> relief = SignedEdgeDistance(coverage, threads);
+    // Beyond the bevel every pixel stands flat, inside or out: no nearer distances
+    // are needed.
+    image::Image<float> relief = SignedEdgeDistance(coverage, threads, bevel + 2);
     for (float& value : relief.Pixels()) value = BevelHeight(value, bevel);
     return relief;
 }

@@ -74,8 +74,8 @@ struct RowScratch {
 
 // The column of the nearest edge pixel for each pixel of row y, from the columns'
 // nearest rows; kNone for all when the row sees no edge pixel at all.
-void NearestAlongRow(const image::Image<int32_t>& columns, int32_t y, RowScratch& scratch,
-                     std::vector<int32_t>& nearest) {
+void NearestAlongRow(const image::Image<int32_t>& columns, int32_t y, double reach,
+                     RowScratch& scratch, std::vector<int32_t>& nearest) {
     const int32_t width = columns.Width();
     scratch.height.assign(static_cast<size_t>(width), 0);
     scratch.apexes.clear();
@@ -87,7 +87,9 @@ void NearestAlongRow(const image::Image<int32_t>& columns, int32_t y, RowScratch
     };
     for (int32_t x = 0; x < width; ++x) {
         const int32_t row = columns.At(x, y);
-        if (row == kNone) continue;
+        // An edge pixel further than reach in its column is further still from every
+        // pixel of this row.
+        if (row == kNone || std::abs(row - y) > reach) continue;
         scratch.height[x] = double(row - y) * (row - y);
         while (!scratch.apexes.empty() && meet(scratch.apexes.back(), x) <= scratch.starts.back()) {
             scratch.apexes.pop_back();
@@ -108,7 +110,8 @@ void NearestAlongRow(const image::Image<int32_t>& columns, int32_t y, RowScratch
 
 }  // namespace
 
-image::Image<float> SignedEdgeDistance(const image::Image<float>& coverage, int threads) {
+image::Image<float> SignedEdgeDistance(const image::Image<float>& coverage, int threads,
+                                       double reach) {
     const int32_t width = coverage.Width(), height = coverage.Height();
     image::Image<float> distance(width, height, image::Unfilled{});
     const image::Image<int32_t> columns = NearestInColumns(coverage, threads);
@@ -116,7 +119,7 @@ image::Image<float> SignedEdgeDistance(const image::Image<float>& coverage, int 
     std::vector<std::vector<int32_t>> nearest(scratch.size());
     stereo::ForEachRow(height, threads, [&](int32_t y, int worker) {
         std::vector<int32_t>& along = nearest[static_cast<size_t>(worker)];
-        NearestAlongRow(columns, y, scratch[static_cast<size_t>(worker)], along);
+        NearestAlongRow(columns, y, reach, scratch[static_cast<size_t>(worker)], along);
         float* out = distance.Row(y);
         for (int32_t x = 0; x < width; ++x) {
             const bool inside = Inside(coverage.At(x, y));
@@ -125,9 +128,10 @@ image::Image<float> SignedEdgeDistance(const image::Image<float>& coverage, int 
                 continue;
             }
             const int32_t edgeX = along[x], edgeY = columns.At(edgeX, y);
-            const double reach = std::hypot(double(x - edgeX), double(y - edgeY));
+            const double dx = x - edgeX, dy = y - edgeY;
+            const double away = std::sqrt(dx * dx + dy * dy);
             const double offset = coverage.At(edgeX, edgeY) - 0.5;
-            out[x] = static_cast<float>((inside ? reach : -reach) + offset);
+            out[x] = static_cast<float>((inside ? away : -away) + offset);
         }
     });
     return distance;
