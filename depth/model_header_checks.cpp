@@ -27,10 +27,24 @@ uint64_t CountOf(const std::string& word) {
     return count;
 }
 
+// Where the line "end_header" starts, as assimp's reader looks for it: the word at the
+// start of a line, then the line's end or a blank; npos when there is none.
+size_t EndOfHeader(std::string_view head) {
+    constexpr std::string_view kEnd = "end_header";
+    for (size_t at = head.find(kEnd); at != std::string_view::npos; at = head.find(kEnd, at + 1)) {
+        const bool lineStart = at > 0 && (head[at - 1] == '\n' || head[at - 1] == '\r');
+        const size_t after = at + kEnd.size();
+        const bool wordEnd = after == head.size() || head[after] == '\n' || head[after] == '\r' ||
+                             head[after] == ' ' || head[after] == '\t';
+        if (lineStart && wordEnd) return at;
+    }
+    return std::string_view::npos;
+}
+
 void CheckPly(std::string_view head, uint64_t fileSize, const std::string& name) {
-    const size_t end = head.find("end_header");
+    const size_t end = EndOfHeader(head);
     if (end == std::string_view::npos) {
-        Refuse(name, "its PLY header has no end_header in its first 64 KB");
+        Refuse(name, "its PLY header has no end_header line in its first 64 KB");
     }
     std::istringstream lines{std::string(head.substr(0, end))};
     std::string line;

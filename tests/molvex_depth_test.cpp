@@ -319,11 +319,17 @@ TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
                                          "3 0 1 2\n"));
     folder.Write("far.obj", std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999\n"));
     folder.Write("empty.stl", std::string());
-    // A header that never ends once held assimp's PLY reader for ever.
+    // Headers that never end (no end_header, or one that does not start its line)
+    // once held assimp's PLY reader for ever.
     folder.Write("endless.ply", std::string("ply\nformat ascii 1.ement vertex 4\nproperty float x\n"
                                             "element face 4\nend_h3 0 1 0 1 3\n3 0 2 3\n"));
+    folder.Write("endless-too.ply",
+                 std::string("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                             "property float y\nproperty float z\nelement face 1\n"
+                             "property list uchar int vertex_indices\vend_header\n0 0 0\n1 0 0\n"
+                             "0 1 0\n3 0 1 2\n"));
     for (const char* model : {"truncated.stl", "cut.stl", "huge.ply", "huge-binary.ply", "huge.off",
-                              "far.obj", "empty.stl", "endless.ply"}) {
+                              "far.obj", "empty.stl", "endless.ply", "endless-too.ply"}) {
         const ToolRun run = test::RunCommand(std::string(kAddressLimit) + "timeout 20 " +
                                              test::ToolCommand("molvex-depth", {model, "o.png"}));
         EXPECT_EQ(run.status, 1) << model << ": " << run.err;
