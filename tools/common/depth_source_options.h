@@ -24,8 +24,8 @@ std::string ApplyDepthSourceOption(std::string_view option, const std::string& v
 inline constexpr const char kDepthSourceUsage[] =
     "  --size=WxH          the size of a depth map drawn from a SOURCE (default\n"
     "                        1280x720)\n"
-    "  --font=FONT         text: a font file, or a font's name as fontconfig knows it,\n"
-    "                        such as 'DejaVu Serif:bold' (default DejaVu Sans Bold)\n"
+    "  --font=FONT         text: a font file, or a font's fontconfig name such as\n"
+    "                        'DejaVu Serif:bold' (default DejaVu Sans Bold)\n"
     "  --bevel=PX          text: the rounded bevel of the letters, in pixels (default\n"
     "                        a twentieth of the letters' size; 0 for none)\n"
     "  --view=YAW,PITCH    model: the camera turned YAW degrees round to the model's\n"
