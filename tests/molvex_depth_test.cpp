@@ -129,6 +129,24 @@ TEST(TextDepth, LinesAreStackedAndEachCentred) {
     EXPECT_GT(threeLast - threeFirst, 3 * (oneLast - oneFirst));
 }
 
+// A font is found by its fontconfig name as by its file, and the default is DejaVu
+// Sans Bold.
+TEST(TextDepth, FontsAreFoundByName) {
+    const test::TempFolder folder;
+    const auto draw = [](const std::string& font, const std::string& output) {
+        std::vector<std::string> arguments = {"--size=200x100", "text:Ag", output};
+        if (!font.empty()) arguments.insert(arguments.begin(), "--font=" + font);
+        DrawnDepth(arguments);
+        return test::Slurp(output);
+    };
+    const std::string dejaVu = "/usr/share/fonts/truetype/dejavu/";
+    const std::string byDefault = draw("", "default.png");
+    EXPECT_EQ(byDefault, draw(dejaVu + "DejaVuSans-Bold.ttf", "bold-file.png"));
+    const std::string serif = draw("DejaVu Serif", "serif-name.png");
+    EXPECT_EQ(serif, draw(dejaVu + "DejaVuSerif.ttf", "serif-file.png"));
+    EXPECT_NE(serif, byDefault);
+}
+
 // ---- models ----
 
 // An icosphere fitted into 400 x 400: the margin is 20 px, so its outline is a circle
