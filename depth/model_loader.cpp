@@ -19,10 +19,11 @@ namespace molvex::depth {
 
 namespace {
 
-// Triangulated, with every node's transform applied to its meshes; the check of the
-// structure catches indices past the vertices of a hostile file before they are read.
-constexpr unsigned kImportSteps =
-    aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure;
+// Every node's transform applied to its meshes; the check of the structure catches
+// indices past the vertices of a hostile file before they are read. Polygons are cut
+// into triangles here, not by assimp's own step, which aborts the program on some
+// malformed faces (a PLY face of fewer corners than it counts).
+constexpr unsigned kImportSteps = aiProcess_PreTransformVertices | aiProcess_ValidateDataStructure;
 
 Mesh TrianglesOf(const aiScene* scene, const std::string& name) {
     Mesh mesh;
@@ -30,19 +31,25 @@ Mesh TrianglesOf(const aiScene* scene, const std::string& name) {
         const aiMesh* part = scene->mMeshes[m];
         for (unsigned f = 0; f < part->mNumFaces; ++f) {
             const aiFace& face = part->mFaces[f];
-            if (face.mNumIndices != 3) continue;
-            Point3 corners[3];
-            bool finite = true;
-            for (unsigned c = 0; c < 3; ++c) {
-                const unsigned index = face.mIndices[c];
-                if (index >= part->mNumVertices)
-                    image::FailImage(name, "a face names a missing vertex");
-                const aiVector3D& v = part->mVertices[index];
-                corners[c] = {v.x, v.y, v.z};
-                finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+            // A polygon as a fan of triangles about its first corner; points and lines
+            // draw nothing.
+            for (unsigned fan = 1; fan + 1 < face.mNumIndices; ++fan) {
+                const unsigned indices[3] = {face.mIndices[0], face.mIndices[fan],
+                                             face.mIndices[fan + 1]};
+                Point3 corners[3];
+                bool finite = true;
+                for (unsigned c = 0; c < 3; ++c) {
+                    if (indices[c] >= part->mNumVertices)
+                        image::FailImage(name, "a face names a missing vertex");
+                    const aiVector3D& v = part->mVertices[indices[c]];
+                    corners[c] = {v.x, v.y, v.z};
+                    finite =
+                        finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+                }
+                // A corner at infinity has no place in the picture; its triangle is
+                // left out.
+                if (finite) mesh.corners.insert(mesh.corners.end(), corners, corners + 3);
             }
-            // A corner at infinity has no place in the picture; its triangle is left out.
-            if (finite) mesh.corners.insert(mesh.corners.end(), corners, corners + 3);
         }
     }
     if (mesh.corners.empty()) image::FailImage(name, "the model has no triangles");

@@ -11,8 +11,9 @@ namespace molvex::depth {
 // True when assimp reads files of this name's extension.
 bool NamesModelFile(const std::string& path);
 
-// The model's triangles, each node's meshes placed by the node's transforms; points
-// and lines are left out. Throws ImageError naming the file when it cannot be opened
+// The model's triangles, each node's meshes placed by the node's transforms, and
+// polygons cut into fans of triangles (exact for the convex ones models are made of);
+// points and lines are left out. Throws ImageError naming the file when it cannot be opened
 // or read, or holds no triangles.
 Mesh LoadModel(const std::string& path);
 

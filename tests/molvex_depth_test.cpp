@@ -192,7 +192,7 @@ TEST(ModelDepth, SphereFallsFromItsCentreAsASphereDoes) {
 }
 
 // A cube from -1 to 1 seen face on in 400 x 300 (margin 15 px) is a flat square of
-// 270 px, columns 65 to 334 and rows 15 to 284; text and binary STL alike.
+// 270 px, columns 65 to 334 and rows 15 to 284; text and binary STL and OBJ alike.
 TEST(ModelDepth, CubeFaceOnIsAFlatSquare) {
     const test::TempFolder folder;
     const depth::Mesh cube = test::Cube();
@@ -208,7 +208,12 @@ TEST(ModelDepth, CubeFaceOnIsAFlatSquare) {
         text += "endloop\nendfacet\n";
     }
     folder.Write("cube-text.stl", text + "endsolid cube\n");
-    for (const char* model : {"cube.stl", "cube-text.stl"}) {
+    // And as an OBJ of six quadrilaterals, cut into triangles on loading.
+    folder.Write("cube-quads.obj",
+                 std::string("v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+                             "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                             "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n"));
+    for (const char* model : {"cube.stl", "cube-text.stl", "cube-quads.obj"}) {
         const image::Image<float> depth = DrawnDepth({"--size=400x300", model, "cube.png"});
         int wrong = 0;
         for (int32_t y = 0; y < 300; ++y) {
