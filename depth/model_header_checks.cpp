@@ -1,6 +1,7 @@
 #include "depth/model_header_checks.h"
 
 #include <charconv>
+#include <limits>
 #include <sstream>
 
 #include "image/image_error.h"
@@ -20,10 +21,12 @@ void RefuseCount(const std::string& name, const std::string& what, uint64_t coun
                      std::to_string(fileSize) + " bytes");
 }
 
-// A whole number as text; anything else is none (0, which no check refuses).
+// A whole number as text, the largest there is for one too long to hold (which the
+// readers would wrap round); anything else is none (0, which no check refuses).
 uint64_t CountOf(const std::string& word) {
     uint64_t count = 0;
-    std::from_chars(word.data(), word.data() + word.size(), count);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), count);
+    if (error == std::errc::result_out_of_range) return std::numeric_limits<uint64_t>::max();
     return count;
 }
 

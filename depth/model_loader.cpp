@@ -27,6 +27,14 @@ constexpr unsigned kImportSteps = aiProcess_PreTransformVertices | aiProcess_Val
 
 Mesh TrianglesOf(const aiScene* scene, const std::string& name) {
     Mesh mesh;
+    size_t corners = 0;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        for (unsigned f = 0; f < scene->mMeshes[m]->mNumFaces; ++f) {
+            const unsigned count = scene->mMeshes[m]->mFaces[f].mNumIndices;
+            if (count >= 3) corners += 3 * (count - 2);
+        }
+    }
+    mesh.corners.reserve(corners);
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
         const aiMesh* part = scene->mMeshes[m];
         for (unsigned f = 0; f < part->mNumFaces; ++f) {
