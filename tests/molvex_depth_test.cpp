@@ -256,6 +256,46 @@ TEST(ModelDepth, ViewsTurnTheCamera) {
     EXPECT_EQ(front.At(5, 5), 0.0f);
 }
 
+// A square in the plane z = x, from -1 to 1, two triangles. Orthographically its
+// depth runs straight from the far edge (0.2 at the first column's centre) to the
+// near one (1 at the last). In perspective, with a camera of 90 degrees at D = sqrt 3
+// / sin 45 degrees (the square's corners lie sqrt 3 from its centre), the point seen
+// at image coordinate u = x / (D - x) lies at x = D u / (1 + u): depth follows x,
+// not the column.
+TEST(ModelDepth, TiltedPlaneIsInterpolatedAsSeen) {
+    const test::TempFolder folder;
+    depth::Mesh square;
+    const depth::Point3 a{-1, -1, -1}, b{1, -1, 1}, c{1, 1, 1}, d{-1, 1, -1};
+    square.corners = {a, b, c, a, c, d};
+    folder.Write("tilted.stl", test::BinaryStl(square));
+
+    const image::Image<float> flat = DrawnDepth({"--size=400x400", "tilted.stl", "o.png"});
+    // 360 px square from column 20 to 379.
+    for (const int column : {20, 100, 200, 300, 379}) {
+        EXPECT_NEAR(flat.At(column, 200), 0.2 + 0.8 * (column - 20) / 359.0, 1e-5) << column;
+    }
+
+    const image::Image<float> seen =
+        DrawnDepth({"--size=400x400", "--perspective=90", "tilted.stl", "p.png"});
+    const double distance = std::sqrt(3.0) / std::sin(M_PI / 4);
+    const double left = -1 / (distance + 1), right = 1 / (distance - 1);
+    const double scale = 360 / (2 / (distance - 1));  // the height, 2 / (D - 1), fills the room
+    const double originX = 200 - scale * (left + right) / 2;
+    const auto xSeenAt = [&](double column) {
+        const double u = (column + 0.5 - originX) / scale;
+        return distance * u / (1 + u);
+    };
+    const int first = static_cast<int>(std::ceil(originX + scale * left - 0.5));
+    const int last = static_cast<int>(std::floor(originX + scale * right - 0.5));
+    EXPECT_EQ(seen.At(first - 1, 200), 0.0f);
+    EXPECT_EQ(seen.At(last + 1, 200), 0.0f);
+    const double x0 = xSeenAt(first), x1 = xSeenAt(last);
+    for (int column = first; column <= last; column += 23) {
+        EXPECT_NEAR(seen.At(column, 200), 0.2 + 0.8 * (xSeenAt(column) - x0) / (x1 - x0), 1e-4)
+            << column;
+    }
+}
+
 // ---- refusals ----
 
 struct Refusal {
