@@ -79,6 +79,27 @@ void CheckOff(std::string_view head, uint64_t fileSize, const std::string& name)
 
 }  // namespace
 
+bool IsTextPly(std::string_view head) {
+    return (head.starts_with("ply") || head.starts_with("PLY")) &&
+           head.substr(0, EndOfHeader(head)).find("format ascii") != std::string_view::npos;
+}
+
+void RefuseOverlongNumbers(std::string_view text, const std::string& name) {
+    constexpr size_t kMostDigits = 18;
+    size_t run = 0;
+    bool fraction = false;  // digits after a decimal point may run on
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (!fraction && ++run > kMostDigits) {
+                Refuse(name, "it holds a number of more than 18 digits");
+            }
+        } else {
+            fraction = c == '.';
+            run = 0;
+        }
+    }
+}
+
 void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const std::string& name) {
     if (head.starts_with("ply") || head.starts_with("PLY")) {
         CheckPly(head, fileSize, name);

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 
+#include "depth/address_space_budget.h"
 #include "depth/model_header_checks.h"
 #include "image/image_error.h"
 
@@ -64,8 +66,22 @@ Mesh TrianglesOf(const aiScene* scene, const std::string& name) {
     return mesh;
 }
 
+// What a reader may map beyond what the process holds: a model takes a few times its
+// file's size in assimp's structures; a gigabyte more leaves room for small files.
+constexpr uint64_t kBudgetBase = uint64_t{1} << 30;
+constexpr uint64_t kBudgetPerFileByte = 32;
+
+uint64_t ReadingBudget(uint64_t fileSize) {
+    return kBudgetBase + kBudgetPerFileByte * fileSize;
+}
+
+// assimp passes on the reasons its readers give; running out of memory (or of the
+// budget) comes as the exception's own name.
 [[noreturn]] void FailRead(const std::string& name, const Assimp::Importer& importer) {
     const std::string reason = importer.GetErrorString();
+    if (reason == "std::bad_alloc") {
+        image::FailImage(name, "cannot read the model: it asks for more memory than it can fill");
+    }
     image::FailImage(name, "cannot read the model" + (reason.empty() ? "" : ": " + reason));
 }
 
@@ -85,13 +101,23 @@ Mesh LoadModel(const std::string& path) {
     if (!std::ifstream(path, std::ios::binary)) {
         image::FailImage(path, std::string("cannot open: ") + std::strerror(errno));
     }
+    uint64_t size = std::filesystem::file_size(path, error);
+    if (error) size = 0;
     {
         std::ifstream file(path, std::ios::binary);
         std::string head(kModelHeadBytes, '\0');
         file.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<size_t>(file.gcount()));
-        RefuseHostileHeader(head, std::filesystem::file_size(path, error), path);
+        RefuseHostileHeader(head, size, path);
+        if (IsTextPly(head)) {
+            // Text PLY files are read whole for the check: a number may span any split.
+            file.clear();
+            file.seekg(0);
+            const std::string text{std::istreambuf_iterator<char>(file), {}};
+            RefuseOverlongNumbers(text, path);
+        }
     }
+    const AddressSpaceBudget budget(ReadingBudget(size));
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, kImportSteps);
     if (!scene) FailRead(path, importer);
@@ -100,9 +126,10 @@ Mesh LoadModel(const std::string& path) {
 
 Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
                          const std::string& name) {
-    RefuseHostileHeader(
-        std::string_view(static_cast<const char*>(bytes), std::min(size, kModelHeadBytes)), size,
-        name);
+    const std::string_view text(static_cast<const char*>(bytes), size);
+    RefuseHostileHeader(text.substr(0, kModelHeadBytes), size, name);
+    if (IsTextPly(text.substr(0, kModelHeadBytes))) RefuseOverlongNumbers(text, name);
+    const AddressSpaceBudget budget(ReadingBudget(size));
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(bytes, size, kImportSteps, hint.c_str());
     if (!scene) FailRead(name, importer);
