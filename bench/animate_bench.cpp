@@ -18,8 +18,8 @@ constexpr int32_t kWidth = 1280, kHeight = 720;
 constexpr int kFrames = 36;
 
 void BM_SceneDepth(benchmark::State& state) {
-    const stereo::Scene scene{static_cast<stereo::SceneKind>(state.range(0)), kWidth, kHeight,
-                              kFrames, "MOLVEX", {}, {}};
+    const stereo::Scene scene{
+        static_cast<stereo::SceneKind>(state.range(0)), kWidth, kHeight, kFrames, "MOLVEX", {}, {}};
     int frame = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(stereo::DrawSceneFrame(scene, frame, 1));
@@ -94,8 +94,8 @@ BENCHMARK(BM_TorusSequence)
 // the far plane alone (pixels at depth 0 in both frames). Reported as counters.
 void BM_SceneCoherence(benchmark::State& state) {
     constexpr int kSequence = 36;
-    const stereo::Scene scene{static_cast<stereo::SceneKind>(state.range(1)), 320, 240, kSequence,
-                              "MOLVEX", {}, {}};
+    const stereo::Scene scene{
+        static_cast<stereo::SceneKind>(state.range(1)), 320, 240, kSequence, "MOLVEX", {}, {}};
     const image::IndexedImage dots = stereo::RandomDots(16, 128, 240, 1);
     stereo::SynthesisSettings settings;
     settings.threads = 1;
