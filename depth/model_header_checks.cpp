@@ -60,8 +60,8 @@ void CheckPly(std::string_view head, uint64_t fileSize, const std::string& name)
     }
 }
 
-// OFF and its kin (COFF, NOFF, ...): the first line that is neither blank nor a
-// comment after the keyword starts with the vertex and face counts.
+// In an OFF file the first line that is neither blank nor a comment after the
+// keyword starts with the vertex and face counts.
 void CheckOff(std::string_view head, uint64_t fileSize, const std::string& name) {
     std::istringstream lines{std::string(head)};
     std::string line;
@@ -79,9 +79,18 @@ void CheckOff(std::string_view head, uint64_t fileSize, const std::string& name)
 
 }  // namespace
 
-bool IsTextPly(std::string_view head) {
-    return (head.starts_with("ply") || head.starts_with("PLY")) &&
-           head.substr(0, EndOfHeader(head)).find("format ascii") != std::string_view::npos;
+// OFF and its kin (COFF, NOFF, STOFF, 4OFF, ...), as assimp's reader takes them: the
+// word OFF in the file's first word.
+bool IsOff(std::string_view head) {
+    const std::string_view first = head.substr(0, head.find_first_of(" \t\r\n"));
+    return first.size() <= 8 && first.find("OFF") != std::string_view::npos;
+}
+
+bool IsTextModel(std::string_view head) {
+    if (head.starts_with("ply") || head.starts_with("PLY")) {
+        return head.substr(0, EndOfHeader(head)).find("format ascii") != std::string_view::npos;
+    }
+    return IsOff(head);
 }
 
 void RefuseOverlongNumbers(std::string_view text, const std::string& name) {
@@ -105,8 +114,7 @@ void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const std::st
         CheckPly(head, fileSize, name);
         return;
     }
-    const std::string_view first = head.substr(0, head.find_first_of(" \t\r\n"));
-    if (first.ends_with("OFF") && first.size() <= 6) CheckOff(head, fileSize, name);
+    if (IsOff(head)) CheckOff(head, fileSize, name);
 }
 
 }  // namespace molvex::depth

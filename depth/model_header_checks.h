@@ -17,8 +17,9 @@ inline constexpr size_t kModelHeadBytes = 64 * 1024;
 // than the file has bytes (every element takes at least one).
 void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const std::string& name);
 
-// True for a PLY file in text form, whose body RefuseOverlongNumbers should see.
-bool IsTextPly(std::string_view head);
+// True for a model file in a text form whose counts and indices assimp reads as
+// numbers (PLY in text, OFF), which RefuseOverlongNumbers should see whole.
+bool IsTextModel(std::string_view head);
 
 // Throws ImageError naming the file when the text holds a whole number (or the whole
 // part of one) of more than 18 digits: assimp's readers wrap such numbers round,

@@ -109,8 +109,8 @@ Mesh LoadModel(const std::string& path) {
         file.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<size_t>(file.gcount()));
         RefuseHostileHeader(head, size, path);
-        if (IsTextPly(head)) {
-            // Text PLY files are read whole for the check: a number may span any split.
+        if (IsTextModel(head)) {
+            // Text models are read whole for the check: a number may span any split.
             file.clear();
             file.seekg(0);
             const std::string text{std::istreambuf_iterator<char>(file), {}};
@@ -128,7 +128,7 @@ Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint
                          const std::string& name) {
     const std::string_view text(static_cast<const char*>(bytes), size);
     RefuseHostileHeader(text.substr(0, kModelHeadBytes), size, name);
-    if (IsTextPly(text.substr(0, kModelHeadBytes))) RefuseOverlongNumbers(text, name);
+    if (IsTextModel(text.substr(0, kModelHeadBytes))) RefuseOverlongNumbers(text, name);
     const AddressSpaceBudget budget(ReadingBudget(size));
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(bytes, size, kImportSteps, hint.c_str());

@@ -391,6 +391,7 @@ TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
                              "property float y\nproperty float z\nelement face 1\nproperty list "
                              "uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 ") +
                      std::string(72, '6') + "\n");
+    folder.Write("kin.off", std::string("COFF6\n2000000000 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"));
     folder.Write("far.obj", std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999\n"));
     folder.Write("empty.stl", std::string());
     // Headers that never end (no end_header, or one that does not start its line)
@@ -402,9 +403,9 @@ TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
                              "property float y\nproperty float z\nelement face 1\n"
                              "property list uchar int vertex_indices\vend_header\n0 0 0\n1 0 0\n"
                              "0 1 0\n3 0 1 2\n"));
-    for (const char* model :
-         {"truncated.stl", "cut.stl", "huge.ply", "huge-binary.ply", "huge.off", "far.obj",
-          "empty.stl", "endless.ply", "endless-too.ply", "overflowing.ply", "wrapping.ply"}) {
+    for (const char* model : {"truncated.stl", "cut.stl", "huge.ply", "huge-binary.ply", "huge.off",
+                              "far.obj", "empty.stl", "endless.ply", "endless-too.ply",
+                              "overflowing.ply", "wrapping.ply", "kin.off"}) {
         const ToolRun run = test::RunCommand(std::string(kAddressLimit) + "timeout 20 " +
                                              test::ToolCommand("molvex-depth", {model, "o.png"}));
         EXPECT_EQ(run.status, 1) << model << ": " << run.err;
