@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "image/image_error.h"
 
@@ -60,37 +61,37 @@ void CheckPly(std::string_view head, uint64_t fileSize, const std::string& name)
     }
 }
 
-// In an OFF file the first line that is neither blank nor a comment after the
-// keyword starts with the vertex and face counts.
+// OFF and its kin (COFF, NOFF, STOFF, 4OFF, ...), as assimp's reader takes them: the
+// word OFF within the first few letters.
+bool IsOff(std::string_view head) {
+    const size_t at = head.find("OFF");
+    return at != std::string_view::npos && at <= 4;
+}
+
+// In an OFF file the vertex and face counts are the first two words after the
+// keyword that are not in a comment, on the keyword's own line or a later one.
 void CheckOff(std::string_view head, uint64_t fileSize, const std::string& name) {
-    std::istringstream lines{std::string(head)};
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string vertices, faces;
-        if (!(words >> vertices) || vertices.starts_with('#')) continue;
-        words >> faces;
-        RefuseCount(name, "vertices", CountOf(vertices), fileSize);
-        RefuseCount(name, "faces", CountOf(faces), fileSize);
-        return;
+    std::istringstream lines{std::string(head.substr(head.find("OFF") + 3))};
+    std::vector<std::string> counts;
+    for (std::string line; counts.size() < 2 && std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string word; counts.size() < 2 && words >> word;) counts.push_back(word);
     }
+    if (counts.size() > 0) RefuseCount(name, "vertices", CountOf(counts[0]), fileSize);
+    if (counts.size() > 1) RefuseCount(name, "faces", CountOf(counts[1]), fileSize);
 }
 
 }  // namespace
 
-// OFF and its kin (COFF, NOFF, STOFF, 4OFF, ...), as assimp's reader takes them: the
-// word OFF in the file's first word.
-bool IsOff(std::string_view head) {
-    const std::string_view first = head.substr(0, head.find_first_of(" \t\r\n"));
-    return first.size() <= 8 && first.find("OFF") != std::string_view::npos;
+bool IsPly(std::string_view head, const ModelFormat& format) {
+    return format.Is("ply") && (head.starts_with("ply") || head.starts_with("PLY"));
 }
 
-bool IsTextModel(std::string_view head) {
-    if (head.starts_with("ply") || head.starts_with("PLY")) {
+bool IsTextModel(std::string_view head, const ModelFormat& format) {
+    if (IsPly(head, format)) {
         return head.substr(0, EndOfHeader(head)).find("format ascii") != std::string_view::npos;
     }
-    return IsOff(head);
+    return format.Is("off") && IsOff(head);
 }
 
 void RefuseOverlongNumbers(std::string_view text, const std::string& name) {
@@ -109,12 +110,13 @@ void RefuseOverlongNumbers(std::string_view text, const std::string& name) {
     }
 }
 
-void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const std::string& name) {
-    if (head.starts_with("ply") || head.starts_with("PLY")) {
+void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const ModelFormat& format,
+                         const std::string& name) {
+    if (IsPly(head, format)) {
         CheckPly(head, fileSize, name);
-        return;
+    } else if (format.Is("off") && IsOff(head)) {
+        CheckOff(head, fileSize, name);
     }
-    if (IsOff(head)) CheckOff(head, fileSize, name);
 }
 
 }  // namespace molvex::depth

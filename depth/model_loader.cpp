@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -94,6 +95,17 @@ bool NamesModelFile(const std::string& path) {
     return importer.IsExtensionSupported(extension);
 }
 
+namespace {
+
+// "ply" for "shark.PLY".
+std::string ExtensionOf(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string().substr(1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+}  // namespace
+
 Mesh LoadModel(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
@@ -108,8 +120,9 @@ Mesh LoadModel(const std::string& path) {
         std::string head(kModelHeadBytes, '\0');
         file.read(head.data(), static_cast<std::streamsize>(head.size()));
         head.resize(static_cast<size_t>(file.gcount()));
-        RefuseHostileHeader(head, size, path);
-        if (IsTextModel(head)) {
+        const ModelFormat format{NamesModelFile(path) ? ExtensionOf(path) : ""};
+        RefuseHostileHeader(head, size, format, path);
+        if (IsTextModel(head, format)) {
             // Text models are read whole for the check: a number may span any split.
             file.clear();
             file.seekg(0);
@@ -127,8 +140,9 @@ Mesh LoadModel(const std::string& path) {
 Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
                          const std::string& name) {
     const std::string_view text(static_cast<const char*>(bytes), size);
-    RefuseHostileHeader(text.substr(0, kModelHeadBytes), size, name);
-    if (IsTextModel(text.substr(0, kModelHeadBytes))) RefuseOverlongNumbers(text, name);
+    const ModelFormat format{hint};
+    RefuseHostileHeader(text.substr(0, kModelHeadBytes), size, format, name);
+    if (IsTextModel(text.substr(0, kModelHeadBytes), format)) RefuseOverlongNumbers(text, name);
     const AddressSpaceBudget budget(ReadingBudget(size));
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFileFromMemory(bytes, size, kImportSteps, hint.c_str());
