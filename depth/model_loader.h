@@ -17,9 +17,8 @@ bool NamesModelFile(const std::string& path);
 // or read, or holds no triangles.
 Mesh LoadModel(const std::string& path);
 
-// The same from bytes in memory, the format told by hint (an extension such as "stl",
-// in lower case);
-// for the fuzzer. name is the file named in messages.
+// The same from bytes in memory, for the fuzzer: the format told by hint (an
+// extension in lower case, such as "stl"), and name the file named in messages.
 Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
                          const std::string& name);
 
