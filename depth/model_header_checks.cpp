@@ -18,6 +18,9 @@ namespace {
 void RefuseCount(const std::string& name, const std::string& what, uint64_t count,
                  uint64_t fileSize) {
     if (count <= fileSize) return;
+    if (count == std::numeric_limits<uint64_t>::max()) {
+        Refuse(name, "its header counts more " + what + " than a number can hold");
+    }
     Refuse(name, "its header counts " + std::to_string(count) + " " + what + " in a file of " +
                      std::to_string(fileSize) + " bytes");
 }
@@ -68,10 +71,16 @@ bool IsOff(std::string_view head) {
     return at != std::string_view::npos && at <= 4;
 }
 
+// Read as OFF: a file named so (whose keyword assimp's reader does not insist on), or
+// one that starts as one when its name does not tell.
+bool ReadAsOff(std::string_view head, const ModelFormat& format) {
+    return format.extension == "off" || (format.extension.empty() && IsOff(head));
+}
+
 // In an OFF file the vertex and face counts are the first two words after the
-// keyword that are not in a comment, on the keyword's own line or a later one.
+// keyword (if there is one) that are not in a comment.
 void CheckOff(std::string_view head, uint64_t fileSize, const std::string& name) {
-    std::istringstream lines{std::string(head.substr(head.find("OFF") + 3))};
+    std::istringstream lines{std::string(IsOff(head) ? head.substr(head.find("OFF") + 3) : head)};
     std::vector<std::string> counts;
     for (std::string line; counts.size() < 2 && std::getline(lines, line);) {
         std::istringstream words(line.substr(0, line.find('#')));
@@ -91,7 +100,7 @@ bool IsTextModel(std::string_view head, const ModelFormat& format) {
     if (IsPly(head, format)) {
         return head.substr(0, EndOfHeader(head)).find("format ascii") != std::string_view::npos;
     }
-    return format.Is("off") && IsOff(head);
+    return ReadAsOff(head, format);
 }
 
 void RefuseOverlongNumbers(std::string_view text, const std::string& name) {
@@ -114,7 +123,7 @@ void RefuseHostileHeader(std::string_view head, uint64_t fileSize, const ModelFo
                          const std::string& name) {
     if (IsPly(head, format)) {
         CheckPly(head, fileSize, name);
-    } else if (format.Is("off") && IsOff(head)) {
+    } else if (ReadAsOff(head, format)) {
         CheckOff(head, fileSize, name);
     }
 }
