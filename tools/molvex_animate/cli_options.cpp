@@ -34,8 +34,8 @@ constexpr OptionSpec kOptions[] = {
     {"repeat", true},      {"oversample", true}, {"palette", true},     {"seed", true},
     {"no-caption", false}, {"threads", true},    {"coherence", true},   {"range", true},
     {"fps", true},         {"format", true},     {"play", false},       {"benchmark", false},
-    {"help", false},       {"version", false},   {"model", true},       {"font", true},
-    {"bevel", true},       {"view", true},       {"perspective", true},
+    {"help", false},       {"version", false},   {"cross-eyed", false}, {"model", true},
+    {"font", true},        {"bevel", true},      {"view", true},        {"perspective", true},
 };
 
 std::optional<FrameRange> ParseRange(std::string_view text) {
@@ -103,6 +103,8 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         const std::optional<int> n = cli::ParseOversample(value);
         if (!n) return name + " wants 1, 2, 4 or 8" + NotValue(value);
         options.oversample = *n;
+    } else if (option == "cross-eyed") {
+        options.crossEyed = true;
     } else if (option == "palette") {
         return cli::ApplyPaletteOption(value, options);
     } else if (option == "seed") {

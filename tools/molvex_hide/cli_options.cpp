@@ -25,14 +25,14 @@ constexpr OptionSpec kOptions[] = {
     {"help", false},       {"version", false},       {"z-scale", true},     {"symmetry", true},
     {"invert", false},     {"mode", true},           {"no-caption", false}, {"near", true},
     {"depth", true},       {"eye-separation", true}, {"oversample", true},  {"colours", true},
-    {"size", true},        {"font", true},           {"bevel", true},       {"view", true},
-    {"perspective", true},
+    {"cross-eyed", false}, {"size", true},           {"font", true},        {"bevel", true},
+    {"view", true},        {"perspective", true},
 };
 
 constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
                                                 "no-caption"};
-constexpr std::string_view kConstrainedOptions[] = {"near", "depth", "eye-separation", "oversample",
-                                                    "colours"};
+constexpr std::string_view kConstrainedOptions[] = {"near",       "depth",   "eye-separation",
+                                                    "oversample", "colours", "cross-eyed"};
 
 Scope ScopeOf(std::string_view option) {
     if (std::ranges::find(kClassicOptions, option) != std::end(kClassicOptions)) {
