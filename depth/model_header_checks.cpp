@@ -34,16 +34,17 @@ uint64_t CountOf(const std::string& word) {
     return count;
 }
 
-// Where the line "end_header" starts, as assimp's reader looks for it: the word at the
-// start of a line, then the line's end or a blank; npos when there is none.
+// Where the line "end_header" starts, as assimp's reader needs it: the word at the
+// start of a line and the line ended after it (blanks may come between); npos when
+// there is none.
 size_t EndOfHeader(std::string_view head) {
     constexpr std::string_view kEnd = "end_header";
     for (size_t at = head.find(kEnd); at != std::string_view::npos; at = head.find(kEnd, at + 1)) {
         const bool lineStart = at > 0 && (head[at - 1] == '\n' || head[at - 1] == '\r');
-        const size_t after = at + kEnd.size();
-        const bool wordEnd = after == head.size() || head[after] == '\n' || head[after] == '\r' ||
-                             head[after] == ' ' || head[after] == '\t';
-        if (lineStart && wordEnd) return at;
+        const size_t after = head.find_first_not_of(" \t", at + kEnd.size());
+        const bool lineEnd =
+            after != std::string_view::npos && (head[after] == '\n' || head[after] == '\r');
+        if (lineStart && lineEnd) return at;
     }
     return std::string_view::npos;
 }
