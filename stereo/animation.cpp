@@ -94,14 +94,26 @@ class FrameWindow {
 
 }  // namespace
 
+FrameFlow FlowWithin(int threads, size_t bytesPerFrame, size_t bytesBudget) {
+    const int count = ThreadCount(threads);
+    const size_t fit = bytesBudget / std::max<size_t>(bytesPerFrame, 1);
+    FrameFlow flow;
+    flow.framesAhead = static_cast<int>(
+        std::clamp<size_t>(fit, 1, static_cast<size_t>(count) * kFramesAheadPerThread));
+    flow.makers = std::min(count, flow.framesAhead);
+    flow.threadsPerFrame = std::max(1, count / flow.makers);
+    return flow;
+}
+
 void MakeFramesInOrder(FrameSpan span, int threads, const FrameMaker& make, const FrameTaker& take,
                        int framesAhead) {
     if (span.Count() <= 0) return;
     const int count = std::min(ThreadCount(threads), span.Count());
     FrameWindow window(span, framesAhead > 0 ? framesAhead : count * kFramesAheadPerThread);
-    // The calling thread hands the frames on, making each itself when no helper has
-    // begun it, so the frames come with or without free workers.
-    ShareWork(count - 1, [&](int worker) {
+    // count helpers make the frames while the calling thread hands them on, making
+    // one itself when no helper has begun it, so the frames come with or without
+    // free workers.
+    ShareWork(count, [&](int worker) {
         try {
             if (worker != 0) {
                 while (const std::optional<int> frame = window.Claim()) {
