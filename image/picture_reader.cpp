@@ -15,13 +15,25 @@ constexpr size_t kSignatureBytes = 8;
 
 // A PNG and a netpbm file are known by their signatures; anything else is read as a
 // bitmap, which checks its own.
-std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> source,
-                                                  ReadLimits limits) {
+FileKind KindOf(ByteSource& source) {
     uint8_t head[kSignatureBytes] = {};
-    const size_t got = source->Read(head, sizeof head);
-    if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start again");
-    if (HasPngSignature(head, got)) return OpenPng(std::move(source), limits);
-    if (HasPnmSignature(head, got)) return OpenPnm(std::move(source), limits);
+    const size_t got = source.Read(head, sizeof head);
+    if (!source.Seek(0)) FailImage(source.Name(), "cannot read it from its start again");
+    if (HasPngSignature(head, got)) return FileKind::kPng;
+    if (HasPnmSignature(head, got)) return FileKind::kNetpbm;
+    return FileKind::kBitmap;
+}
+
+std::unique_ptr<PictureReader::Format> OpenFormat(FileKind kind, std::unique_ptr<ByteSource> source,
+                                                  ReadLimits limits) {
+    switch (kind) {
+        case FileKind::kPng:
+            return OpenPng(std::move(source), limits);
+        case FileKind::kNetpbm:
+            return OpenPnm(std::move(source), limits);
+        case FileKind::kBitmap:
+            break;
+    }
     return OpenBitmap(std::move(source), limits);
 }
 
@@ -47,10 +59,19 @@ void CheckPictureSize(const std::string& name, int64_t width, int64_t height, Re
 }
 
 PictureReader::PictureReader(const std::string& path, ReadLimits limits)
-    : format_(OpenFormat(std::make_unique<ByteSource>(path), limits)) {}
+    : PictureReader(std::make_unique<ByteSource>(path), limits) {}
 
 PictureReader::PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits)
-    : format_(OpenFormat(std::make_unique<ByteSource>(std::move(bytes), name), limits)) {}
+    : PictureReader(std::make_unique<ByteSource>(std::move(bytes), name), limits) {}
+
+PictureReader::PictureReader(std::unique_ptr<ByteSource> source, ReadLimits limits)
+    : name_(source->Name()), file_(KindOf(*source)) {
+    format_ = OpenFormat(file_, std::move(source), limits);
+}
+
+void PictureReader::Require(ReadLimits limits) const {
+    CheckPictureSize(name_, Info().width, Info().height, limits);
+}
 
 PictureReader::~PictureReader() = default;
 

@@ -29,6 +29,11 @@ struct ReadLimits {
     int32_t maxHeight = 16384;
 };
 
+class ByteSource;
+
+// The kind of file a picture was read from, by its signature.
+enum class FileKind { kPng, kNetpbm, kBitmap };
+
 class PictureReader {
   public:
     // Opens a PNG or a netpbm file (by its signature) or else a bitmap and reads its
@@ -42,6 +47,11 @@ class PictureReader {
     PictureReader& operator=(const PictureReader&) = delete;
 
     const PictureInfo& Info() const;
+    FileKind File() const { return file_; }
+    // Throws the ImageError the constructor throws for a picture larger than limits,
+    // for a reader opened with wider ones (to learn a picture's kind before the
+    // limits of what it is read for are known).
+    void Require(ReadLimits limits) const;
 
     // The next row, top row first: 3 x width samples 0..65535 (8-bit samples scaled
     // by 257, so 255 is 65535) and, when indices is not null and the picture is
@@ -56,6 +66,10 @@ class PictureReader {
     class Format;  // one per file format
 
   private:
+    PictureReader(std::unique_ptr<ByteSource> source, ReadLimits limits);
+
+    std::string name_;
+    FileKind file_ = FileKind::kBitmap;
     std::unique_ptr<Format> format_;
 };
 

@@ -1,5 +1,6 @@
 #include "stereo/depth_rows.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace molvex::stereo {
@@ -18,35 +19,35 @@ float Luminance(const uint16_t* rgb) {
 
 class DepthMapRows : public DepthRows {
   public:
-    DepthMapRows(const std::string& path, NearEnd near, image::ReadLimits limits)
-        : reader_(path, limits), near_(near) {
-        const image::PictureInfo& info = reader_.Info();
+    DepthMapRows(std::unique_ptr<image::PictureReader> reader, NearEnd near)
+        : reader_(std::move(reader)), near_(near) {
+        const image::PictureInfo& info = reader_->Info();
         samples_.resize(static_cast<size_t>(info.width) * 3);
         indices_.resize(static_cast<size_t>(info.width));
     }
 
-    int32_t Width() const override { return reader_.Info().width; }
-    int32_t Height() const override { return reader_.Info().height; }
+    int32_t Width() const override { return reader_->Info().width; }
+    int32_t Height() const override { return reader_->Info().height; }
 
     // Grey pixels skip the weighting, which could move a 16-bit value by a rounding
     // step, and come as one sample each.
     void Read(float* z) override {
-        const image::PictureInfo& info = reader_.Info();
+        const image::PictureInfo& info = reader_->Info();
         const auto width = static_cast<size_t>(info.width);
         const uint16_t* samples = samples_.data();
         switch (info.kind) {
             case image::SampleKind::kIndexed:
-                reader_.ReadRow(samples_.data(), indices_.data());
+                reader_->ReadRow(samples_.data(), indices_.data());
                 for (size_t x = 0; x < width; ++x)
                     z[x] = static_cast<float>(indices_[x]) / kFullIndex;
                 break;
             case image::SampleKind::kGrey:
-                reader_.ReadGreyRow(samples_.data());
+                reader_->ReadGreyRow(samples_.data());
                 for (size_t x = 0; x < width; ++x)
                     z[x] = static_cast<float>(samples[x]) / kFullSample;
                 break;
             case image::SampleKind::kColour:
-                reader_.ReadRow(samples_.data());
+                reader_->ReadRow(samples_.data());
                 for (size_t x = 0; x < width; ++x) z[x] = Luminance(samples + 3 * x);
                 break;
         }
@@ -56,7 +57,7 @@ class DepthMapRows : public DepthRows {
     }
 
   private:
-    image::PictureReader reader_;
+    std::unique_ptr<image::PictureReader> reader_;
     NearEnd near_;
     std::vector<uint16_t> samples_;
     std::vector<uint8_t> indices_;
@@ -66,7 +67,20 @@ class DepthMapRows : public DepthRows {
 
 std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near,
                                         image::ReadLimits limits) {
-    return std::make_unique<DepthMapRows>(path, near, limits);
+    return DepthMapRowsOf(std::make_unique<image::PictureReader>(path, limits), near);
+}
+
+std::unique_ptr<DepthRows> DepthMapRowsOf(std::unique_ptr<image::PictureReader> reader,
+                                          NearEnd near) {
+    return std::make_unique<DepthMapRows>(std::move(reader), near);
+}
+
+KeptDepthRows::KeptDepthRows(DepthRows& source)
+    : source_(source), kept_(source.Width(), source.Height(), image::Unfilled{}) {}
+
+void KeptDepthRows::Read(float* z) {
+    source_.Read(z);
+    std::copy_n(z, source_.Width(), kept_.Row(next_++));
 }
 
 }  // namespace molvex::stereo
