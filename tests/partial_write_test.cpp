@@ -36,6 +36,7 @@ TEST(PartialWrite, AFailedWriteLeavesTheOldOutputAsItWas) {
             depth.samples.push_back(x > 120 && x < 280 && y > 60 && y < 180 ? 200 : 40);
     }
     test::WriteFileBytes("depth.png", test::EncodePng(depth));
+    test::WriteFileBytes("picture.png", test::EncodePng(test::ColourRamps(400, 240)));
     test::BitmapSpec indexed;
     indexed.width = 400;
     indexed.height = 240;
@@ -57,6 +58,8 @@ TEST(PartialWrite, AFailedWriteLeavesTheOldOutputAsItWas) {
         {"molvex-animate", {"--scene=torus", "--count=3", "--size=400x240", "dots:8", "t.gif"}},
         {"molvex-animate",
          {"--scene=torus", "--count=3", "--size=400x240", "dots:8", "frames/f0000.png"}},
+        {"molvex-pair", {"picture.png", "depth.png", "pair.png"}},
+        {"molvex-pair", {"--kind=wiggle", "picture.png", "depth.png", "wiggle.gif"}},
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.program + " " + test::Joined(c.arguments));

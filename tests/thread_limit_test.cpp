@@ -51,6 +51,7 @@ TEST(ThreadLimit, ToolsWorkOnWithTheThreadsTheyGet) {
         }
     }
     test::WriteFileBytes("depth.png", test::EncodePng(depth));
+    test::WriteFileBytes("picture.png", test::EncodePng(test::ColourRamps(240, 120)));
     ASSERT_EQ(test::RunBuilt("molvex-hide", {"--seed=3", "depth.png", "dots:8", "st.png"}).status,
               0);
 
@@ -60,7 +61,9 @@ TEST(ThreadLimit, ToolsWorkOnWithTheThreadsTheyGet) {
         {"molvex-decode", {"st.png"}, "decoded.png"},
         {"molvex-animate",
          {"--scene=torus", "--count=5", "--size=96x64", "--seed=2", "dots:4"},
-         "torus.gif"}};
+         "torus.gif"},
+        {"molvex-pair", {"picture.png", "depth.png"}, "pair.png"},
+        {"molvex-pair", {"--kind=wiggle", "--frames=4", "picture.png", "depth.png"}, "wiggle.gif"}};
     for (const ToolCase& tool : cases) {
         std::vector<std::string> one = tool.arguments;
         one.insert(one.end(), {"--threads=1", "one-" + tool.output});
@@ -82,7 +85,7 @@ TEST(ThreadLimit, ToolsWorkOnWithTheThreadsTheyGet) {
     }
     // Nothing left behind: the outputs and inputs only.
     std::vector<std::string> names = test::Entries(folder.Path());
-    EXPECT_EQ(names.size(), 2u + 3 * cases.size());
+    EXPECT_EQ(names.size(), 3u + 3 * cases.size());
 }
 
 }  // namespace
