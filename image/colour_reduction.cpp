@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/image_error.h"
+#include "image/openmp_teams.h"
 
 namespace molvex::image {
 
@@ -72,6 +73,7 @@ IndexedImage ReduceColours(ImageView<Rgb8> picture, const std::string& name) {
     std::unique_ptr<liq_image, LiqDeleter> input(
         liq_image_create_rgba(attr.get(), rgba.data(), picture.width, picture.height, 0));
     if (!input) FailImage(name, failure);
+    HoldOpenMpTeamsToStartableThreads();
     liq_result* made = nullptr;
     if (liq_image_quantize(input.get(), attr.get(), &made) != LIQ_OK || !made) {
         FailImage(name, failure);

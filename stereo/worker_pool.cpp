@@ -1,7 +1,5 @@
 #include "stereo/worker_pool.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -25,15 +23,6 @@ namespace {
 
 using Offer = TaskBeside::Offer;
 
-// libimagequant runs its loops on OpenMP teams of its own, and OpenMP ends the
-// process when a team's thread cannot start. Once the system refuses threads, teams
-// begun from this thread (the main one, which first asks for workers) stay on it.
-void KeepOpenMpTeamsHere() {
-    using SetThreads = void (*)(int);
-    if (const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
-        set(1);
-}
-
 class Pool {
   public:
     int Start(int helpers) {
@@ -47,7 +36,6 @@ class Pool {
             } catch (const std::bad_alloc&) {
                 refused_ = true;
             }
-            if (refused_) KeepOpenMpTeamsHere();
         }
         return std::min(started_, helpers);
     }

@@ -1,6 +1,6 @@
 // Each tool under a limit on threads: started as an unprivileged user whose process
-// limit leaves room for no thread or for two beside the main one, asked for eight, it
-// works on with what it got and writes the same bytes as on one thread. The limit
+// limit leaves room for fewer threads than it asks for, it works on with what it got
+// and writes the same bytes as on one thread. The limit
 // counts every process of the user, so the cases run one after another in one test.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/test_pngs.h"
@@ -71,21 +72,25 @@ TEST(ThreadLimit, ToolsWorkOnWithTheThreadsTheyGet) {
         ASSERT_EQ(alone.status, 0) << tool.program << ": " << alone.err;
         const std::string expected = Slurp("one-" + tool.output);
         ASSERT_FALSE(expected.empty());
-        for (const int processes : {1, 3}) {
+        // No thread beside the main one; two for eight asked; room left beside the
+        // workers asked for, which libimagequant's OpenMP team would overrun.
+        for (const auto [processes, threads] : {std::pair{1, 8}, {3, 8}, {6, 2}}) {
             SCOPED_TRACE(tool.program + " " + test::Joined(tool.arguments) + "with " +
-                         std::to_string(processes) + " processes");
-            std::vector<std::string> eight = tool.arguments;
-            const std::string output = std::to_string(processes) + "-" + tool.output;
-            eight.insert(eight.end(), {"--threads=8", output});
-            const ToolRun limited = RunWithProcessLimit(processes, tool.program, eight);
-            EXPECT_EQ(limited.status, 0) << limited.err;
-            EXPECT_EQ(limited.err, "");
+                         std::to_string(processes) + " processes, " + std::to_string(threads) +
+                         " threads");
+            std::vector<std::string> limited = tool.arguments;
+            const std::string output =
+                std::to_string(processes) + "-" + std::to_string(threads) + "-" + tool.output;
+            limited.insert(limited.end(), {"--threads=" + std::to_string(threads), output});
+            const ToolRun run = RunWithProcessLimit(processes, tool.program, limited);
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.err, "");
             EXPECT_TRUE(Slurp(output) == expected) << "the same bytes as on one thread";
         }
     }
     // Nothing left behind: the outputs and inputs only.
     std::vector<std::string> names = test::Entries(folder.Path());
-    EXPECT_EQ(names.size(), 3u + 3 * cases.size());
+    EXPECT_EQ(names.size(), 3u + 4 * cases.size());
 }
 
 }  // namespace
