@@ -20,8 +20,9 @@ using test::ToolRun;
 
 // The openat calls on name that the traced command made, in all its threads.
 int OpensOf(const std::string& name, const std::vector<std::string>& arguments) {
-    const ToolRun run = test::RunCommand("strace -f -qq -e trace=openat -o trace.txt " +
-                                         test::ToolCommand("molvex-hide", arguments));
+    const ToolRun run =
+        test::RunCommand(test::WithoutLeakCheck("strace -f -qq -e trace=openat -o trace.txt " +
+                                                test::ToolCommand("molvex-hide", arguments)));
     EXPECT_EQ(run.status, 0) << run.err;
     std::istringstream trace(test::Slurp("trace.txt"));
     int opens = 0;

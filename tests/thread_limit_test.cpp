@@ -28,9 +28,10 @@ constexpr int kNobody = 65534;
 ToolRun RunWithProcessLimit(int processes, const std::string& program,
                             const std::vector<std::string>& arguments) {
     const std::string limit = std::to_string(processes);
-    return test::RunCommand("setpriv --reuid=" + std::to_string(kNobody) + " --regid=" +
-                            std::to_string(kNobody) + " --clear-groups prlimit --nproc=" + limit +
-                            ":" + limit + " " + test::ToolCommand(program, arguments));
+    return test::RunCommand(test::WithoutLeakCheck(
+        "setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody) +
+        " --clear-groups prlimit --nproc=" + limit + ":" + limit + " " +
+        test::ToolCommand(program, arguments)));
 }
 
 struct ToolCase {
@@ -74,7 +75,7 @@ TEST(ThreadLimit, ToolsWorkOnWithTheThreadsTheyGet) {
         ASSERT_FALSE(expected.empty());
         // No thread beside the main one; two for eight asked; room left beside the
         // workers asked for, which libimagequant's OpenMP team would overrun.
-        for (const auto [processes, threads] : {std::pair{1, 8}, {3, 8}, {6, 2}}) {
+        for (const auto& [processes, threads] : {std::pair{1, 8}, {3, 8}, {6, 2}}) {
             SCOPED_TRACE(tool.program + " " + test::Joined(tool.arguments) + "with " +
                          std::to_string(processes) + " processes, " + std::to_string(threads) +
                          " threads");
