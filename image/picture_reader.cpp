@@ -5,23 +5,20 @@
 
 #include "image/image_error.h"
 #include "image/picture_format.h"
+#include "image/picture_signature.h"
 #include "image/sample_scaling.h"
 
 namespace molvex::image {
 
 namespace {
 
-constexpr size_t kSignatureBytes = 8;
-
-// A PNG and a netpbm file are known by their signatures; anything else is read as a
-// bitmap, which checks its own.
+// The kind of picture by its signature, the source left at the file's start.
 FileKind KindOf(ByteSource& source) {
     uint8_t head[kSignatureBytes] = {};
+    if (!source.Seek(0)) FailImage(source.Name(), "cannot read it from its start");
     const size_t got = source.Read(head, sizeof head);
     if (!source.Seek(0)) FailImage(source.Name(), "cannot read it from its start again");
-    if (HasPngSignature(head, got)) return FileKind::kPng;
-    if (HasPnmSignature(head, got)) return FileKind::kNetpbm;
-    return FileKind::kBitmap;
+    return KindBySignature(head, got);
 }
 
 std::unique_ptr<PictureReader::Format> OpenFormat(FileKind kind, std::unique_ptr<ByteSource> source,
@@ -29,12 +26,18 @@ std::unique_ptr<PictureReader::Format> OpenFormat(FileKind kind, std::unique_ptr
     switch (kind) {
         case FileKind::kPng:
             return OpenPng(std::move(source), limits);
+        case FileKind::kJpeg:
+            return OpenJpeg(std::move(source), limits);
+        case FileKind::kWebp:
+            return OpenWebp(std::move(source), limits);
         case FileKind::kNetpbm:
             return OpenPnm(std::move(source), limits);
         case FileKind::kBitmap:
+            return OpenBitmap(std::move(source), limits);
+        case FileKind::kUnknown:
             break;
     }
-    return OpenBitmap(std::move(source), limits);
+    throw ImageError(NotAPicture(source->Name()));
 }
 
 }  // namespace

@@ -20,34 +20,34 @@ float Luminance(const uint16_t* rgb) {
 class DepthMapRows : public DepthRows {
   public:
     DepthMapRows(std::unique_ptr<image::PictureReader> reader, NearEnd near)
-        : reader_(std::move(reader)), near_(near) {
-        const image::PictureInfo& info = reader_->Info();
+        : owned_(std::move(reader)), reader_(*owned_), near_(near) {
+        const image::PictureInfo& info = reader_.Info();
         samples_.resize(static_cast<size_t>(info.width) * 3);
         indices_.resize(static_cast<size_t>(info.width));
     }
 
-    int32_t Width() const override { return reader_->Info().width; }
-    int32_t Height() const override { return reader_->Info().height; }
+    int32_t Width() const override { return reader_.Info().width; }
+    int32_t Height() const override { return reader_.Info().height; }
 
     // Grey pixels skip the weighting, which could move a 16-bit value by a rounding
     // step, and come as one sample each.
     void Read(float* z) override {
-        const image::PictureInfo& info = reader_->Info();
+        const image::PictureInfo& info = reader_.Info();
         const auto width = static_cast<size_t>(info.width);
         const uint16_t* samples = samples_.data();
         switch (info.kind) {
             case image::SampleKind::kIndexed:
-                reader_->ReadRow(samples_.data(), indices_.data());
+                reader_.ReadRow(samples_.data(), indices_.data());
                 for (size_t x = 0; x < width; ++x)
                     z[x] = static_cast<float>(indices_[x]) / kFullIndex;
                 break;
             case image::SampleKind::kGrey:
-                reader_->ReadGreyRow(samples_.data());
+                reader_.ReadGreyRow(samples_.data());
                 for (size_t x = 0; x < width; ++x)
                     z[x] = static_cast<float>(samples[x]) / kFullSample;
                 break;
             case image::SampleKind::kColour:
-                reader_->ReadRow(samples_.data());
+                reader_.ReadRow(samples_.data());
                 for (size_t x = 0; x < width; ++x) z[x] = Luminance(samples + 3 * x);
                 break;
         }
@@ -57,7 +57,8 @@ class DepthMapRows : public DepthRows {
     }
 
   private:
-    std::unique_ptr<image::PictureReader> reader_;
+    std::unique_ptr<image::PictureReader> owned_;
+    image::PictureReader& reader_;
     NearEnd near_;
     std::vector<uint16_t> samples_;
     std::vector<uint8_t> indices_;
@@ -67,11 +68,11 @@ class DepthMapRows : public DepthRows {
 
 std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near,
                                         image::ReadLimits limits) {
-    return DepthMapRowsOf(std::make_unique<image::PictureReader>(path, limits), near);
+    return OpenDepthMap(std::make_unique<image::PictureReader>(path, limits), near);
 }
 
-std::unique_ptr<DepthRows> DepthMapRowsOf(std::unique_ptr<image::PictureReader> reader,
-                                          NearEnd near) {
+std::unique_ptr<DepthRows> OpenDepthMap(std::unique_ptr<image::PictureReader> reader,
+                                        NearEnd near) {
     return std::make_unique<DepthMapRows>(std::move(reader), near);
 }
 

@@ -27,9 +27,10 @@ enum class NearEnd { kWhite, kBlack };
 // full sample range; indexed ones by their index over 0..255. Throws ImageError.
 std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near = NearEnd::kWhite,
                                         image::ReadLimits limits = {});
-// The same from a reader already open, before any row was read from it.
-std::unique_ptr<DepthRows> DepthMapRowsOf(std::unique_ptr<image::PictureReader> reader,
-                                          NearEnd near = NearEnd::kWhite);
+// The same from a picture already open (its headers read, no row yet), so that a
+// file looked at first is not opened again.
+std::unique_ptr<DepthRows> OpenDepthMap(std::unique_ptr<image::PictureReader> reader,
+                                        NearEnd near = NearEnd::kWhite);
 
 // Another DepthRows's rows, each kept as it is handed on: the map read once, for
 // whatever needs it again afterwards.

@@ -69,7 +69,7 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
 // are built; on one, everything stays on it.
 std::unique_ptr<stereo::DepthRows> OpenDepthRows(std::unique_ptr<image::PictureReader> reader,
                                                  const HideOptions& options) {
-    std::unique_ptr<stereo::DepthRows> rows = stereo::DepthMapRowsOf(
+    std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
         std::move(reader), options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
     const int threads = stereo::ThreadCount(options.threads);
     if (threads == 1) return rows;
