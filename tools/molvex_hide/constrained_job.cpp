@@ -166,6 +166,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.model = {far, options.depthOfField};
         settings.oversample = options.oversample;
         settings.threads = options.threads;
+        settings.crossEyed = options.crossEyed;
         // The report measures the separations of the very depths drawn.
         std::optional<stereo::KeptDepthRows> kept;
         if (keep) kept.emplace(*rows);

@@ -17,14 +17,16 @@ namespace {
 // The classic engine's own limits: 4096 columns, 32768 rows.
 constexpr image::ReadLimits kClassicLimits{4096, 32768};
 
-// Each pixel's separation: s(z) of its depth.
-IntendedRows ConstrainedRows(const image::Image<float>& depth, const stereo::ViewingModel& model) {
-    return [&depth, model](const RowVisitor& rowAt) {
+// Each pixel's separation: s(z) of its depth, or s(1 - z) for crossed eyes.
+IntendedRows ConstrainedRows(const image::Image<float>& depth, const stereo::ViewingModel& model,
+                             bool crossEyed) {
+    return [&depth, model, crossEyed](const RowVisitor& rowAt) {
         std::vector<float> separations(static_cast<size_t>(depth.Width()));
         for (int32_t y = 0; y < depth.Height(); ++y) {
             const float* z = depth.Row(y);
-            for (size_t x = 0; x < separations.size(); ++x)
-                separations[x] = static_cast<float>(model.Separation(z[x]));
+            for (size_t x = 0; x < separations.size(); ++x) {
+                separations[x] = static_cast<float>(model.Separation(crossEyed ? 1 - z[x] : z[x]));
+            }
             rowAt(y, separations.data());
         }
     };
@@ -71,7 +73,7 @@ void ReportConstrained(const HideOptions& options, const ConstrainedPicture& pic
                               static_cast<double>(picture.stats.points);
     }
     try {
-        const IntendedRows rows = ConstrainedRows(picture.depth, picture.model);
+        const IntendedRows rows = ConstrainedRows(picture.depth, picture.model, options.crossEyed);
         const IntendedSpan span = MeasureIntended(rows, picture.width);
         figures.span = span.largest - span.smallest;
         figures.largestJump = span.largestJump;
