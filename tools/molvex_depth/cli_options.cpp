@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "image/output_file.h"
 #include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
@@ -53,7 +54,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     line.source = operands[0];
     line.output = operands[1];
-    if (!NamesPng(line.output)) {
+    if (!NamesPng(line.output) && line.output != image::kStandardOutput) {
         result.error = "the output is a 16-bit PNG file; name it .png, not '" + line.output + "'";
     }
     return result;

@@ -49,9 +49,7 @@ int main(int argc, char** argv) {
     try {
         const image::Grey16Image depth =
             depth::Grey16Of(depth::DrawSourceDepth(line.source, line.settings));
-        image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            image::WritePng(temporary, depth, {kPngZlibLevel, {}});
-        });
+        image::WritePng(line.output, depth, {kPngZlibLevel, {}});
     } catch (const image::ImageError& error) {
         return Fail(error.what());
     } catch (const std::bad_alloc&) {

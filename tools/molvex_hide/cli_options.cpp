@@ -25,8 +25,8 @@ constexpr OptionSpec kOptions[] = {
     {"help", false},       {"version", false},       {"z-scale", true},     {"symmetry", true},
     {"invert", false},     {"mode", true},           {"no-caption", false}, {"near", true},
     {"depth", true},       {"eye-separation", true}, {"oversample", true},  {"colours", true},
-    {"cross-eyed", false}, {"size", true},           {"font", true},        {"bevel", true},
-    {"view", true},        {"perspective", true},
+    {"cross-eyed", false}, {"format", true},         {"size", true},        {"font", true},
+    {"bevel", true},       {"view", true},           {"perspective", true},
 };
 
 constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
@@ -78,6 +78,9 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     } else if (option == "repeat") {
         long long typed = 0;
         if (ParseInteger(value, typed)) {
+            // No method draws a repeat below one pixel; the classic one keeps a
+            // positive width within 30 and the pattern's width, as its menu does.
+            if (typed < kFewestRepeat) return RepeatWanted(value);
             options.repeat = typed;
             options.repeatWidth = static_cast<double>(typed);
         } else {
@@ -108,6 +111,10 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         options.threads = *threads;
     } else if (option == "report") {
         options.report = true;
+    } else if (option == "format") {
+        const std::string format = Lowercase(value);
+        if (format != "png" && format != "bmp") return name + " wants png or bmp" + NotValue(value);
+        options.bmpToStandardOutput = format == "bmp";
     } else if (option == "out-dir") {
         if (value.empty()) return name + " wants a folder";
         outDir = value;
@@ -167,6 +174,10 @@ std::string SettleMethod(const MethodClues& clues, HideOptions& options) {
 
 bool NamesPng(const std::string& name) {
     return name.size() >= 4 && Lowercase(std::string_view(name).substr(name.size() - 4)) == ".png";
+}
+
+bool WritesPng(const HideOptions& options, const std::string& output) {
+    return output == "-" ? !options.bmpToStandardOutput : NamesPng(output);
 }
 
 Method MethodFor(const HideOptions& options, bool indexedDepth) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image_error.h"
+#include "image/temp_files.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
@@ -134,11 +136,13 @@ int main(int argc, char** argv) {
 
     Patterns patterns(line, services, progress);
 
+    // A batch that makes nothing leaves no folder of its own behind.
+    std::optional<molvex::image::MadeFolders> outDir;
     if (!line.outDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(line.outDir, error);
-        if (error) {
-            Report(progress, line.outDir + ": cannot make the folder: " + error.message());
+        try {
+            outDir.emplace(line.outDir);
+        } catch (const molvex::image::ImageError& error) {
+            Report(progress, error.what());
             return kFailed;
         }
     }
@@ -156,15 +160,16 @@ int main(int argc, char** argv) {
                        " would replace it");
             }
             const uint32_t seed = line.options.seed.value_or(timeSeed + static_cast<uint32_t>(i));
-            if (JobMethod(line.options, job.depth) == Method::kConstrained) {
+            MethodChoice choice = ChooseMethod(line.options, job.depth);
+            if (choice.method == Method::kConstrained) {
                 const ConstrainedPattern* pattern = patterns.Constrained();
                 if (!pattern) return kFailed;
                 const ConstrainedPicture picture =
-                    MakeConstrainedFile(line.options, seed, job.depth, *pattern, job.output,
-                                        services, line.options.report);
+                    MakeConstrainedFile(line.options, seed, job.depth, std::move(choice.depth),
+                                        *pattern, job.output, services, line.options.report);
                 if (line.options.report) {
                     progress.Clear();
-                    ReportConstrained(line.options, job.depth, picture, job.output);
+                    ReportConstrained(line.options, picture, job.output);
                 }
             } else {
                 const PreparedInput* pattern = patterns.Classic();
@@ -182,6 +187,7 @@ int main(int argc, char** argv) {
                 }
             }
             made.insert(key);
+            if (outDir) outDir->Keep();
         } catch (const JobFailure& failure) {
             Report(progress, failure.message);
             status = kFailed;
