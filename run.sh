@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 # left to ./test.sh.
 scripts/setup.sh --target molvex --target make_sample --target molvex-hide \
     --target molvex-hide-fixtures --target molvex-decode --target molvex-animate \
-    --target molvex-pair build >&2
+    --target molvex-pair --target molvex-depth build >&2
 build/make_sample sample
 cd sample
 exec ../build/molvex

@@ -176,7 +176,7 @@ TEST(Progress, TheConstrainedSynthesisTellsEachRowItTakes) {
     cli::BatchServices services;
     std::vector<std::pair<int32_t, int32_t>> told;
     std::mutex lock;
-    cli::MakeConstrainedFile(options, 1, "depth.png", dots, "out.png", services, false,
+    cli::MakeConstrainedFile(options, 1, "depth.png", nullptr, dots, "out.png", services, false,
                              [&](int32_t done, int32_t total) {
                                  const std::lock_guard<std::mutex> hold(lock);
                                  told.emplace_back(done, total);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The README's commands run as written: every shell block in README.md that holds a
-# `build/...` command (at the start of a line or inside one) is run whole, in order, from the top of a scratch copy of what the
-# blocks use (the README, docs/, a sample/ filled as ./run.sh fills it, and build/
-# pointing at the tools), so that the work tree gets none of their files. A block
-# must end with status 0 and print no warning; a tool named without its `build/` is a
-# failure too. `--play` lines play on a virtual display for a few seconds and count
-# as run when still playing then.
+# `build/...` command (at the start of a line or inside one) is run whole, in order,
+# from the top of a scratch copy of what the blocks use (the README, docs/, a sample/
+# filled as ./run.sh fills it, and build/ pointing at the tools), so that the work
+# tree gets none of their files. A block must end with status 0 and print no
+# warning; a tool named without its `build/` is a failure too, as is one that
+# ./run.sh does not build. `--play` lines play on a virtual display for a few seconds
+# and count as run when still playing then.
 # Usage: tests/e2e/readme_commands_test.sh BUILD-DIR
 
 # shellcheck source=lib/common.bash
@@ -60,11 +61,23 @@ if bad:
 if not blocks:
     print("README.md has no shell block with a build/ line", file=sys.stderr)
     sys.exit(1)
+# The programs the blocks run, for the check that ./run.sh builds them.
+used = sorted({m for _, body in blocks for l in body
+               for m in re.findall(r"""(?:^|[\s'"=(])build/([\w-]+)""", l)})
+with open(os.path.join(out, "programs.txt"), "w") as f:
+    f.write("\n".join(used) + "\n")
 for index, (start, body) in enumerate(blocks):
     first = next(l.strip() for l in body if uses_build(l))
     with open(os.path.join(out, f"{index:03d}.sh"), "w") as f:
         f.write(f"# README.md:{start}: {first}\n" + "\n".join(body) + "\n")
 PY
+
+# ./run.sh builds every program the blocks run, so that they run after it alone.
+while read -r program; do
+    grep -q -- "--target $program\b" "$top/run.sh" ||
+        e2e_fail "the README runs build/$program, which ./run.sh does not build"
+done <"$blocks/programs.txt"
+e2e_pass "./run.sh builds every program the README runs: $(tr '\n' ' ' <"$blocks/programs.txt")"
 
 # --- the scratch copy ---------------------------------------------------------------
 scratch=$WORK/top

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "tools/common/output_format.h"
 #include "tools/common/palette_option.h"
 
@@ -39,6 +40,7 @@ struct HideOptions {
     int threads = 0;  // 0: every core (the classic method always runs on one)
     bool report = false;
     bool bmpToStandardOutput = false;  // --format=bmp: an OUTPUT of - is a bitmap
+    depth::SourceSettings source;  // how a depth SOURCE (text:WORDS or a model) is drawn
 
     // The classic method only.
     double zScale = 1.0;            // already in the setting's real format and range
@@ -106,7 +108,7 @@ bool WritesPng(const HideOptions& options, const std::string& output);
 // that point to the constrained method's own option for the same work, or empty.
 std::string ConstrainedCounterpart(const std::string& option);
 
-extern const char kUsage[];
+extern const std::string kUsage;
 extern const char kVersion[];
 
 }  // namespace molvex::cli

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
@@ -67,13 +68,12 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     return chosen;
 }
 
-// On more than one thread the file is decoded on a thread of its own while the rows
+// On more than one thread the file is decoded on a worker of its own while the rows
 // are built; on one, everything stays on it.
-std::unique_ptr<stereo::DepthRows> OpenDepthRows(const std::string& depth,
+std::unique_ptr<stereo::DepthRows> OpenDepthRows(std::unique_ptr<image::PictureReader> reader,
                                                  const HideOptions& options) {
     std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
-        depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
-        kPictureLimits);
+        std::move(reader), options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
     const int threads = stereo::ThreadCount(options.threads);
     if (threads == 1) return rows;
     return std::make_unique<stereo::ReadAheadDepthRows>(std::move(rows),
@@ -155,6 +155,17 @@ image::RgbImage ColoursOf(stereo::Stereogram& made, image::ColourReduction* redu
 
 }  // namespace
 
+// Depth drawn from text or a model is made whole, on every thread, before the rows.
+std::unique_ptr<stereo::DepthRows> OpenDepthOperand(const std::string& depth,
+                                                    const HideOptions& options,
+                                                    image::ReadLimits limits) {
+    depth::SourceSettings settings = options.source;
+    settings.threads = options.threads;
+    return depth::OpenDepth(depth, settings,
+                            options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
+                            limits);
+}
+
 ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
     ConstrainedPattern pattern;
     pattern.dots = dots;
@@ -169,9 +180,11 @@ ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
 }
 
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
-                                       const std::string& depth, const ConstrainedPattern& pattern,
-                                       const std::string& output, BatchServices& services,
-                                       bool keepColours, const RowsTaken& rowsTaken) {
+                                       const std::string& depth,
+                                       std::unique_ptr<image::PictureReader> opened,
+                                       const ConstrainedPattern& pattern, const std::string& output,
+                                       BatchServices& services, bool keep,
+                                       const RowsTaken& rowsTaken) {
     const bool map = options.palette == PaletteChoice::kColourMap;
     RefuseOutputOverInput(output, {{depth, "depth image"},
                                    {pattern.path, "pattern"},
@@ -180,11 +193,18 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
     ConstrainedPicture picture;
     try {
         image::Resolution resolution;
-        {
-            const image::PictureReader header(depth, kPictureLimits);
-            resolution = header.Info().resolution;
+        std::unique_ptr<stereo::DepthRows> rows;
+        if (depth::IsDepthSource(depth)) {
+            rows = OpenDepthOperand(depth, options, kPictureLimits);
+        } else {
+            if (opened) {
+                opened->Require(kPictureLimits);
+            } else {
+                opened = std::make_unique<image::PictureReader>(depth, kPictureLimits);
+            }
+            resolution = opened->Info().resolution;
+            rows = OpenDepthRows(std::move(opened), options);
         }
-        std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(depth, options);
         if (rowsTaken) rows = std::make_unique<CountedDepthRows>(std::move(rows), rowsTaken);
         picture.width = rows->Width();
         picture.height = rows->Height();
@@ -200,7 +220,11 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.oversample = options.oversample;
         settings.threads = options.threads;
         settings.crossEyed = options.crossEyed;
-        stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
+        // The report measures the separations of the very depths drawn.
+        std::optional<stereo::KeptDepthRows> kept;
+        if (keep) kept.emplace(*rows);
+        stereo::Stereogram made = stereo::SynthesizeConstrained(
+            kept ? static_cast<stereo::DepthRows&>(*kept) : *rows, chosen, settings);
         std::optional<image::ColourReduction> reduction;
         if (Reduces(made, options, pattern.dots != 0))
             reduction.emplace(made.colour.View(), output);
@@ -212,7 +236,10 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         picture.model = settings.model;
         picture.oversample = settings.oversample;
         picture.stats = made.stats;
-        if (keepColours) picture.colours = ColoursOf(made, reduced);
+        if (keep) {
+            picture.colours = ColoursOf(made, reduced);
+            picture.depth = kept->Take();
+        }
     } catch (const image::ImageError& error) {
         Refuse(error.what());
     }

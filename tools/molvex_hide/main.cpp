@@ -96,14 +96,21 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) return BadUsage(parsed.error);
     const CommandLine& line = parsed.line;
     if (line.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kUsage.c_str(), stdout);
         return kDone;
     }
     if (line.version) {
         std::fputs(kVersion, stdout);
         return kDone;
     }
-    if (const std::string clash = MethodClash(line); !clash.empty()) return BadUsage(clash);
+    // A single job's method is chosen before anything runs, and its open depth image
+    // goes on to the job.
+    std::optional<MethodChoice> singleChoice;
+    if (line.jobs.size() == 1) singleChoice = ChooseMethod(line.options, line.jobs[0].depth);
+    if (const std::string clash = MethodClash(line, singleChoice ? &*singleChoice : nullptr);
+        !clash.empty()) {
+        return BadUsage(clash);
+    }
 
     InstallInterruptCleanup();
     BatchServices services;
@@ -137,17 +144,18 @@ int main(int argc, char** argv) {
                        " would replace it");
             }
             const uint32_t seed = line.options.seed.value_or(timeSeed + static_cast<uint32_t>(i));
-            if (JobMethod(line.options, job.depth) == Method::kConstrained) {
+            MethodChoice choice =
+                singleChoice ? std::move(*singleChoice) : ChooseMethod(line.options, job.depth);
+            if (choice.method == Method::kConstrained) {
                 const ConstrainedPattern* pattern = patterns.Constrained();
                 if (!pattern) return kFailed;
-                const ConstrainedPicture picture =
-                    MakeConstrainedFile(line.options, seed, job.depth, *pattern, job.output,
-                                        services, line.options.report, progress.RowsOf(job.output));
+                const ConstrainedPicture picture = MakeConstrainedFile(
+                    line.options, seed, job.depth, std::move(choice.depth), *pattern, job.output,
+                    services, line.options.report, progress.RowsOf(job.output));
                 progress.Clear();
                 if (line.options.report) {
                     progress.ReportStarts(job.output);
-                    ReportConstrained(line.options, job.depth, picture, job.output,
-                                      [&] { progress.Clear(); });
+                    ReportConstrained(line.options, picture, job.output, [&] { progress.Clear(); });
                 }
             } else {
                 const PreparedInput* pattern = patterns.Classic();

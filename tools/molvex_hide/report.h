@@ -13,11 +13,11 @@
 
 namespace molvex::cli {
 
-// Each calls measured once the figures are known, before the first line is printed
-// (to wipe a progress line).
-void ReportConstrained(const HideOptions& options, const std::string& depth,
-                       const ConstrainedPicture& picture, const std::string& output,
-                       const std::function<void()>& measured);
+// From what the hide kept: the picture's colours and the depths it drew. measured
+// is called once the figures are known, before the first line is printed (to wipe
+// a progress line); the same for the classic report below.
+void ReportConstrained(const HideOptions& options, const ConstrainedPicture& picture,
+                       const std::string& output, const std::function<void()>& measured);
 
 // The classic picture is read back from output; its depths from the bitmap the
 // engine read.
