@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "bitmap/bitmap_format.h"
+#include "image/bmp_header.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
 #include "image/picture_writers.h"
@@ -19,8 +19,7 @@ namespace {
 constexpr int kPaletteEntries = 256;
 constexpr int kPaletteEntryBytes = 4;
 constexpr int64_t kPaletteBytes = kPaletteEntries * kPaletteEntryBytes;
-constexpr int64_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
-static_assert(kHeaderBytes == 54);
+constexpr int64_t kHeaderBytes = kBmpHeaderBytes;
 // Rows go out gathered in blocks of about this size: a write for each row of a large
 // picture costs the system more than copying the rows into a block.
 constexpr size_t kBlockBytes = size_t{1} << 20;
@@ -34,6 +33,7 @@ struct BmpLayout {
     int32_t height = 0;
     int bitsPerPixel = 8;
     Resolution resolution;
+    bool countColours = false;  // of an indexed picture
 };
 
 // The two headers of a bitmap of this layout. The sizes are 32-bit fields, so the
@@ -51,27 +51,17 @@ std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layou
                             std::to_string(layout.height) + " pixels is too large for a bitmap");
     }
 
-    BitmapFileHeader file;
-    file.bfType = kBitmapSignature;
-    file.bfSize = static_cast<int32_t>(offBits + imageBytes);
-    file.bfOffBits = static_cast<int32_t>(offBits);
-    BitmapInfoHeader info;
-    info.biSize = kInfoHeaderBytes;
-    info.biWidth = layout.width;
-    info.biHeight = layout.height;  // positive: bottom row first
-    info.biPlanes = 1;
-    info.biBitCount = static_cast<uint16_t>(layout.bitsPerPixel);
-    info.biSizeImage = static_cast<int32_t>(imageBytes);
-    info.biXPelsPerMeter = std::max(layout.resolution.x, 0);
-    info.biYPelsPerMeter = std::max(layout.resolution.y, 0);
-    info.biClrUsed = indexed ? kPaletteEntries : 0;
-
-    const FileHeaderBytes fileBytes = EncodeFileHeader(file);
-    const InfoHeaderBytes infoBytes = EncodeInfoHeader(info);
-    std::vector<uint8_t> bytes(fileBytes.size() + infoBytes.size());
-    std::copy(fileBytes.begin(), fileBytes.end(), bytes.begin());
-    std::copy(infoBytes.begin(), infoBytes.end(), bytes.begin() + fileBytes.size());
-    return bytes;
+    BmpHeader header;
+    header.fileBytes = static_cast<int32_t>(offBits + imageBytes);
+    header.pixelsAt = static_cast<int32_t>(offBits);
+    header.width = layout.width;
+    header.height = layout.height;
+    header.bitsPerPixel = static_cast<uint16_t>(layout.bitsPerPixel);
+    header.imageBytes = static_cast<int32_t>(imageBytes);
+    header.resolution = layout.resolution;
+    header.coloursUsed = indexed && layout.countColours ? kPaletteEntries : 0;
+    const auto encoded = EncodeBmpHeader(header);
+    return {encoded.begin(), encoded.end()};
 }
 
 // The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros.
@@ -92,10 +82,10 @@ void WriteRowsBottomFirst(OutputFile& file, int32_t height, size_t rowBytes, Fil
 
 }  // namespace
 
-void WriteBmp(const std::string& path, const IndexedImage& picture) {
+void WriteBmp(const std::string& path, const IndexedImage& picture, const BmpSettings& settings) {
     const Image<uint8_t>& indices = picture.indices;
-    std::vector<uint8_t> bytes =
-        HeaderBytes(path, {indices.Width(), indices.Height(), 8, picture.resolution});
+    std::vector<uint8_t> bytes = HeaderBytes(
+        path, {indices.Width(), indices.Height(), 8, picture.resolution, settings.countColours});
     // Entries at and past count are black, as the palette keeps them.
     for (const Rgb8& colour : picture.palette.colours) {
         bytes.insert(bytes.end(), {colour.b, colour.g, colour.r, 0});

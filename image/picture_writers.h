@@ -32,7 +32,14 @@ void WritePalettePngRows(const std::string& path, int32_t width, int32_t height,
                          const Palette& palette, const PngSettings& settings,
                          const std::function<void(int32_t y, uint8_t* row)>& rowAt);
 
-void WriteBmp(const std::string& path, const IndexedImage& picture);
+struct BmpSettings {
+    // The header's colours-used field: 256, or 0, which readers take as all 256 too
+    // (and which the program's hide carries from its depth image into its output).
+    bool countColours = true;
+};
+
+void WriteBmp(const std::string& path, const IndexedImage& picture,
+              const BmpSettings& settings = {});
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution = {});
 
 }  // namespace molvex::image

@@ -22,8 +22,6 @@ constexpr size_t kFileBufferBytes = 64 * 1024;
 // A colour map is a few kilobytes; anything past this is not one.
 constexpr size_t kMaxTextBytes = 16 * 1024 * 1024;
 constexpr size_t kTextWriterChunk = 4096;
-constexpr unsigned char kCtrlZ = 26;
-constexpr unsigned char kBlank = 32;
 
 bool IsDirectory(const std::string& path) {
     std::error_code error;
@@ -228,47 +226,36 @@ void ByteFile::Fail(int code, std::string_view operation) const {
 void TextReader::Open(std::string_view name) {
     name_ = std::string(name);
     text_.clear();
-    position_ = 0;
     ByteFile file;
     file.Open(name);
     const auto size = static_cast<size_t>(std::max<int64_t>(file.Size(), 0));
     text_.resize(std::min(size, kMaxTextBytes));
     text_.resize(file.ReadSome(text_.data(), text_.size()));
     file.Close();
+    numbers_ = NumberText(text_);
 }
 
 bool TextReader::Eof() const {
-    return position_ >= text_.size() || static_cast<unsigned char>(text_[position_]) == kCtrlZ;
+    return numbers_.Eof();
 }
 
 long long TextReader::ReadInteger() {
-    while (!Eof() && static_cast<unsigned char>(text_[position_]) <= kBlank) ++position_;
-    if (Eof()) return 0;
-    const size_t start = position_;
-    // Ctrl-Z is below 33, so it ends a number as a blank does.
-    while (position_ < text_.size() && static_cast<unsigned char>(text_[position_]) > kBlank) {
-        ++position_;
-    }
-    long long value = 0;
-    if (!ParseInteger(std::string_view(text_.data() + start, position_ - start), value)) {
-        RuntimeError(dos::kInvalidNumericFormat, "reading " + name_);
-    }
-    return value;
+    const std::optional<long long> value = numbers_.ReadInteger();
+    if (!value) FailOnNumber();
+    return *value;
 }
 
 void TextReader::ReadLn() {
-    // A line ends at CR, at LF or at the pair CR LF: files saved with any of the three
-    // conventions read alike.
-    while (!Eof() && text_[position_] != '\r' && text_[position_] != '\n') ++position_;
-    if (Eof()) return;
-    const bool carriageReturn = text_[position_] == '\r';
-    ++position_;
-    if (carriageReturn && !Eof() && text_[position_] == '\n') ++position_;
+    numbers_.ReadLn();
+}
+
+void TextReader::FailOnNumber() const {
+    RuntimeError(dos::kInvalidNumericFormat, "reading " + name_);
 }
 
 void TextReader::Close() {
     text_.clear();
-    position_ = 0;
+    numbers_ = NumberText();
 }
 
 // ---- TextWriter ----

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_text.h"
+
 namespace molvex {
 
 bool IsNullDeviceName(std::string_view name);
@@ -76,7 +78,14 @@ class ByteFile {
 // A text file read as the colour-map reader and the prompts read numbers.
 class TextReader {
   public:
+    TextReader() = default;
+    // The number reading points into the text.
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
     void Open(std::string_view name);
+    // The whole text as loaded (at most its first 16 MiB).
+    const std::string& Text() const { return text_; }
     // End of text: no more characters, or a Ctrl-Z.
     bool Eof() const;
     // Skips blanks (codes 32 and below, line ends included), then reads the run of
@@ -84,11 +93,13 @@ class TextReader {
     // 0. Text that is no number ends the program with 106.
     long long ReadInteger();
     void ReadLn();  // skips the rest of the line, with its line end (CR, LF or CR LF)
+    // Ends the program with 106, as text that is no number does.
+    [[noreturn]] void FailOnNumber() const;
     void Close();
 
   private:
-    std::vector<char> text_;
-    size_t position_ = 0;
+    std::string text_;
+    NumberText numbers_;
     std::string name_;
 };
 

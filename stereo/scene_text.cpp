@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/font8x8.h"
+#include "base/font8x8.h"
 #include "stereo/parallel_rows.h"
 #include "stereo/scenes.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/font8x8.h"
+#include "base/font8x8.h"
 #include "stereo/frames.h"
 
 namespace molvex {

@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_end.h"
-#include "tools/molvex_hide/indexed_bitmap.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "base/colour.h"
+#include "image/image_error.h"
+#include "image/picture_writers.h"
 
 namespace {
 
 using namespace molvex;
-using namespace molvex::cli;
 
 // A raised disc on a gently sloping ground: depths both below and above the repeat.
 uint8_t DepthPixel(int x, int y) {
@@ -33,26 +32,22 @@ uint8_t PatternPixel(int x, int y) {
     return static_cast<uint8_t>((x * 7 + y * 13) ^ (x * y));
 }
 
-IndexedImage Picture(int width, int height, uint8_t (*pixel)(int, int)) {
-    IndexedImage image;
-    image.width = width;
-    image.height = height;
-    image.palette = GreyPalette();
-    image.indices.resize(static_cast<size_t>(width) * height);
+image::IndexedImage Picture(int width, int height, uint8_t (*pixel)(int, int)) {
+    image::IndexedImage picture{image::GreyImage(width, height), GreyRamp(), {}};
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.indices[static_cast<size_t>(y) * width + x] = pixel(x, y);
+        for (int x = 0; x < width; ++x) picture.indices.At(x, y) = pixel(x, y);
     }
-    return image;
+    return picture;
 }
 
-bool WriteGreyPng(const std::string& path, const IndexedImage& image) {
+bool WriteGreyPng(const std::string& path, const image::IndexedImage& picture) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
+    png.width = static_cast<png_uint_32>(picture.indices.Width());
+    png.height = static_cast<png_uint_32>(picture.indices.Height());
     png.format = PNG_FORMAT_GRAY;
-    return png_image_write_to_file(&png, path.c_str(), 0, image.indices.data(), 0, nullptr) != 0;
+    return png_image_write_to_file(&png, path.c_str(), 0, picture.indices.Pixels().data(), 0,
+                                   nullptr) != 0;
 }
 
 // A sphere standing in a torus, white nearest, 0..1: smooth slopes, a steep rim and
@@ -139,16 +134,17 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = argv[1];
     try {
-        IndexedImage pattern = Picture(100, 100, PatternPixel);
-        for (size_t i = 0; i < pattern.palette.size(); ++i) {
-            pattern.palette[i] = PaletteEntry{static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i),
-                                              static_cast<uint8_t>(255 - i), 0};
+        image::IndexedImage pattern = Picture(100, 100, PatternPixel);
+        for (size_t i = 0; i < pattern.palette.colours.size(); ++i) {
+            // Blue, green and red as the bitmap stores them: i * 3, i and 255 - i.
+            pattern.palette.colours[i] = Rgb8{static_cast<uint8_t>(255 - i),
+                                              static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3)};
         }
-        WriteIndexedBitmap((folder / "pattern.bmp").string(), pattern);
+        image::WriteBmp((folder / "pattern.bmp").string(), pattern);
         for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{4096, 4096}}) {
-            const IndexedImage depth = Picture(width, height, DepthPixel);
+            const image::IndexedImage depth = Picture(width, height, DepthPixel);
             const std::string stem = (folder / ("depth" + std::to_string(width))).string();
-            WriteIndexedBitmap(stem + ".bmp", depth);
+            image::WriteBmp(stem + ".bmp", depth);
             if (!WriteGreyPng(stem + ".png", depth)) {
                 std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s.png\n", stem.c_str());
                 return 1;
@@ -169,8 +165,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", pattern128.c_str());
             return 1;
         }
-    } catch (const ProgramEnd& end) {
-        std::fprintf(stderr, "molvex-hide-fixtures: run-time error %d\n", end.exitCode);
+    } catch (const image::ImageError& error) {
+        std::fprintf(stderr, "molvex-hide-fixtures: %s\n", error.what());
         return 1;
     }
     return 0;

@@ -50,7 +50,7 @@ image::Resolution ResolutionFor(const HideOptions& options, image::Resolution de
 // wide as the repeat keeps the background steady.
 image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
                                const ConstrainedPattern& pattern, double farSeparation,
-                               int32_t height, BatchServices& services) {
+                               int32_t height) {
     image::IndexedImage chosen;
     const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
     if (pattern.dots) {
@@ -60,7 +60,7 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     } else {
         chosen = pattern.picture;
     }
-    chosen.palette = ChosenPalette(options, seed, chosen.palette, services);
+    chosen.palette = ChosenPalette(options, seed, chosen.palette);
     return chosen;
 }
 
@@ -133,8 +133,7 @@ ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
 
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
                                        const std::string& depth, const ConstrainedPattern& pattern,
-                                       const std::string& output, BatchServices& services,
-                                       bool keepColours) {
+                                       const std::string& output, bool keepColours) {
     const bool map = options.palette == PaletteChoice::kColourMap;
     RefuseOutputOverInput(output, {{depth, "depth image"},
                                    {pattern.path, "pattern"},
@@ -156,8 +155,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
                    " pixels wide, narrower than the repeat width of " + FormatPixels(far));
         }
         if (far < 1) Refuse(depth + ": a repeat width below 1 pixel cannot be drawn");
-        const image::IndexedImage chosen =
-            PatternFor(options, seed, pattern, far, picture.height, services);
+        const image::IndexedImage chosen = PatternFor(options, seed, pattern, far, picture.height);
 
         stereo::SynthesisSettings settings;
         settings.model = {far, options.depthOfField};

@@ -9,7 +9,6 @@
 
 #include "image/image.h"
 #include "stereo/constrained_synthesis.h"
-#include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 
 namespace molvex::cli {
@@ -37,7 +36,6 @@ struct ConstrainedPicture {
 // are kept in the result only when keepColours is set.
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
                                        const std::string& depth, const ConstrainedPattern& pattern,
-                                       const std::string& output, BatchServices& services,
-                                       bool keepColours);
+                                       const std::string& output, bool keepColours);
 
 }  // namespace molvex::cli

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "bitmap/bitmap_format.h"
+#include "bitmap/palette_colours.h"
 #include "engine/hide_checks.h"
 #include "engine/hide_output.h"
 #include "engine/hide_pipeline.h"
 #include "image/image_error.h"
-#include "image/palette_table.h"
 #include "image/picture_writers.h"
 #include "palette/palette_store.h"
 #include "platform/files.h"
@@ -86,7 +86,7 @@ void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std:
     bool read = true;
     try {
         image::WritePalettePngRows(
-            png, width, height, image::FromPaletteTable(screenPalette),
+            png, width, height, ColoursOf(screenPalette),
             {6, {header.info.biXPelsPerMeter, header.info.biYPelsPerMeter}},
             [&](int32_t y, uint8_t* row) {
                 const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);

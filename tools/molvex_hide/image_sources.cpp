@@ -5,19 +5,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "base/colour.h"
+#include "bitmap/bitmap_format.h"
 #include "image/depth_row_reader.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
 #include "image/picture_reader.h"
-#include "tools/molvex_hide/indexed_bitmap.h"
+#include "image/picture_writers.h"
 #include "tools/molvex_hide/job_failure.h"
 
 namespace molvex::cli {
 
 namespace {
 
+// The widest picture the hide engine makes: its row buffer holds one more byte.
+constexpr int32_t kMaxWidth = kRowBufferSize - 1;
 constexpr size_t kHeadBytes = 54;  // file header and a 40-byte info header
 constexpr size_t kInfoSizeAt = 14;
 constexpr size_t kBitCountAt = 28;
@@ -85,40 +88,27 @@ void RefuseWiderThanTheEngine(const std::string& path, const image::PictureReade
     }
 }
 
-Resolution ResolutionOf(const image::PictureInfo& info) {
-    return Resolution{info.resolution.x, info.resolution.y};
-}
+// The engine carries the depth image's colours-used field into its output; a picture
+// that has none leaves it 0, as an 8-bit bitmap of the same pixels would.
+constexpr image::BmpSettings kAsTheEngineReads{.countColours = false};
 
+// The depth levels as grey indices, in the picture's resolution.
 void ConvertDepth(const std::string& path, const std::string& to) {
     image::PictureReader reader(path, kPictureLimits);
     RefuseWiderThanTheEngine(path, reader);
     const image::PictureInfo& info = reader.Info();
-    IndexedBitmapWriter writer;
-    writer.Create(to, info.width, info.height, GreyPalette(), ResolutionOf(info));
+    image::IndexedImage depth{image::GreyImage(info.width, info.height, image::Unfilled{}),
+                              GreyRamp(), info.resolution};
     image::DepthRowReader rows(reader);
-    std::vector<uint8_t> depths(static_cast<size_t>(info.width));
-    for (int32_t y = 0; y < info.height; ++y) {
-        rows.Read(depths.data());
-        writer.WriteRow(y, depths.data());
-    }
-    writer.Close();
+    for (int32_t y = 0; y < info.height; ++y) rows.Read(depth.indices.Row(y));
+    image::WriteBmp(to, depth, kAsTheEngineReads);
 }
 
 void ConvertPattern(const std::string& path, const std::string& to) {
     image::PictureReader reader(path, kPictureLimits);
     RefuseWiderThanTheEngine(path, reader);
     RefuseHugePattern(path, reader.Info().width, reader.Info().height);
-    const image::IndexedImage pattern = image::ReadPattern(reader, path);
-    IndexedImage bitmap;
-    bitmap.width = pattern.indices.Width();
-    bitmap.height = pattern.indices.Height();
-    bitmap.indices.assign(pattern.indices.Pixels().begin(), pattern.indices.Pixels().end());
-    bitmap.resolution = Resolution{pattern.resolution.x, pattern.resolution.y};
-    for (size_t i = 0; i < bitmap.palette.size(); ++i) {
-        const image::Rgb8 colour = pattern.palette.colours[i];
-        bitmap.palette[i] = PaletteEntry{colour.b, colour.g, colour.r, 0};
-    }
-    WriteIndexedBitmap(to, bitmap);
+    image::WriteBmp(to, image::ReadPattern(reader, path), kAsTheEngineReads);
 }
 
 }  // namespace

@@ -159,9 +159,8 @@ int main(int argc, char** argv) {
             if (JobMethod(line.options, job.depth) == Method::kConstrained) {
                 const ConstrainedPattern* pattern = patterns.Constrained();
                 if (!pattern) return kFailed;
-                const ConstrainedPicture picture =
-                    MakeConstrainedFile(line.options, seed, job.depth, *pattern, job.output,
-                                        services, line.options.report);
+                const ConstrainedPicture picture = MakeConstrainedFile(
+                    line.options, seed, job.depth, *pattern, job.output, line.options.report);
                 if (line.options.report) {
                     progress.Clear();
                     ReportConstrained(line.options, job.depth, picture, job.output);
