@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/console.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/palette_option.h"
@@ -72,10 +71,9 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
             return name + " wants classic or constrained" + NotValue(value);
         }
     } else if (option == "repeat") {
-        long long typed = 0;
-        if (ParseInteger(value, typed)) {
-            options.repeat = typed;
-            options.repeatWidth = static_cast<double>(typed);
+        if (const std::optional<long long> typed = ParseWhole(value)) {
+            options.repeat = *typed;
+            options.repeatWidth = static_cast<double>(*typed);
         } else {
             const std::optional<double> width = ParseNumber(value);
             if (!width || *width < kFewestRepeat || *width > kMostRepeat)
