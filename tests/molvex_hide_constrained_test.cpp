@@ -393,6 +393,45 @@ TEST_F(MolvexHideConstrainedTest, PaletteChoiceGivesThePatternTheMenusColours) {
     }
 }
 
+// A colour map that cannot be used fails a constrained hide in the words it fails a
+// classic one, and leaves nothing behind; a map that ends early is no failure.
+TEST_F(MolvexHideConstrainedTest, ColourMapFailuresReadAsTheClassicMethodsDo) {
+    folder.Write("BAD.MAP", "1 2 3\r\n12,5 6 7\r\n");
+    folder.Write("SHORT.MAP", "1 2 3\r\n4 5");
+    folder.Write("flat.png", FlatGrey16(200, 20, 0));
+    test::BitmapSpec flat8;
+    flat8.width = 200;
+    flat8.height = 20;
+    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
+    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+    const std::vector<std::string> before = Entries(folder.Path());
+    struct Case {
+        std::string map, message;
+    };
+    const Case cases[] = {
+        {"BAD.MAP", "BAD.MAP: text that is not a number (run-time error 106 at reading)"},
+        {"NO.MAP", "NO.MAP: cannot open: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        for (const char* depth : {"flat.png", "flat8.bmp"}) {
+            const std::vector<std::string> line = {"--palette=map:" + c.map, depth, "pattern.bmp",
+                                                   "out.bmp"};
+            SCOPED_TRACE(Joined(line));
+            const ToolRun run = RunTool(line);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "molvex-hide: " + c.message + "\n");
+            EXPECT_EQ(Entries(folder.Path()), before);
+        }
+    }
+    // The third number of the second entry is missing: it is read as 0.
+    Make({"--palette=map:SHORT.MAP", "flat.png", "pattern.bmp", "short.png"});
+    const image::Palette shortMap = ReadPicture("short.png").info.palette;
+    EXPECT_EQ(shortMap.colours[0], (image::Rgb8{1, 2, 3}));
+    EXPECT_EQ(shortMap.colours[1], (image::Rgb8{4, 5, 0}));
+    const std::vector<PaletteEntry> own = test::TestPalette(256);
+    EXPECT_EQ(shortMap.colours[2], (image::Rgb8{own[2].red, own[2].green, own[2].blue}));
+}
+
 // Two colours of random dots are black and white, and nothing else; and no pattern
 // file is read. Oversampled by 4 they stay a palette picture, of the averages of four
 // black or white points: (0, 255, 510, 765 or 1020 + 2) / 4.
