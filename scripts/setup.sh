@@ -14,7 +14,7 @@ done
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpng-dev libimagequant-dev libgif-dev netpbm tmux xvfb xdotool x11-apps python3
-          clang libclang-rt-dev time)
+          clang libclang-rt-dev time help2man)
 
 missing=()
 for p in "${packages[@]}"; do
