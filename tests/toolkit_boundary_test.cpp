@@ -42,7 +42,8 @@ std::vector<std::string> ProgramIncludes(const std::string& folder,
 }
 
 TEST(ToolkitBoundary, TheToolkitAndItsToolsIncludeNothingOfTheProgram) {
-    for (const char* folder : {"base", "image", "stereo", "tools/common", "tools/molvex_decode"}) {
+    for (const char* folder :
+         {"base", "image", "stereo", "tools/common", "tools/molvex_decode", "tools/molvex_pair"}) {
         EXPECT_EQ(ProgramIncludes(folder), std::vector<std::string>{}) << folder;
     }
     EXPECT_EQ(ProgramIncludes("tools/molvex_animate",

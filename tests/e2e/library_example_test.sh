@@ -14,8 +14,9 @@ prefix=$WORK/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$WORK/install.log" ||
     e2e_fail "cmake --install failed: $(tail -5 "$WORK/install.log")"
-for file in bin/molvex-hide bin/molvex-decode bin/molvex-animate \
+for file in bin/molvex-hide bin/molvex-decode bin/molvex-animate bin/molvex-pair \
     share/man/man1/molvex-hide.1 share/man/man1/molvex-decode.1 share/man/man1/molvex-animate.1 \
+    share/man/man1/molvex-pair.1 \
     include/molvex/stereo/constrained_synthesis.h include/molvex/image/picture_writers.h \
     include/molvex/base/colour.h lib/libmolvex_toolkit.a lib/libmolvex_base.a \
     lib/cmake/molvex/molvexConfig.cmake lib/pkgconfig/molvex.pc; do

@@ -1,0 +1,123 @@
+// molvex-pair: the two views of a picture from its depth map, side by side, crossed,
+// as an anaglyph or as a wiggle GIF.
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "image/image_error.h"
+#include "image/picture_reader.h"
+#include "image/picture_writers.h"
+#include "image/temp_files.h"
+#include "stereo/anaglyph.h"
+#include "stereo/depth_rows.h"
+#include "stereo/stereo_pair.h"
+#include "stereo/stereo_views.h"
+#include "tools/molvex_pair/pair_options.h"
+
+namespace {
+
+using namespace molvex;
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "molvex-pair: %s\n", message.c_str());
+    return kFailed;
+}
+
+image::Image<float> ReadDepth(const std::string& path, bool nearBlack) {
+    const std::unique_ptr<stereo::DepthRows> rows =
+        stereo::OpenDepthMap(path, nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
+    image::Image<float> depth(rows->Width(), rows->Height(), image::Unfilled{});
+    for (int32_t y = 0; y < depth.Height(); ++y) rows->Read(depth.Row(y));
+    return depth;
+}
+
+std::string SizeOf(int32_t width, int32_t height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+bool NamesBitmap(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".bmp";
+}
+
+void WritePicture(const std::string& path, const image::RgbImage& picture) {
+    image::WriteAtomically(path, [&](const std::string& temporary) {
+        if (NamesBitmap(path)) {
+            image::WriteBmp(temporary, picture);
+        } else {
+            image::PngSettings settings;
+            settings.zlibLevel = 3;
+            image::WritePng(temporary, picture, settings);
+        }
+    });
+}
+
+int MakePair(const pair_cli::CommandLine& line) {
+    const image::RgbImage picture = image::ReadRgbImage(line.picture);
+    const image::Image<float> depth = ReadDepth(line.depth, line.nearBlack);
+    if (picture.Width() != depth.Width() || picture.Height() != depth.Height()) {
+        return Fail(line.picture + " is " + SizeOf(picture.Width(), picture.Height()) + " but " +
+                    line.depth + " is " + SizeOf(depth.Width(), depth.Height()) +
+                    ": they must be the same size");
+    }
+    using pair_cli::PairKind;
+    if (line.kind == PairKind::kWiggle) {
+        image::WriteAtomically(line.output, [&](const std::string& temporary) {
+            stereo::WriteWiggleGif(temporary, picture, depth, line.model, line.frames,
+                                   pair_cli::GifDelayCentiseconds(line.fps), line.threads);
+        });
+        return kDone;
+    }
+    const stereo::StereoViews views =
+        stereo::RenderStereoViews(picture, depth, line.model, line.threads);
+    switch (line.kind) {
+        case PairKind::kSideBySide:
+            WritePicture(line.output, stereo::SideBySide(views.left, views.right));
+            break;
+        case PairKind::kCross:
+            WritePicture(line.output, stereo::SideBySide(views.right, views.left));
+            break;
+        case PairKind::kAnaglyph:
+            WritePicture(line.output, stereo::MakeAnaglyph(views.left, views.right, line.anaglyph));
+            break;
+        case PairKind::kWiggle:
+            break;
+    }
+    return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const pair_cli::ParseResult parsed =
+        pair_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "molvex-pair: %s\nTry 'molvex-pair --help' for more information.\n",
+                     parsed.error.c_str());
+        return kBadUsage;
+    }
+    if (parsed.line.help) {
+        std::fputs(pair_cli::kUsage, stdout);
+        return kDone;
+    }
+    if (parsed.line.version) {
+        std::fputs(pair_cli::kVersion, stdout);
+        return kDone;
+    }
+    image::InstallInterruptCleanup();
+    try {
+        return MakePair(parsed.line);
+    } catch (const image::ImageError& error) {
+        return Fail(error.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(parsed.line.picture + ": too large to hold in memory");
+    }
+}

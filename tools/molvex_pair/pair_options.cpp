@@ -1,0 +1,195 @@
+#include "tools/molvex_pair/pair_options.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "tools/common/option_reader.h"
+#include "tools/common/option_values.h"
+#include "tools/common/synthesis_values.h"
+
+namespace molvex::pair_cli {
+
+namespace {
+
+using cli::Lowercase;
+using cli::NotValue;
+using cli::ParseNumber;
+using cli::ParseWholeWithin;
+
+constexpr double kFewestRepeat = 2, kMostRepeat = 16384;
+constexpr double kMostDpi = 100000;
+constexpr int kMostThreads = 1024;
+
+constexpr cli::OptionSpec kOptions[] = {
+    {"kind", true},  {"anaglyph", true}, {"frames", true},         {"fps", true},
+    {"depth", true}, {"repeat", true},   {"eye-separation", true}, {"dpi", true},
+    {"near", true},  {"threads", true},  {"help", false},          {"version", false},
+};
+
+struct Given {
+    std::optional<double> repeat, dpi, eyeSeparationMm;
+    bool anaglyph = false, frames = false, fps = false;
+};
+
+std::string Apply(std::string_view option, const std::string& value, CommandLine& line,
+                  Given& given) {
+    const std::string name = "--" + std::string(option);
+    if (option == "kind") {
+        const std::string kind = Lowercase(value);
+        if (kind == "side-by-side") {
+            line.kind = PairKind::kSideBySide;
+        } else if (kind == "cross") {
+            line.kind = PairKind::kCross;
+        } else if (kind == "anaglyph") {
+            line.kind = PairKind::kAnaglyph;
+        } else if (kind == "wiggle") {
+            line.kind = PairKind::kWiggle;
+        } else {
+            return name + " wants side-by-side, cross, anaglyph or wiggle" + NotValue(value);
+        }
+    } else if (option == "anaglyph") {
+        const std::string colours = Lowercase(value);
+        if (colours == "plain") {
+            line.anaglyph = stereo::AnaglyphColours::kPlain;
+        } else if (colours == "dubois") {
+            line.anaglyph = stereo::AnaglyphColours::kDubois;
+        } else {
+            return name + " wants plain or dubois" + NotValue(value);
+        }
+        given.anaglyph = true;
+    } else if (option == "frames") {
+        const std::optional<int> frames = ParseWholeWithin(value, 2, 8);
+        if (!frames) return name + " wants a whole number from 2 to 8" + NotValue(value);
+        line.frames = *frames;
+        given.frames = true;
+    } else if (option == "fps") {
+        const std::optional<int> fps = ParseWholeWithin(value, 1, 100);
+        if (!fps) return name + " wants a whole number from 1 to 100" + NotValue(value);
+        line.fps = *fps;
+        given.fps = true;
+    } else if (option == "depth") {
+        const std::optional<double> mu = cli::ParseDepthOfField(value);
+        if (!mu) return name + " wants a number from 0 to 1" + NotValue(value);
+        line.model.depthOfField = *mu;
+    } else if (option == "repeat") {
+        given.repeat = ParseNumber(value);
+        if (!given.repeat || *given.repeat < kFewestRepeat || *given.repeat > kMostRepeat)
+            return name + " wants a number of pixels from 2 to 16384" + NotValue(value);
+    } else if (option == "dpi") {
+        given.dpi = ParseNumber(value);
+        if (!given.dpi || *given.dpi <= 0 || *given.dpi > kMostDpi)
+            return name + " wants a number above 0, at most 100000" + NotValue(value);
+    } else if (option == "eye-separation") {
+        given.eyeSeparationMm = cli::ParseLengthMm(value);
+        if (!given.eyeSeparationMm || *given.eyeSeparationMm <= 0)
+            return name + " wants a length such as 63mm or 2.5in" + NotValue(value);
+    } else if (option == "near") {
+        const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
+        if (!nearBlack) return name + " wants white or black" + NotValue(value);
+        line.nearBlack = *nearBlack;
+    } else if (option == "threads") {
+        const std::optional<int> threads = ParseWholeWithin(value, 1, kMostThreads);
+        if (!threads) return name + " wants a whole number from 1 to 1024" + NotValue(value);
+        line.threads = *threads;
+    } else if (option == "help") {
+        line.help = true;
+    } else if (option == "version") {
+        line.version = true;
+    }
+    return {};
+}
+
+bool EndsWith(const std::string& name, std::string_view extension) {
+    return name.size() > extension.size() &&
+           Lowercase(std::string_view(name).substr(name.size() - extension.size())) == extension;
+}
+
+std::string Settle(CommandLine& line, const Given& given, const std::vector<std::string>& files) {
+    if (files.size() != 3)
+        return files.size() < 3 ? "missing file operand: IMAGE DEPTH OUTPUT wanted"
+                                : "too many operands: IMAGE DEPTH OUTPUT wanted";
+    line.picture = files[0];
+    line.depth = files[1];
+    line.output = files[2];
+    if (given.eyeSeparationMm && !given.dpi)
+        return "--eye-separation needs --dpi, the resolution the picture is seen at";
+    if (given.eyeSeparationMm && given.repeat)
+        return "--repeat and --eye-separation both set the far separation; give one";
+    if (given.repeat) line.model.farSeparation = *given.repeat;
+    if (given.eyeSeparationMm) {
+        line.model.farSeparation = stereo::FarSeparationFor(*given.eyeSeparationMm, *given.dpi);
+        if (line.model.farSeparation < kFewestRepeat || line.model.farSeparation > kMostRepeat)
+            return "--eye-separation at that --dpi gives a far separation outside 2 to 16384 px";
+    }
+    if (given.anaglyph && line.kind != PairKind::kAnaglyph)
+        return "--anaglyph is for --kind=anaglyph";
+    if ((given.frames || given.fps) && line.kind != PairKind::kWiggle)
+        return "--frames and --fps are for --kind=wiggle";
+    if (line.kind == PairKind::kWiggle) {
+        if (!EndsWith(line.output, ".gif"))
+            return "a wiggle is an animated GIF: OUTPUT must end in .gif, not '" + line.output +
+                   "'";
+    } else if (!EndsWith(line.output, ".png") && !EndsWith(line.output, ".bmp")) {
+        return "OUTPUT must end in .png or .bmp (a wiggle in .gif), not '" + line.output + "'";
+    }
+    return {};
+}
+
+}  // namespace
+
+int GifDelayCentiseconds(int fps) {
+    return static_cast<int>(std::lround(100.0 / fps));
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
+    ParseResult result;
+    Given given;
+    std::vector<std::string> files;
+    const auto handle = [&](std::string_view option, const std::string& value) {
+        return Apply(option, value, result.line, given);
+    };
+    result.error = cli::ReadArguments(arguments, kOptions, handle, files);
+    if (!result.error.empty() || result.line.help || result.line.version) return result;
+    result.error = Settle(result.line, given, files);
+    return result;
+}
+
+const char kVersion[] = "molvex-pair (MOLVEX) 2.0\n";
+
+const char kUsage[] =
+    "Usage: molvex-pair [OPTION]... IMAGE DEPTH OUTPUT\n"
+    "Make the two eyes' views of a picture from its depth map, for people who cannot\n"
+    "free-view a stereogram: a stereo pair, a red-cyan anaglyph or a wiggle GIF.\n"
+    "IMAGE and DEPTH must be the same size; DEPTH is white nearest.\n"
+    "\n"
+    "  --kind=KIND           side-by-side (the default: the left view on the left, for\n"
+    "                        parallel viewing), cross (the views swapped, for crossed\n"
+    "                        eyes), anaglyph (red from the left view, green and blue\n"
+    "                        from the right, for red-cyan glasses, red on the left eye)\n"
+    "                        or wiggle (an animated GIF going from one view to the other)\n"
+    "  --anaglyph=COLOURS    plain (the default) or dubois: least-squares colours that\n"
+    "                        keep skin tones and mixed colours, a little darker\n"
+    "  --frames=N            a wiggle's views from the left eye to the right, 2 to 8\n"
+    "                        (default 2); more frames move more smoothly\n"
+    "  --fps=N               a wiggle's frames a second, 1 to 100 (default 8); the GIF\n"
+    "                        delay is in hundredths of a second, 100/N rounded to the\n"
+    "                        nearest\n"
+    "  --repeat=PX           the far separation R of the viewing model (default 128):\n"
+    "                        a point at depth z moves between the views by\n"
+    "                        s(0) - s(z), s(z) = 2R(1 - mu z)/(2 - mu z)\n"
+    "  --depth=MU            the depth of field mu, 0 to 1 (default 1/3): the nearest\n"
+    "                        points move by R mu/(2 - mu), 25.6 px at the defaults\n"
+    "  --dpi=N --eye-separation=LENGTH\n"
+    "                        R from the eyes' distance (63mm or 2.5in) at N dots an inch\n"
+    "  --near=END            which end of DEPTH is nearest: white (default) or black\n"
+    "  --threads=N           rows made on N threads (default: every core)\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "OUTPUT ends in .png or .bmp (24-bit colour), or .gif for a wiggle; it is written\n"
+    "whole or not at all. Near pixels hide what lies behind them; the background a near\n"
+    "edge uncovers is filled from the far side.\n"
+    "Exit status: 0 done, 1 an input refused or an output not written (one line on\n"
+    "standard error), 2 bad usage.\n";
+
+}  // namespace molvex::pair_cli
