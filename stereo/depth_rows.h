@@ -28,7 +28,9 @@ enum class NearEnd { kWhite, kBlack };
 std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near = NearEnd::kWhite,
                                         image::ReadLimits limits = {});
 
-// A depth map in memory (scenes, tests).
+// A depth map in memory (scenes, tests, programs that draw their own): depths z in
+// 0..1, 1 nearest. It reads depth where it stands, which must outlive it; Read may be
+// called Height() times.
 class DepthImageRows : public DepthRows {
   public:
     explicit DepthImageRows(const image::Image<float>& depth) : depth_(depth) {}

@@ -28,8 +28,8 @@ struct Scene {
     std::string text = "MOLVEX";  // the message of the text scene
 };
 
-// Rows are drawn on threads threads (0: every core); the picture is the same for
-// every count.
+// Frame 0 <= frame < scene.frameCount of the scene, width x height depths. Rows are
+// drawn on threads threads (0: every core); the picture is the same for every count.
 image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads = 1);
 
 // The single scenes at phase 0..1 of their loop. Lengths are in units of half the
