@@ -64,9 +64,10 @@ std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layou
     return {encoded.begin(), encoded.end()};
 }
 
-// The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros.
-template <typename Fill>
-void WriteRowsBottomFirst(OutputFile& file, int32_t height, size_t rowBytes, Fill fill) {
+// The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros,
+// handed to write(bytes, count) in blocks.
+template <typename Write, typename Fill>
+void WriteRowsBottomFirst(Write write, int32_t height, size_t rowBytes, Fill fill) {
     const size_t rowsPerBlock = std::max<size_t>(1, kBlockBytes / rowBytes);
     std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(height)) * rowBytes);
     size_t used = 0;
@@ -74,28 +75,50 @@ void WriteRowsBottomFirst(OutputFile& file, int32_t height, size_t rowBytes, Fil
         fill(y, block.data() + used);
         used += rowBytes;
         if (used == block.size() || y == 0) {
-            file.Write(block.data(), used);
+            write(block.data(), used);
             used = 0;
         }
     }
 }
 
-}  // namespace
-
-void WriteBmp(const std::string& path, const IndexedImage& picture, const BmpSettings& settings) {
+// The headers and the 256-entry palette of an indexed picture; entries at and past
+// count are black, as the palette keeps them.
+std::vector<uint8_t> IndexedHead(const std::string& name, const IndexedImage& picture,
+                                 const BmpSettings& settings) {
     const Image<uint8_t>& indices = picture.indices;
     std::vector<uint8_t> bytes = HeaderBytes(
-        path, {indices.Width(), indices.Height(), 8, picture.resolution, settings.countColours});
-    // Entries at and past count are black, as the palette keeps them.
+        name, {indices.Width(), indices.Height(), 8, picture.resolution, settings.countColours});
     for (const Rgb8& colour : picture.palette.colours) {
         bytes.insert(bytes.end(), {colour.b, colour.g, colour.r, 0});
     }
-    OutputFile file(path);
-    file.Write(bytes.data(), bytes.size());
+    return bytes;
+}
+
+template <typename Write>
+void WriteIndexedRows(Write write, const Image<uint8_t>& indices) {
     WriteRowsBottomFirst(
-        file, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
+        write, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
         [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); });
+}
+
+}  // namespace
+
+void WriteBmp(const std::string& path, const IndexedImage& picture, const BmpSettings& settings) {
+    const std::vector<uint8_t> head = IndexedHead(path, picture, settings);
+    OutputFile file(path);
+    const auto write = [&](const uint8_t* bytes, size_t count) { file.Write(bytes, count); };
+    write(head.data(), head.size());
+    WriteIndexedRows(write, picture.indices);
     file.Close();
+}
+
+std::vector<uint8_t> BmpBytes(const IndexedImage& picture, const std::string& name,
+                              const BmpSettings& settings) {
+    std::vector<uint8_t> bytes = IndexedHead(name, picture, settings);
+    WriteIndexedRows(
+        [&](const uint8_t* rows, size_t count) { bytes.insert(bytes.end(), rows, rows + count); },
+        picture.indices);
+    return bytes;
 }
 
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution) {
@@ -103,8 +126,8 @@ void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resol
         HeaderBytes(path, {picture.Width(), picture.Height(), 24, resolution});
     OutputFile file(path);
     file.Write(header.data(), header.size());
-    WriteRowsBottomFirst(file, picture.Height(),
-                         static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)),
+    WriteRowsBottomFirst([&](const uint8_t* bytes, size_t count) { file.Write(bytes, count); },
+                         picture.Height(), static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)),
                          [&](int32_t y, uint8_t* row) {
                              const Rgb8* colours = picture.Row(y);
                              for (int32_t x = 0; x < picture.Width(); ++x) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "image/image.h"
 
@@ -40,6 +41,9 @@ struct BmpSettings {
 
 void WriteBmp(const std::string& path, const IndexedImage& picture,
               const BmpSettings& settings = {});
+// The same file's bytes in memory; name is for the ImageError of a picture too large.
+std::vector<uint8_t> BmpBytes(const IndexedImage& picture, const std::string& name,
+                              const BmpSettings& settings = {});
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution = {});
 
 }  // namespace molvex::image

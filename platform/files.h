@@ -50,11 +50,12 @@ class ByteFile {
     int64_t Size();
     bool Eof() { return bufferPos_ < bufferEnd_ ? false : EofSlow(); }
     void Close();
-    bool IsOpen() const { return file_ != nullptr || null_; }
+    bool IsOpen() const { return Opened() || null_; }
     const std::string& Name() const { return name_; }
     RowCarry& Carry() { return carry_; }
 
   private:
+    bool Opened() const { return file_ != nullptr || memory_ != nullptr; }
     void Reset(std::string_view name, bool writing);
     void Attach(std::FILE* file);
     bool Fill();  // the next block of a file being read; false at its end
@@ -63,6 +64,10 @@ class ByteFile {
     void Flush();  // a buffer that cannot be written out is a failed write
     [[noreturn]] void Fail(int code, std::string_view operation) const;
     std::FILE* file_ = nullptr;
+    // A file in memory (platform/memory_files.h) in place of file_; writes go at
+    // memoryAt_, reads through the buffer as from a file.
+    std::vector<uint8_t>* memory_ = nullptr;
+    size_t memoryAt_ = 0;
     bool null_ = false;
     bool writing_ = false;
     std::string name_;

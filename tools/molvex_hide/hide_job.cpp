@@ -1,5 +1,6 @@
 #include "tools/molvex_hide/hide_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +16,12 @@
 #include "palette/palette_store.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/memory_files.h"
 #include "platform/random.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/run_ends.h"
+#include "tools/molvex_hide/scratch_files.h"
 #include "ui/menus.h"
 #include "ui/program.h"
 #include "ui/settings.h"
@@ -75,31 +78,27 @@ void ApplyPaletteChoice(const HideOptions& options) {
     }
 }
 
-// The finished bitmap again, top row first, as an 8-bit palette PNG.
-void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std::string& png,
-                const std::string& reportName) {
-    std::FILE* file = std::fopen(bitmap.c_str(), "rb");
-    if (!file) Refuse(reportName + ": cannot read back the picture: " + std::strerror(errno));
+// The finished bitmap's rows, top row first, as an 8-bit palette PNG in the colours
+// the engine left.
+void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header,
+                const std::string& png, const std::string& reportName) {
     const int32_t width = header.info.biWidth;
     const int32_t height = header.info.biHeight;
     const int64_t stride = OutputRowBytes(width);
-    bool read = true;
+    if (static_cast<int64_t>(bitmap.size()) < kFullPaletteOffBits + stride * height) {
+        Refuse(reportName + ": the picture was not made whole");
+    }
     try {
-        image::WritePalettePngRows(
-            png, width, height, ColoursOf(screenPalette),
-            {6, {header.info.biXPelsPerMeter, header.info.biYPelsPerMeter}},
-            [&](int32_t y, uint8_t* row) {
-                const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);
-                read = read && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
-                       std::fread(row, 1, static_cast<size_t>(width), file) ==
-                           static_cast<size_t>(width);
-            });
+        image::WritePalettePngRows(png, width, height, ColoursOf(screenPalette),
+                                   {6, {header.info.biXPelsPerMeter, header.info.biYPelsPerMeter}},
+                                   [&](int32_t y, uint8_t* row) {
+                                       const int64_t at =
+                                           kFullPaletteOffBits + stride * (height - 1 - y);
+                                       std::copy_n(bitmap.begin() + at, width, row);
+                                   });
     } catch (const image::ImageError& error) {
-        std::fclose(file);
         Refuse(error.what());
     }
-    std::fclose(file);
-    if (!read) Refuse(reportName + ": cannot read back the picture");
 }
 
 }  // namespace
@@ -114,8 +113,9 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
     prefix += FileNameOf(output);
     prefix += '.';
     TempFile finalTemp = TempFile::In(FolderOf(output), prefix, output);
-    TempFile bitmapTemp = png ? ScratchFile("output-") : TempFile{};
-    const std::string& bitmap = png ? bitmapTemp.Path() : finalTemp.Path();
+    // A PNG is encoded from the bitmap the engine writes into memory.
+    const KeptInMemory bitmapInMemory =
+        png ? KeptInMemory("\\memory\\output.bmp", {}) : KeptInMemory{};
 
     std::string colourMap;
     if (options.palette == PaletteChoice::kColourMap) {
@@ -126,7 +126,7 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         }
         colourMap = FileLayerName(options.colourMapFile);
     }
-    const std::string bitmapName = FileLayerName(bitmap);
+    const std::string bitmapName = png ? bitmapInMemory.Name() : FileLayerName(finalTemp.Path());
     const std::vector<std::pair<std::string, std::string>> names = {
         {depth.layerName, depth.path},
         {pattern.layerName, pattern.path},
@@ -174,7 +174,7 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         CloseGraph();
     });
 
-    if (png) WritePngOf(bitmap, made, finalTemp.Path(), output);
+    if (png) WritePngOf(bitmapInMemory.Bytes(), made, finalTemp.Path(), output);
     finalTemp.CommitTo(output);
 }
 

@@ -14,6 +14,7 @@
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/scratch_files.h"
 
 namespace molvex::cli {
 
@@ -93,7 +94,7 @@ void RefuseWiderThanTheEngine(const std::string& path, const image::PictureReade
 constexpr image::BmpSettings kAsTheEngineReads{.countColours = false};
 
 // The depth levels as grey indices, in the picture's resolution.
-void ConvertDepth(const std::string& path, const std::string& to) {
+std::vector<uint8_t> ConvertDepth(const std::string& path) {
     image::PictureReader reader(path, kPictureLimits);
     RefuseWiderThanTheEngine(path, reader);
     const image::PictureInfo& info = reader.Info();
@@ -101,14 +102,21 @@ void ConvertDepth(const std::string& path, const std::string& to) {
                               GreyRamp(), info.resolution};
     image::DepthRowReader rows(reader);
     for (int32_t y = 0; y < info.height; ++y) rows.Read(depth.indices.Row(y));
-    image::WriteBmp(to, depth, kAsTheEngineReads);
+    return image::BmpBytes(depth, path, kAsTheEngineReads);
 }
 
-void ConvertPattern(const std::string& path, const std::string& to) {
+std::vector<uint8_t> ConvertPattern(const std::string& path) {
     image::PictureReader reader(path, kPictureLimits);
     RefuseWiderThanTheEngine(path, reader);
     RefuseHugePattern(path, reader.Info().width, reader.Info().height);
-    image::WriteBmp(to, image::ReadPattern(reader, path), kAsTheEngineReads);
+    return image::BmpBytes(image::ReadPattern(reader, path), path, kAsTheEngineReads);
+}
+
+// A name of its own for each picture: a backslash keeps it apart from every
+// file-layer name of a user's file (FileLayerName passes none on).
+std::string MemoryName(const std::string& role) {
+    static int made = 0;
+    return "\\memory\\" + role + "-" + std::to_string(++made) + ".bmp";
 }
 
 }  // namespace
@@ -122,13 +130,13 @@ PreparedInput PrepareInput(const std::string& path, InputRole role) {
         return input;
     }
     const bool depth = role == InputRole::kDepth;
-    input.converted = ScratchFile(depth ? "depth-" : "pattern-");
-    input.layerName = input.converted.Path();
     try {
-        depth ? ConvertDepth(path, input.layerName) : ConvertPattern(path, input.layerName);
+        input.converted = KeptInMemory(MemoryName(depth ? "depth" : "pattern"),
+                                       depth ? ConvertDepth(path) : ConvertPattern(path));
     } catch (const image::ImageError& error) {
         Refuse(error.what());
     }
+    input.layerName = input.converted.Name();
     return input;
 }
 

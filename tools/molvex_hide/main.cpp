@@ -22,6 +22,7 @@
 #include "tools/molvex_hide/method_choice.h"
 #include "tools/molvex_hide/report.h"
 #include "tools/molvex_hide/run_ends.h"
+#include "tools/molvex_hide/scratch_files.h"
 
 namespace {
 
