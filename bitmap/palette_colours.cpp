@@ -11,14 +11,4 @@ Palette ColoursOf(const PaletteTable& table) {
     return palette;
 }
 
-PaletteTable EntriesOf(const Palette& palette) {
-    PaletteTable table;
-    for (size_t i = 0; i < table.size(); ++i) {
-        const Rgb8 colour = palette.colours[i];
-        table[i] =
-            PaletteEntry{.blue = colour.b, .green = colour.g, .red = colour.r, .reserved = 0};
-    }
-    return table;
-}
-
 }  // namespace molvex
