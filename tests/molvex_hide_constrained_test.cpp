@@ -358,6 +358,17 @@ TEST_F(MolvexHideConstrainedTest, EyeSeparationSetsTheRepeatAndScalesThePattern)
     EXPECT_TRUE(run.err.starts_with("r.png: far separation 97.5 px, near 78.0 px")) << run.err;
 }
 
+// A flat 200 x 20 depth map at the far plane twice: flat.png takes the constrained
+// method, flat8.bmp (8 bits) the classic one.
+void WriteFlatDepths(const test::TempFolder& folder) {
+    folder.Write("flat.png", FlatGrey16(200, 20, 0));
+    test::BitmapSpec flat8;
+    flat8.width = 200;
+    flat8.height = 20;
+    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
+    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+}
+
 // --palette means for the constrained method what it means for the classic one: a
 // seed's random palette is the one the menu's key 4 gives with that seed, and a
 // colour map replaces the pattern's entries it lists, here the first 200 of 256.
@@ -368,12 +379,7 @@ TEST_F(MolvexHideConstrainedTest, PaletteChoiceGivesThePatternTheMenusColours) {
                std::to_string(i * 3 % 256) + "\r\n";
     }
     folder.Write("colours.map", map);
-    folder.Write("flat.png", FlatGrey16(200, 20, 0));
-    test::BitmapSpec flat8;
-    flat8.width = 200;
-    flat8.height = 20;
-    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
-    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+    WriteFlatDepths(folder);
 
     Make({"--palette=random:4", "--seed=7", "flat.png", "pattern.bmp", "random.bmp"});
     Make({"--palette=random:4", "--seed=7", "flat8.bmp", "pattern.bmp", "classic.bmp"});
@@ -398,12 +404,7 @@ TEST_F(MolvexHideConstrainedTest, PaletteChoiceGivesThePatternTheMenusColours) {
 TEST_F(MolvexHideConstrainedTest, ColourMapFailuresReadAsTheClassicMethodsDo) {
     folder.Write("BAD.MAP", "1 2 3\r\n12,5 6 7\r\n");
     folder.Write("SHORT.MAP", "1 2 3\r\n4 5");
-    folder.Write("flat.png", FlatGrey16(200, 20, 0));
-    test::BitmapSpec flat8;
-    flat8.width = 200;
-    flat8.height = 20;
-    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
-    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+    WriteFlatDepths(folder);
     const std::vector<std::string> before = Entries(folder.Path());
     struct Case {
         std::string map, message;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/decimal_text.h"
 #include "stereo/viewing_model.h"
 
 namespace molvex::cli {
@@ -21,39 +22,9 @@ std::string NotValue(const std::string& value) {
     return ", not '" + value + "'";
 }
 
-namespace {
-
-size_t SkipDigits(std::string_view text, size_t at) {
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    return at;
-}
-
-// -?digits(.digits)?([eE][+-]?digits)?: one spelling per number, so no '+', no bare
-// point at either end, no "inf" and no hexadecimal.
-bool IsDecimalNumber(std::string_view text) {
-    size_t at = text.starts_with('-') ? 1 : 0;
-    size_t end = SkipDigits(text, at);
-    if (end == at) return false;
-    at = end;
-    if (at < text.size() && text[at] == '.') {
-        end = SkipDigits(text, at + 1);
-        if (end == at + 1) return false;
-        at = end;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-        end = SkipDigits(text, at);
-        if (end == at) return false;
-        at = end;
-    }
-    return at == text.size();
-}
-
-}  // namespace
-
 std::optional<double> ParseNumber(std::string_view text) {
-    if (!IsDecimalNumber(text)) return std::nullopt;
+    // One spelling per number: no '+', and neither "inf" nor hexadecimal.
+    if (!IsDecimalNumber(text, PlusSign::kRefused)) return std::nullopt;
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
