@@ -1,7 +1,8 @@
 #pragma once
-// Temporary files: the private folder of one run (converted inputs, links), and the
-// file an output is written into beside its final name and then renamed to it, so
-// that no output is ever left half written. An interrupt removes them all.
+// Temporary files: the private folder of one run (links to files whose names the
+// program's file layer would read in its DOS manner), and the file an output is
+// written into beside its final name and then renamed to it, so that no output is
+// ever left half written. An interrupt removes them all.
 
 #include <string>
 #include <utility>
