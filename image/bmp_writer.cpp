@@ -83,12 +83,12 @@ void WriteRowsBottomFirst(Write write, int32_t height, size_t rowBytes, Fill fil
 
 // The headers and the 256-entry palette of an indexed picture; entries at and past
 // count are black, as the palette keeps them.
-std::vector<uint8_t> IndexedHead(const std::string& name, const IndexedImage& picture,
+std::vector<uint8_t> IndexedHead(const std::string& name, int32_t width, int32_t height,
+                                 const Palette& palette, Resolution resolution,
                                  const BmpSettings& settings) {
-    const Image<uint8_t>& indices = picture.indices;
-    std::vector<uint8_t> bytes = HeaderBytes(
-        name, {indices.Width(), indices.Height(), 8, picture.resolution, settings.countColours});
-    for (const Rgb8& colour : picture.palette.colours) {
+    std::vector<uint8_t> bytes =
+        HeaderBytes(name, {width, height, 8, resolution, settings.countColours});
+    for (const Rgb8& colour : palette.colours) {
         bytes.insert(bytes.end(), {colour.b, colour.g, colour.r, 0});
     }
     return bytes;
@@ -104,7 +104,9 @@ void WriteIndexedRows(Write write, const Image<uint8_t>& indices) {
 }  // namespace
 
 void WriteBmp(const std::string& path, const IndexedImage& picture, const BmpSettings& settings) {
-    const std::vector<uint8_t> head = IndexedHead(path, picture, settings);
+    const std::vector<uint8_t> head =
+        IndexedHead(path, picture.indices.Width(), picture.indices.Height(), picture.palette,
+                    picture.resolution, settings);
     OutputFile file(path);
     const auto write = [&](const uint8_t* bytes, size_t count) { file.Write(bytes, count); };
     write(head.data(), head.size());
@@ -114,10 +116,25 @@ void WriteBmp(const std::string& path, const IndexedImage& picture, const BmpSet
 
 std::vector<uint8_t> BmpBytes(const IndexedImage& picture, const std::string& name,
                               const BmpSettings& settings) {
-    std::vector<uint8_t> bytes = IndexedHead(name, picture, settings);
-    WriteIndexedRows(
-        [&](const uint8_t* rows, size_t count) { bytes.insert(bytes.end(), rows, rows + count); },
-        picture.indices);
+    const Image<uint8_t>& indices = picture.indices;
+    return PaletteBmpBytes(
+        indices.Width(), indices.Height(), picture.palette, picture.resolution, name,
+        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); },
+        settings);
+}
+
+std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palette& palette,
+                                     Resolution resolution, const std::string& name,
+                                     const std::function<void(int32_t y, uint8_t* row)>& rowAt,
+                                     const BmpSettings& settings) {
+    std::vector<uint8_t> bytes = IndexedHead(name, width, height, palette, resolution, settings);
+    const size_t head = bytes.size();
+    const auto stride = static_cast<size_t>(PaddedRowBytes(width, 8));
+    // Zeros: the rows' padding.
+    bytes.resize(head + stride * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+        rowAt(y, bytes.data() + head + stride * static_cast<size_t>(height - 1 - y));
+    }
     return bytes;
 }
 

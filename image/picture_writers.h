@@ -44,6 +44,12 @@ void WriteBmp(const std::string& path, const IndexedImage& picture,
 // The same file's bytes in memory; name is for the ImageError of a picture too large.
 std::vector<uint8_t> BmpBytes(const IndexedImage& picture, const std::string& name,
                               const BmpSettings& settings = {});
+// The same from rows asked for one at a time, top row first, without the picture held
+// beside its file: rowAt fills the width indices of row y.
+std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palette& palette,
+                                     Resolution resolution, const std::string& name,
+                                     const std::function<void(int32_t y, uint8_t* row)>& rowAt,
+                                     const BmpSettings& settings = {});
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution = {});
 
 }  // namespace molvex::image

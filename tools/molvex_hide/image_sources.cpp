@@ -98,11 +98,10 @@ std::vector<uint8_t> ConvertDepth(const std::string& path) {
     image::PictureReader reader(path, kPictureLimits);
     RefuseWiderThanTheEngine(path, reader);
     const image::PictureInfo& info = reader.Info();
-    image::IndexedImage depth{image::GreyImage(info.width, info.height, image::Unfilled{}),
-                              GreyRamp(), info.resolution};
     image::DepthRowReader rows(reader);
-    for (int32_t y = 0; y < info.height; ++y) rows.Read(depth.indices.Row(y));
-    return image::BmpBytes(depth, path, kAsTheEngineReads);
+    return image::PaletteBmpBytes(
+        info.width, info.height, GreyRamp(), info.resolution, path,
+        [&](int32_t, uint8_t* row) { rows.Read(row); }, kAsTheEngineReads);
 }
 
 std::vector<uint8_t> ConvertPattern(const std::string& path) {
