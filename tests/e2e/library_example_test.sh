@@ -33,6 +33,15 @@ if grep -rEn '#include "(engine|bitmap|palette|generators|ui|platform)/' "$prefi
 fi
 e2e_pass "the tools, their manual pages, the headers, the library and its package files are installed"
 
+# Each installed header can be included on its own, with nothing but the install's
+# include folder.
+(cd "$prefix/include/molvex" && find base image stereo -name '*.h' | sort) >"$WORK/headers"
+while read -r header; do
+    echo "#include \"$header\"" | g++ -std=c++20 -fsyntax-only -I"$prefix/include/molvex" \
+        -x c++ - 2>>"$WORK/headers.log" || e2e_fail "$header cannot be included on its own"
+done <"$WORK/headers"
+e2e_pass "each of the $(wc -l <"$WORK/headers") installed headers can be included on its own"
+
 # The example sees the installed copy and nothing of the source tree.
 cmake -S "$source_dir/examples/library" -B "$WORK/example" -DCMAKE_PREFIX_PATH="$prefix" \
     >"$WORK/example.log" 2>&1 || e2e_fail "configuring the example failed: $(cat "$WORK/example.log")"
