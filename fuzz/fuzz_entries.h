@@ -25,8 +25,8 @@ void RunColorMap(const uint8_t* data, size_t size);
 // a whole number through line input.
 void RunNumberReader(const uint8_t* data, size_t size);
 
-// The input as a PNG file or bitmap, opened by the toolkit's picture reader and
-// read row by row.
+// The input as any picture file, opened by the toolkit's picture reader and read
+// row by row; a grey one through its grey rows as well.
 void RunPictureReader(const uint8_t* data, size_t size);
 
 // The first two bytes choose a small picture's size, the rest its colours, which

@@ -1,8 +1,10 @@
-// The toolkit's fuzz entries: the picture reader over PNG, netpbm and bitmap bytes,
-// and the colour reduction of small colour pictures.
+// The toolkit's fuzz entries: the picture reader over PNG, JPEG, WebP, netpbm and
+// bitmap bytes, through colour rows and grey rows, and the colour reduction of
+// small colour pictures.
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -24,17 +26,19 @@ void Holds(bool holds, const char* promise) {
 }
 
 // Large enough for every layout and the suite's pictures, small enough that a
-// header's claim cannot make a whole-picture buffer (run-length or interlaced)
-// outgrow the fuzzer's memory.
-constexpr image::ReadLimits kFuzzLimits{2048, 2048};
+// header's claim cannot make a whole-picture buffer (run-length, WebP) outgrow the
+// fuzzer's memory; a tall interlaced PNG is gathered in several bands, so that
+// reading it again from its start is fuzzed too.
+constexpr image::ReadLimits kFuzzLimits{2048, 2048, size_t{1} << 20};
 
 constexpr int32_t kMostReductionSide = 64;
 
 }  // namespace
 
 void RunPictureReader(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes(data, data + size);
     try {
-        image::PictureReader reader(std::vector<uint8_t>(data, data + size), "fuzz", kFuzzLimits);
+        image::PictureReader reader(bytes, "fuzz", kFuzzLimits);
         const image::PictureInfo info = reader.Info();
         Holds(info.width >= 1 && info.width <= kFuzzLimits.maxWidth && info.height >= 1 &&
                   info.height <= kFuzzLimits.maxHeight,
@@ -47,8 +51,34 @@ void RunPictureReader(const uint8_t* data, size_t size) {
         const std::vector<uint16_t>& rgb = rows.Samples();
         const std::vector<uint8_t>& indices = rows.Indices();
         std::vector<uint8_t> depths(width);
+        // A grey picture is read a second time through its grey rows, the constrained
+        // method's way, which must give each row's red samples or fail where it does.
+        const bool grey = info.kind == image::SampleKind::kGrey;
+        std::unique_ptr<image::PictureReader> greyReader;
+        if (grey) greyReader = std::make_unique<image::PictureReader>(bytes, "fuzz", kFuzzLimits);
+        std::vector<uint16_t> greyRow(grey ? width : 0);
         for (int32_t y = 0; y < info.height; ++y) {
-            rows.Read(depths.data());
+            bool rowRead = false;
+            try {
+                rows.Read(depths.data());
+                rowRead = true;
+            } catch (const image::ImageError&) {
+            }
+            if (grey) {
+                bool greyRead = false;
+                try {
+                    greyReader->ReadGreyRow(greyRow.data());
+                    greyRead = true;
+                } catch (const image::ImageError&) {
+                }
+                Holds(greyRead == rowRead, "grey rows fail where colour rows fail");
+                for (size_t x = 0; rowRead && x < width; ++x) {
+                    Holds(greyRow[x] == rgb[3 * x] && rgb[3 * x] == rgb[3 * x + 1] &&
+                              rgb[3 * x] == rgb[3 * x + 2],
+                          "a grey row holds the samples of the colour row");
+                }
+            }
+            if (!rowRead) return;
             if (info.kind != image::SampleKind::kIndexed) continue;
             for (size_t x = 0; x < width; ++x) {
                 Holds(indices[x] < (1u << info.bitsPerSample), "an index fits its bits");

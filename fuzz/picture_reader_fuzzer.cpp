@@ -1,5 +1,5 @@
-// libFuzzer target: PNG, netpbm and bitmap bytes through PictureReader, every row
-// read.
+// libFuzzer target: PNG, JPEG, WebP, netpbm and bitmap bytes through PictureReader,
+// every row read, grey pictures as grey rows too.
 
 #include <cstddef>
 #include <cstdint>

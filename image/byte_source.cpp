@@ -1,12 +1,14 @@
 #include "image/byte_source.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "image/image_error.h"
+#include "image/input_file.h"
 
 namespace molvex::image {
 
@@ -16,22 +18,25 @@ constexpr size_t kBufferBytes = size_t{1} << 18;
 
 }  // namespace
 
-ByteSource::ByteSource(const std::string& path) : name_(path) {
+ByteSource::ByteSource(const std::string& path) : ByteSource(OpenInputFile(path), path) {}
+
+ByteSource::ByteSource(int fd, std::string name) : name_(std::move(name)) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        FailImage(path, "cannot open: it is a folder");
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        FailImage(name_, "cannot open: it is not a file that can be read from any point");
     }
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) FailImage(path, std::string("cannot open: ") + std::strerror(errno));
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        const int error = errno;
+        ::close(fd);
+        FailImage(name_, std::string("cannot open: ") + std::strerror(error));
+    }
+    size_ = status.st_size;
     // Readers ask for a few kilobytes at a time; stdio's own buffer of 4 KB would make
     // each a system call, which costs a large picture more than its decoding.
     buffer_.resize(kBufferBytes);
     std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
-    if (std::fseek(file_, 0, SEEK_END) != 0 || (size_ = std::ftell(file_)) < 0 ||
-        std::fseek(file_, 0, SEEK_SET) != 0) {
-        std::fclose(file_);
-        FailImage(path, "cannot open: it is not a file that can be read from any point");
-    }
 }
 
 ByteSource::ByteSource(std::vector<uint8_t> bytes, std::string name)

@@ -12,8 +12,12 @@ namespace molvex::image {
 
 class ByteSource {
   public:
-    // Opens path; throws ImageError naming it when it cannot be opened.
+    // Opens path as OpenInputFile does; throws ImageError naming it when it cannot
+    // be opened or is not a regular file.
     explicit ByteSource(const std::string& path);
+    // Takes over fd, a regular file open for reading (as OpenInputFile gives), and
+    // reads it from its start; name is used in messages.
+    ByteSource(int fd, std::string name);
     ByteSource(std::vector<uint8_t> bytes, std::string name);
     ~ByteSource();
     ByteSource(const ByteSource&) = delete;

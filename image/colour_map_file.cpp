@@ -39,7 +39,7 @@ ColourMap ReadColourMapFile(const std::string& path) {
 }
 
 std::string MalformedColourMapMessage(const std::string& path) {
-    return path + ": text that is not a number (run-time error 106 at reading)";
+    return path + ": text that is not a number";
 }
 
 }  // namespace molvex::image

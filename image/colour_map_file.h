@@ -12,8 +12,8 @@ namespace molvex::image {
 // ("path: cannot open: reason") when the file cannot be opened or read.
 ColourMap ReadColourMapFile(const std::string& path);
 
-// The words for a map whose text holds something that is no number, as the program
-// reports it: "path: text that is not a number (run-time error 106 at reading)".
+// The words for a map whose text holds something that is no number, as the tools
+// report it: "path: text that is not a number".
 std::string MalformedColourMapMessage(const std::string& path);
 
 }  // namespace molvex::image

@@ -24,6 +24,10 @@ class PictureReader::Format {
 // larger than limits, before allocating anything sized from them.
 std::unique_ptr<PictureReader::Format> OpenPng(std::unique_ptr<ByteSource> source,
                                                ReadLimits limits);
+std::unique_ptr<PictureReader::Format> OpenJpeg(std::unique_ptr<ByteSource> source,
+                                                ReadLimits limits);
+std::unique_ptr<PictureReader::Format> OpenWebp(std::unique_ptr<ByteSource> source,
+                                                ReadLimits limits);
 std::unique_ptr<PictureReader::Format> OpenPnm(std::unique_ptr<ByteSource> source,
                                                ReadLimits limits);
 std::unique_ptr<PictureReader::Format> OpenBitmap(std::unique_ptr<ByteSource> source,

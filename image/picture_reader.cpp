@@ -5,24 +5,34 @@
 
 #include "image/image_error.h"
 #include "image/picture_format.h"
+#include "image/picture_signature.h"
 #include "image/sample_scaling.h"
 
 namespace molvex::image {
 
 namespace {
 
-constexpr size_t kSignatureBytes = 8;
-
-// A PNG and a netpbm file are known by their signatures; anything else is read as a
-// bitmap, which checks its own.
 std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> source,
                                                   ReadLimits limits) {
     uint8_t head[kSignatureBytes] = {};
+    if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start");
     const size_t got = source->Read(head, sizeof head);
     if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start again");
-    if (HasPngSignature(head, got)) return OpenPng(std::move(source), limits);
-    if (HasPnmSignature(head, got)) return OpenPnm(std::move(source), limits);
-    return OpenBitmap(std::move(source), limits);
+    switch (KindBySignature(head, got)) {
+        case FileKind::kPng:
+            return OpenPng(std::move(source), limits);
+        case FileKind::kJpeg:
+            return OpenJpeg(std::move(source), limits);
+        case FileKind::kWebp:
+            return OpenWebp(std::move(source), limits);
+        case FileKind::kNetpbm:
+            return OpenPnm(std::move(source), limits);
+        case FileKind::kBitmap:
+            return OpenBitmap(std::move(source), limits);
+        case FileKind::kUnknown:
+            break;
+    }
+    throw ImageError(NotAPicture(source->Name()));
 }
 
 }  // namespace
@@ -51,6 +61,9 @@ PictureReader::PictureReader(const std::string& path, ReadLimits limits)
 
 PictureReader::PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits)
     : format_(OpenFormat(std::make_unique<ByteSource>(std::move(bytes), name), limits)) {}
+
+PictureReader::PictureReader(std::unique_ptr<ByteSource> source, ReadLimits limits)
+    : format_(OpenFormat(std::move(source), limits)) {}
 
 PictureReader::~PictureReader() = default;
 

@@ -1,8 +1,8 @@
 #pragma once
-// Reading PNG files, Windows bitmaps and binary netpbm files (PGM, PPM and PAM),
-// whatever their layout, a row at a time: every row as 16-bit red, green and blue
-// samples, and the palette index too for indexed pictures. Sizes are checked against
-// limits before anything is allocated for them.
+// Reading PNG, JPEG and WebP files, Windows bitmaps and binary netpbm files (PGM,
+// PPM and PAM), whatever their layout, a row at a time: every row as 16-bit red,
+// green and blue samples, and the palette index too for indexed pictures. Sizes are
+// checked against limits before anything is allocated for them.
 
 #include <cstdint>
 #include <memory>
@@ -27,16 +27,24 @@ struct PictureInfo {
 struct ReadLimits {
     int32_t maxWidth = 16384;
     int32_t maxHeight = 16384;
+    // An interlaced PNG's rows are gathered in bands of at most this many bytes; a
+    // picture needing more is read from its start again for each further band.
+    size_t mostGatheredBytes = size_t{384} << 20;
 };
+
+class ByteSource;
 
 class PictureReader {
   public:
-    // Opens a PNG or a netpbm file (by its signature) or else a bitmap and reads its
-    // headers; throws ImageError naming path for what cannot be read or is larger
-    // than the limits.
+    // Opens a picture, known by its signature, and reads its headers; throws
+    // ImageError naming path for what is no picture, cannot be read or is larger than
+    // the limits. Only regular files are opened (see OpenInputFile).
     explicit PictureReader(const std::string& path, ReadLimits limits = {});
     // The same from bytes in memory (tests, fuzzing); name is used in messages.
     PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits = {});
+    // The same from a file already open (a ByteSource over a descriptor or memory),
+    // read from its start however much of it was read before.
+    explicit PictureReader(std::unique_ptr<ByteSource> source, ReadLimits limits = {});
     ~PictureReader();
     PictureReader(const PictureReader&) = delete;
     PictureReader& operator=(const PictureReader&) = delete;

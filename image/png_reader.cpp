@@ -5,70 +5,17 @@
 #include <png.h>
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
+#include <cstdint>
 
 #include "image/image_error.h"
 #include "image/picture_format.h"
+#include "image/png_session.h"
 
 namespace molvex::image {
 
 namespace {
 
-constexpr int kPasses = 7;
-// Text and other chunks that libpng keeps are capped, so that a small file cannot
-// ask for a large allocation that way.
-constexpr png_alloc_size_t kMostChunkBytes = 1 << 20;
-
-// libpng reports errors by a long jump. Each call that may fail runs in a wrapper of
-// its own that holds nothing that needs destroying, so the jump lands there and the
-// wrapper says false; the message is kept for the report.
-struct PngState {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ByteSource* source = nullptr;
-    char error[200] = {};
-    ~PngState() {
-        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    }
-};
-
-extern "C" void OnPngReadError(png_structp png, png_const_charp message) {
-    auto* state = static_cast<PngState*>(png_get_error_ptr(png));
-    std::snprintf(state->error, sizeof state->error, "%s", message ? message : "libpng error");
-    png_longjmp(png, 1);
-}
-
-extern "C" void OnPngReadWarning(png_structp, png_const_charp) {}
-
-extern "C" void OnPngReadBytes(png_structp png, png_bytep into, size_t count) {
-    auto* source = static_cast<ByteSource*>(png_get_io_ptr(png));
-    if (!source->ReadExact(into, count)) png_error(png, "the file ends too early");
-}
-
-bool SafeReadInfo(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_info(png, info);
-    return true;
-}
-
-bool SafeSetUp(png_structp png, png_infop info, bool palette, bool grey, int bitDepth) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    if (bitDepth < 8) {
-        if (grey) png_set_expand_gray_1_2_4_to_8(png);
-        if (palette) png_set_packing(png);
-    }
-    png_set_strip_alpha(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    return true;
-}
-
-bool SafeReadRow(png_structp png, png_bytep row) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_read_row(png, row, nullptr);
-    return true;
-}
+constexpr int32_t kPasses = 7;
 
 class PngFormat final : public PictureReader::Format {
   public:
@@ -79,13 +26,19 @@ class PngFormat final : public PictureReader::Format {
     void ReadGreyRow(uint16_t* grey) override;
 
   private:
-    [[noreturn]] void Fail() const;
-    void ReadWholePicture();
+    void GatherBand(int32_t first);
+
     const uint8_t* NextStoredRow();
     void Deliver(const uint8_t* stored, uint16_t* rgb, uint8_t* indices) const;
 
     std::unique_ptr<ByteSource> source_;
-    PngState state_;
+    std::unique_ptr<PngSession> session_;
+    // An interlaced picture's last pass holds its odd rows whole, and the six before
+    // it its even rows: those are gathered, limits.mostGatheredBytes of them at a
+    // time. A taller picture is read again from its start for each further band of
+    // rows, so that its size costs time rather than memory: 16384 x 16384 pixels of
+    // 16-bit RGB (1.6 GB) take two readings in 384 MB.
+    size_t mostGatheredBytes_ = 0;
     PictureInfo info_;
     bool interlaced_ = false;
     bool wide_ = false;  // 16-bit samples, most significant byte first
@@ -93,27 +46,25 @@ class PngFormat final : public PictureReader::Format {
     size_t rowBytes_ = 0;
     int32_t rowsRead_ = 0;
     std::vector<uint8_t> row_;
-    std::vector<uint8_t> whole_;  // an interlaced picture, gathered
+    // An interlaced picture: its even rows from bandFirst_ to bandEnd_, gathered by
+    // the session, which has read its last pass up to row lastPassRow_.
+    std::vector<uint8_t> evenRows_;
+    int32_t bandFirst_ = 0;
+    int32_t bandEnd_ = 0;
+    int32_t lastPassRow_ = 0;
+    bool sessionUsed_ = false;
 };
 
 PngFormat::PngFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
-    : source_(std::move(source)) {
-    state_.source = source_.get();
-    state_.png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &state_, OnPngReadError, OnPngReadWarning);
-    if (state_.png) state_.info = png_create_info_struct(state_.png);
-    if (!state_.info) FailImage(source_->Name(), "out of memory");
-    png_set_read_fn(state_.png, source_.get(), OnPngReadBytes);
-    png_set_chunk_malloc_max(state_.png, kMostChunkBytes);
-    // libpng's own size limits are lifted so that ours, checked below, give the
-    // message.
-    png_set_user_limits(state_.png, 0x7FFFFFFF, 0x7FFFFFFF);
-    if (!SafeReadInfo(state_.png, state_.info)) Fail();
-
+    : source_(std::move(source)),
+      session_(std::make_unique<PngSession>(*source_)),
+      mostGatheredBytes_(limits.mostGatheredBytes) {
+    png_structp png = session_->Png();
+    png_infop header = session_->Header();
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0, interlace = 0;
-    png_get_IHDR(state_.png, state_.info, &width, &height, &bitDepth, &colourType, &interlace,
-                 nullptr, nullptr);
+    png_get_IHDR(png, header, &width, &height, &bitDepth, &colourType, &interlace, nullptr,
+                 nullptr);
     CheckPictureSize(source_->Name(), width, height, limits);
     info_.width = static_cast<int32_t>(width);
     info_.height = static_cast<int32_t>(height);
@@ -126,7 +77,7 @@ PngFormat::PngFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
     if (palette) {
         png_colorp entries = nullptr;
         int count = 0;
-        if (png_get_PLTE(state_.png, state_.info, &entries, &count)) {
+        if (png_get_PLTE(png, header, &entries, &count)) {
             info_.palette.count = std::clamp(count, 0, 256);
             for (int i = 0; i < info_.palette.count; ++i) {
                 info_.palette.colours[static_cast<size_t>(i)] =
@@ -136,47 +87,59 @@ PngFormat::PngFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
     }
     png_uint_32 x = 0, y = 0;
     int unit = 0;
-    if (png_get_pHYs(state_.png, state_.info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER &&
+    if (png_get_pHYs(png, header, &x, &y, &unit) && unit == PNG_RESOLUTION_METER &&
         x <= INT32_MAX && y <= INT32_MAX) {
         info_.resolution = Resolution{static_cast<int32_t>(x), static_cast<int32_t>(y)};
     }
 
-    if (!SafeSetUp(state_.png, state_.info, palette, grey, bitDepth)) Fail();
+    rowBytes_ = session_->SetUp();
     channels_ = palette || grey ? 1 : 3;
     wide_ = bitDepth == 16;
-    rowBytes_ = png_get_rowbytes(state_.png, state_.info);
     row_.resize(rowBytes_);
 }
 
-void PngFormat::Fail() const {
-    FailImage(source_->Name(), std::string("not a readable PNG file: ") + state_.error);
-}
-
-// The seven passes come one after another, each a reduced picture of its own; libpng
-// puts each pass's pixels in place when it is handed the rows gathered so far.
-void PngFormat::ReadWholePicture() {
-    whole_.assign(rowBytes_ * static_cast<size_t>(info_.height), 0);
-    for (int pass = 0; pass < kPasses; ++pass) {
+// Passes one to six, every row of each, into the band's even rows; rows outside the
+// band are decoded and dropped (libpng then skips placing their pixels).
+void PngFormat::GatherBand(int32_t first) {
+    if (sessionUsed_) {
+        session_.reset();
+        session_ = std::make_unique<PngSession>(*source_);
+        session_->SetUp();
+    }
+    sessionUsed_ = true;
+    const auto evenRowsHeld =
+        static_cast<int32_t>(std::clamp<size_t>(mostGatheredBytes_ / rowBytes_, 1, INT32_MAX / 2));
+    bandFirst_ = first;
+    bandEnd_ =
+        static_cast<int32_t>(std::min<int64_t>(info_.height, first + 2 * int64_t{evenRowsHeld}));
+    evenRows_.assign(rowBytes_ * static_cast<size_t>((bandEnd_ - bandFirst_ + 1) / 2), 0);
+    for (int32_t pass = 0; pass < kPasses - 1; ++pass) {
         for (int32_t y = 0; y < info_.height; ++y) {
-            if (!SafeReadRow(state_.png, whole_.data() + rowBytes_ * static_cast<size_t>(y))) {
-                Fail();
-            }
+            const bool held = y % 2 == 0 && y >= bandFirst_ && y < bandEnd_;
+            session_->ReadRow(held ? evenRows_.data() +
+                                         rowBytes_ * static_cast<size_t>((y - bandFirst_) / 2)
+                                   : nullptr);
         }
     }
+    lastPassRow_ = 0;
 }
 
 const uint8_t* PngFormat::NextStoredRow() {
     if (rowsRead_ >= info_.height) FailImage(source_->Name(), "read past its last row");
-    const uint8_t* stored = nullptr;
-    if (interlaced_) {
-        if (whole_.empty()) ReadWholePicture();
-        stored = whole_.data() + rowBytes_ * static_cast<size_t>(rowsRead_);
-    } else {
-        if (!SafeReadRow(state_.png, row_.data())) Fail();
-        stored = row_.data();
+    const int32_t y = rowsRead_++;
+    if (!interlaced_) {
+        session_->ReadRow(row_.data());
+        return row_.data();
     }
-    ++rowsRead_;
-    return stored;
+    // Bands start at even rows, so each band's first row is one gathered.
+    if (!sessionUsed_ || y >= bandEnd_) GatherBand(y);
+    // The last pass comes in order: an odd row is read whole, an even one skipped.
+    while (lastPassRow_ <= y) {
+        session_->ReadRow(lastPassRow_ == y ? row_.data() : nullptr);
+        ++lastPassRow_;
+    }
+    if (y % 2 == 1) return row_.data();
+    return evenRows_.data() + rowBytes_ * static_cast<size_t>((y - bandFirst_) / 2);
 }
 
 void PngFormat::ReadRow(uint16_t* rgb, uint8_t* indices) {

@@ -18,8 +18,8 @@ float Luminance(const uint16_t* rgb) {
 
 class DepthMapRows : public DepthRows {
   public:
-    DepthMapRows(const std::string& path, NearEnd near, image::ReadLimits limits)
-        : reader_(path, limits), near_(near) {
+    DepthMapRows(std::unique_ptr<image::PictureReader> reader, NearEnd near)
+        : owned_(std::move(reader)), reader_(*owned_), near_(near) {
         const image::PictureInfo& info = reader_.Info();
         samples_.resize(static_cast<size_t>(info.width) * 3);
         indices_.resize(static_cast<size_t>(info.width));
@@ -56,7 +56,8 @@ class DepthMapRows : public DepthRows {
     }
 
   private:
-    image::PictureReader reader_;
+    std::unique_ptr<image::PictureReader> owned_;
+    image::PictureReader& reader_;
     NearEnd near_;
     std::vector<uint16_t> samples_;
     std::vector<uint8_t> indices_;
@@ -66,7 +67,12 @@ class DepthMapRows : public DepthRows {
 
 std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near,
                                         image::ReadLimits limits) {
-    return std::make_unique<DepthMapRows>(path, near, limits);
+    return OpenDepthMap(std::make_unique<image::PictureReader>(path, limits), near);
+}
+
+std::unique_ptr<DepthRows> OpenDepthMap(std::unique_ptr<image::PictureReader> reader,
+                                        NearEnd near) {
+    return std::make_unique<DepthMapRows>(std::move(reader), near);
 }
 
 }  // namespace molvex::stereo

@@ -27,6 +27,10 @@ enum class NearEnd { kWhite, kBlack };
 // full sample range; indexed ones by their index over 0..255. Throws ImageError.
 std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near = NearEnd::kWhite,
                                         image::ReadLimits limits = {});
+// The same from a picture already open (its headers read, no row yet), so that a
+// file looked at first is not opened again.
+std::unique_ptr<DepthRows> OpenDepthMap(std::unique_ptr<image::PictureReader> reader,
+                                        NearEnd near = NearEnd::kWhite);
 
 // A depth map in memory (scenes, tests, programs that draw their own): depths z in
 // 0..1, 1 nearest. It reads depth where it stands, which must outlive it; Read may be

@@ -410,7 +410,7 @@ TEST_F(MolvexHideConstrainedTest, ColourMapFailuresReadAsTheClassicMethodsDo) {
         std::string map, message;
     };
     const Case cases[] = {
-        {"BAD.MAP", "BAD.MAP: text that is not a number (run-time error 106 at reading)"},
+        {"BAD.MAP", "BAD.MAP: text that is not a number"},
         {"NO.MAP", "NO.MAP: cannot open: No such file or directory"},
     };
     for (const Case& c : cases) {

@@ -5,13 +5,16 @@
 #include "image/picture_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "image/byte_source.h"
 #include "image/image_error.h"
+#include "image/input_file.h"
 #include "tests/image_errors.h"
 #include "tests/test_bitmaps.h"
 #include "tests/test_pngs.h"
@@ -59,8 +62,8 @@ Picture ReadBytes(Bytes bytes, image::ReadLimits limits = {}) {
 }
 
 // Every row of a grey picture through ReadGreyRow, top first.
-Samples ReadGreyRows(Bytes bytes) {
-    PictureReader reader(std::move(bytes), "test");
+Samples ReadGreyRows(Bytes bytes, image::ReadLimits limits = {}) {
+    PictureReader reader(std::move(bytes), "test", limits);
     Samples grey, row(static_cast<size_t>(reader.Info().width));
     for (int32_t y = 0; y < reader.Info().height; ++y) {
         reader.ReadGreyRow(row.data());
@@ -206,7 +209,8 @@ TEST(PictureReaderPng, EveryColourTypeAndDepthGivesSixteenBitRows) {
 }
 
 // The seven passes of an interlaced file land where they belong, also in pictures
-// so small that some passes are empty.
+// so small that some passes are empty, and also when the even rows are gathered a
+// band at a time (one even row, or three), the file read again for each band.
 TEST(PictureReaderPng, InterlacedRowsComeTopFirstInPlace) {
     for (const auto& [width, height] : {std::pair{10, 9}, std::pair{3, 2}, std::pair{1, 1}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
@@ -225,9 +229,18 @@ TEST(PictureReaderPng, InterlacedRowsComeTopFirstInPlace) {
             }
         }
         grey.interlaced = rgb16.interlaced = true;
-        EXPECT_EQ(ReadBytes(test::EncodePng(grey)).rgb, greyRows);
-        EXPECT_EQ(ReadGreyRows(test::EncodePng(grey)), Reds(greyRows));
-        EXPECT_EQ(ReadBytes(test::EncodePng(rgb16)).rgb, rgbRows);
+        for (const size_t evenRows : {size_t{0}, size_t{1}, size_t{3}}) {
+            SCOPED_TRACE("even rows gathered: " + std::to_string(evenRows));
+            const auto limits = [&](size_t rowBytes) {
+                image::ReadLimits limits;
+                if (evenRows > 0) limits.mostGatheredBytes = evenRows * rowBytes;
+                return limits;
+            };
+            const auto greyWidth = static_cast<size_t>(width);
+            EXPECT_EQ(ReadBytes(test::EncodePng(grey), limits(greyWidth)).rgb, greyRows);
+            EXPECT_EQ(ReadGreyRows(test::EncodePng(grey), limits(greyWidth)), Reds(greyRows));
+            EXPECT_EQ(ReadBytes(test::EncodePng(rgb16), limits(6 * greyWidth)).rgb, rgbRows);
+        }
     }
 }
 
@@ -544,7 +557,8 @@ TEST(PictureReaderErrors, BadFilesEndInAnImageErrorNamingThem) {
         {"short bitmap", shortBitmap, "test: the file ends before its last row"},
         {"short headers", Bytes(shortBitmap.begin(), shortBitmap.begin() + 30),
          "test: the file ends in its headers"},
-        {"not a bitmap", notBitmap, "test: not a PNG file or a Windows bitmap"},
+        {"not a bitmap", notBitmap,
+         "test: not a picture (PNG, JPEG, WebP, Windows bitmap or netpbm)"},
         {"RLE cut short", test::EncodeBitmap(rle),
          "test: the file ends inside its compressed pixels"},
         {"64 bits", test::EncodeBitmap(deep), "test: 64 bits per pixel"},
@@ -580,6 +594,31 @@ TEST(PictureReaderErrors, FilesThatCannotBeOpenedOrAreReadPastTheirEnd) {
         reader.ReadRow(rgb);
         EXPECT_THROW(reader.ReadRow(rgb), image::ImageError);
     }
+}
+
+// A file a tool has open already is handed over as its descriptor, read from its
+// start wherever it stands, and may be looked at before the reader takes it; a pipe
+// cannot be, and is refused naming it.
+TEST(PictureReaderErrors, AnOpenFileIsReadFromItsStartAndAPipeIsRefused) {
+    test::TempFolder folder;
+    test::WriteFileBytes("grey.png",
+                         test::EncodePng(MakePng(2, 1, PNG_COLOR_TYPE_GRAY, 8, {3, 200})));
+    const int fd = image::OpenInputFile("grey.png");
+    ASSERT_EQ(::lseek(fd, 10, SEEK_SET), 10);
+    auto source = std::make_unique<image::ByteSource>(fd, "given.png");
+    uint8_t head[4] = {};
+    ASSERT_TRUE(source->ReadExact(head, sizeof head));
+    EXPECT_EQ(Bytes(head, head + 4), (Bytes{0x89, 'P', 'N', 'G'}));
+    PictureReader reader(std::move(source));
+    Samples rgb(6);
+    reader.ReadRow(rgb.data());
+    EXPECT_EQ(rgb, (Samples{k8(3), k8(3), k8(3), k8(200), k8(200), k8(200)}));
+
+    int ends[2] = {};
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[1]);
+    EXPECT_EQ(test::ImageErrorOf([&] { image::ByteSource pipe(ends[0], "pipe"); }),
+              "pipe: cannot open: it is not a file that can be read from any point");
 }
 
 // 16-bit samples to 8 bits: (v + 128) / 257, which rounds v / 257 to the nearest.

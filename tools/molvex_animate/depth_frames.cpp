@@ -13,7 +13,7 @@ namespace {
 
 bool Exists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    return std::filesystem::exists(path, error);
 }
 
 // The files of a numbered name: count of them from first, or as many as there are

@@ -1,17 +1,15 @@
 #include "tools/molvex_hide/image_sources.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include "base/colour.h"
 #include "bitmap/bitmap_format.h"
+#include "image/byte_source.h"
 #include "image/depth_row_reader.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
 #include "image/picture_reader.h"
+#include "image/picture_signature.h"
 #include "image/picture_writers.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/scratch_files.h"
@@ -42,20 +40,24 @@ uint32_t U32At(const uint8_t* bytes) {
     return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-// What the file is, from its first bytes. Like MOLVEX, a bitmap is not asked for its
-// signature: anything that is not a PNG or a netpbm file is read as a bitmap.
+// What the file is, from its first bytes. A bitmap that starts as one goes to the
+// engine, which reads it as MOLVEX does; what is no picture at all is refused here.
 Kind KindOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        Refuse(path + ": cannot open: it is a folder");
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) Refuse(path + ": cannot open: " + std::strerror(errno));
     uint8_t head[kHeadBytes] = {};
-    const size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    if (image::HasPngSignature(head, got) || image::HasPnmSignature(head, got)) {
-        return Kind::kPicture;
+    size_t got = 0;
+    try {
+        image::ByteSource file(path);
+        got = file.Read(head, sizeof head);
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
+    }
+    switch (image::KindBySignature(head, got)) {
+        case image::FileKind::kBitmap:
+            break;
+        case image::FileKind::kUnknown:
+            Refuse(image::NotAPicture(path));
+        default:
+            return Kind::kPicture;
     }
     // A short file, or an old or odd header, is the engine's to refuse.
     if (got < kHeadBytes || static_cast<int32_t>(U32At(head + kInfoSizeAt)) < 40) {

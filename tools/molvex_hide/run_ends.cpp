@@ -28,7 +28,8 @@ std::string ProblemOf(int code) {
     }
 }
 
-// "Runtime error <code> at <operation> <name>." as one line naming the user's file.
+// "Runtime error <code> at <operation> <name>." as one line naming the user's file
+// and the problem in words; the number is the menu program's, not shown here.
 std::string DescribeEnd(int code, const std::string& console,
                         const std::vector<std::pair<std::string, std::string>>& names) {
     const std::string marker = "Runtime error ";
@@ -42,11 +43,9 @@ std::string DescribeEnd(int code, const std::string& console,
     if (!where.empty() && where.back() == '.') where.pop_back();
     for (const auto& [layerName, shown] : names) {
         if (layerName.empty() || !where.ends_with(" " + layerName)) continue;
-        const std::string operation = where.substr(0, where.size() - layerName.size() - 1);
-        return shown + ": " + ProblemOf(code) + " (run-time error " + std::to_string(code) +
-               " at " + operation + ")";
+        return shown + ": " + ProblemOf(code);
     }
-    return where + ": " + ProblemOf(code) + " (run-time error " + std::to_string(code) + ")";
+    return where + ": " + ProblemOf(code);
 }
 
 }  // namespace
