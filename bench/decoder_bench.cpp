@@ -78,7 +78,7 @@ stereo::SeparationSpan SpanOf(const stereo::DecodedDepth& decoded) {
             static_cast<int32_t>(std::ceil(decoded.farSeparation)) + 1};
 }
 
-// Every window summed afresh; the same clearness test and the same refinement.
+// Every window summed afresh; the same clearness tests and the same refinement.
 image::Image<float> BruteForce(const RgbImage& picture, stereo::SeparationSpan span) {
     using stereo::kWindowHalfColumns;
     using stereo::kWindowHalfRows;
@@ -101,18 +101,37 @@ image::Image<float> BruteForce(const RgbImage& picture, stereo::SeparationSpan s
                 score[s - span.lowest] = sum;
             }
             const auto best = std::min_element(score.begin(), score.end());
-            const int32_t index = static_cast<int32_t>(best - score.begin());
-            int32_t runnerUp = std::numeric_limits<int32_t>::max();
+            int32_t index = static_cast<int32_t>(best - score.begin());
+            const int32_t bestScore = *best;
+            int32_t runnerUp = std::numeric_limits<int32_t>::max(), other = 0;
             for (int32_t k = 0; k < span.Count(); ++k) {
-                if (std::abs(k - index) > 1) runnerUp = std::min(runnerUp, score[k]);
+                if (std::abs(k - index) > 1 && score[k] < runnerUp) runnerUp = score[k], other = k;
+            }
+            int32_t third = std::numeric_limits<int32_t>::max();
+            for (int32_t k = 0; k < span.Count(); ++k) {
+                if (std::abs(k - index) > 1 && std::abs(k - other) > 1) {
+                    third = std::min(third, score[k]);
+                }
             }
             const int32_t gap = 6 * (2 * kWindowHalfRows + 1) * (2 * kWindowHalfColumns + 1);
-            if (index == 0 || index == span.Count() - 1 || *best * 4 > runnerUp * 3 ||
-                runnerUp - *best < gap) {
-                continue;
+            const auto clear = [&](int32_t a, int32_t b) {
+                return a * 20 <= b * 15 && b - a >= gap;
+            };
+            const auto inside = [&](int32_t k) { return k > 0 && k < span.Count() - 1; };
+            if (!inside(index)) continue;
+            if (!clear(bestScore, runnerUp)) {
+                // Both far below the rest, with a ridge between them: the nearer, the
+                // smaller separation wall-eyed.
+                const bool both = third != std::numeric_limits<int32_t>::max() &&
+                                  bestScore * 4 <= third && runnerUp * 4 <= third;
+                if (!inside(other) || !both ||
+                    !clear(std::max(bestScore, runnerUp), score[(index + other) / 2])) {
+                    continue;
+                }
+                index = std::min(index, other);
             }
             const int32_t before = score[index - 1], after = score[index + 1];
-            const int32_t rise = std::max(before, after) - *best;
+            const int32_t rise = std::max(before, after) - score[index];
             const float offset =
                 rise > 0 ? std::clamp(0.5f * (before - after) / rise, -0.5f, 0.5f) : 0.0f;
             out.At(x, y) = static_cast<float>(span.lowest + index) + offset;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "image/image.h"
+#include "stereo/stereogram_rows.h"
 
 namespace molvex::stereo {
 
@@ -21,6 +22,9 @@ struct DecodeOptions {
     // of the picture, so there near points have the larger one.
     bool crossEyed = false;
     int threads = 0;  // 0: every core
+    // The bytes of rows and separations the decoder may hold besides the depth
+    // picture (0: 64 MB); past it the picture is matched in chunks of rows, twice.
+    int64_t workingBytes = 0;
 };
 
 struct DecodedDepth {
@@ -31,7 +35,9 @@ struct DecodedDepth {
     // Of the pixels whose partners fit in the picture at every separation searched,
     // the share whose best match is clear, 0..1.
     double matchedShare = 0;
-    image::Image<float> separation;  // px; NaN where no clear match
+    // px; NaN where no clear match. Empty when decoded from rows and larger than the
+    // working bytes.
+    image::Image<float> separation;
     // White nearest, straight in separation from far to near; pixels without a
     // match filled along their row from the matches either side.
     image::GreyImage depth;
@@ -47,5 +53,9 @@ class DecodeError : public std::runtime_error {
 // Throws DecodeError when no repeat is found in the range searched, or too few pixels
 // match clearly at the one found; the picture is only read.
 DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOptions& options);
+// The same, reading the picture's rows as often as needed and holding no more of it
+// than the working bytes allow: the depth picture and a working set of about
+// width x (span + rows per chunk) x threads.
+DecodedDepth DecodeStereogram(StereogramRows& rows, const DecodeOptions& options);
 
 }  // namespace molvex::stereo

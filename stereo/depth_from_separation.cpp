@@ -44,21 +44,27 @@ void FillGaps(std::vector<double>& row) {
 
 image::GreyImage DepthFromSeparation(const image::Image<float>& separation, double farSeparation,
                                      double nearSeparation, int threads) {
+    image::GreyImage depth(separation.Width(), separation.Height());
+    WriteDepthRows(separation, separation.Height(), farSeparation, nearSeparation, threads, depth,
+                   0);
+    return depth;
+}
+
+void WriteDepthRows(const image::Image<float>& separation, int32_t rows, double farSeparation,
+                    double nearSeparation, int threads, image::GreyImage& depth, int32_t firstRow) {
     const int32_t width = separation.Width();
-    image::GreyImage depth(width, separation.Height());
     std::vector<std::vector<double>> nearness(static_cast<size_t>(ThreadCount(threads)));
-    ForEachRow(separation.Height(), threads, [&](int32_t y, int worker) {
+    ForEachRow(rows, threads, [&](int32_t y, int worker) {
         std::vector<double>& row = nearness[static_cast<size_t>(worker)];
         row.resize(static_cast<size_t>(width));
         const float* in = separation.Row(y);
         for (int32_t x = 0; x < width; ++x) row[x] = Nearness(in[x], farSeparation, nearSeparation);
         FillGaps(row);
-        uint8_t* out = depth.Row(y);
+        uint8_t* out = depth.Row(firstRow + y);
         for (int32_t x = 0; x < width; ++x) {
             out[x] = static_cast<uint8_t>(std::lround(255 * std::clamp(row[x], 0.0, 1.0)));
         }
     });
-    return depth;
 }
 
 }  // namespace molvex::stereo

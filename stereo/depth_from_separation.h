@@ -16,4 +16,8 @@ namespace molvex::stereo {
 image::GreyImage DepthFromSeparation(const image::Image<float>& separation, double farSeparation,
                                      double nearSeparation, int threads = 0);
 
+// The same for rows 0..rows-1 of separation, written as rows firstRow.. of depth.
+void WriteDepthRows(const image::Image<float>& separation, int32_t rows, double farSeparation,
+                    double nearSeparation, int threads, image::GreyImage& depth, int32_t firstRow);
+
 }  // namespace molvex::stereo

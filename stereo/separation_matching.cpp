@@ -19,12 +19,19 @@ static_assert(kWindowRows * kWindowColumns * kMaxPixelDifference < 0xFFFF);
 constexpr uint16_t kNoScore = 0xFFFF;
 
 // A match is clear when its score is at most this share of the best score two or more
-// separations away...
-constexpr int kClearNumerator = 3;
-constexpr int kClearDenominator = 4;
+// separations away (a larger share for noisy pictures, where the noise adds to every
+// score alike)...
+constexpr int kClearDenominator = 20;
+inline int ClearNumerator(bool noisy) {
+    return noisy ? 18 : 15;
+}
 // ...and lower than it by at least this much per pixel of the window, so that flat
 // colour, where every separation scores alike, is never matched.
 constexpr int kClearGapPerPixel = 6;
+// Two matches count when each is at most this fraction of the best score away from
+// both: on a thin shape both match as well as any match does, while beside a near
+// shape, where one eye sees what the other cannot, a texture matches two ways partly.
+constexpr int kBothDenominator = 4;
 
 // A thread's scores: column sums of the window for every separation (indexed by the
 // left partner), then the window sums (indexed by the middle pixel).
@@ -34,6 +41,8 @@ struct Scratch {
     std::vector<uint16_t> best;
     std::vector<uint16_t> runnerUp;
     std::vector<int16_t> bestIndex;
+    std::vector<int16_t> runnerUpIndex;
+    std::vector<uint16_t> third;
 };
 
 inline uint16_t PixelDifference(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t i,
@@ -99,12 +108,33 @@ void KeepBest(const uint16_t* __restrict scores, int32_t width, int16_t index,
     }
 }
 
+// All ones where index is two or more separations from other, else none: a mask in 16
+// bits, so that the loops below vectorise.
+inline uint16_t AwayMask(int16_t other, int16_t index) {
+    return static_cast<uint16_t>(other - index + 1) > 2 ? uint16_t{0xFFFF} : uint16_t{0};
+}
+
 void KeepRunnerUp(const uint16_t* __restrict scores, int32_t width, int16_t index,
-                  const int16_t* __restrict bestIndex, uint16_t* __restrict runnerUp) {
+                  const int16_t* __restrict bestIndex, uint16_t* __restrict runnerUp,
+                  int16_t* __restrict runnerUpIndex) {
     for (int32_t x = 0; x < width; ++x) {
-        const bool away = bestIndex[x] - index > 1 || index - bestIndex[x] > 1;
-        const uint16_t candidate = away ? scores[x] : kNoScore;
+        // kNoScore where not away, since it has every bit set.
+        const auto candidate = static_cast<uint16_t>(scores[x] | ~AwayMask(bestIndex[x], index));
+        const auto lower = static_cast<int16_t>(-static_cast<int16_t>(candidate < runnerUp[x]));
         runnerUp[x] = std::min(runnerUp[x], candidate);
+        runnerUpIndex[x] = static_cast<int16_t>((index & lower) | (runnerUpIndex[x] & ~lower));
+    }
+}
+
+// The best score away from both the best and the runner-up: what two matches of one
+// pixel must both stand out from.
+void KeepThird(const uint16_t* __restrict scores, int32_t width, int16_t index,
+               const int16_t* __restrict bestIndex, const int16_t* __restrict runnerUpIndex,
+               uint16_t* __restrict third) {
+    for (int32_t x = 0; x < width; ++x) {
+        const auto away = static_cast<uint16_t>(AwayMask(bestIndex[x], index) &
+                                                AwayMask(runnerUpIndex[x], index));
+        third[x] = std::min(third[x], static_cast<uint16_t>(scores[x] | ~away));
     }
 }
 
@@ -119,9 +149,26 @@ float Refined(const uint16_t* scores, int32_t width, int32_t index, int32_t x) {
     return std::clamp(offset, -0.5f, 0.5f);
 }
 
-void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, float* out) {
-    const int32_t count = span.Count();
+// A score clearly below another: a match against what does not match.
+bool ClearlyBelow(int32_t score, int32_t other, bool noisy) {
     constexpr int32_t gap = kClearGapPerPixel * kWindowRows * kWindowColumns;
+    return score != kNoScore && score * kClearDenominator <= other * ClearNumerator(noisy) &&
+           other - score >= gap;
+}
+
+// Two matches of one pixel, each far below every other score: a pixel half-way
+// between two surfaces (at a near shape's edge) matches both partly, and stays without
+// a match. The two must also be apart, with a ridge of clearly higher scores between
+// them, not the two sides of one broad valley, as a smooth texture makes.
+bool BothFarBelow(int32_t best, int32_t runnerUp, int32_t third) {
+    return third != kNoScore && best * kBothDenominator <= third &&
+           runnerUp * kBothDenominator <= third;
+}
+
+void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, MatchRule rule,
+               float* out) {
+    const int32_t count = span.Count();
+    const auto inside = [&](int32_t index) { return index > 0 && index < count - 1; };
     // Nearer the sides, some separations of the span cannot be tried, and the best of
     // the rest may be anything.
     const MatchableColumns columns = MatchableColumnsOf(width, span);
@@ -130,20 +177,27 @@ void ChooseRow(const Scratch& scratch, int32_t width, SeparationSpan span, float
             out[x] = std::numeric_limits<float>::quiet_NaN();
             continue;
         }
-        const int32_t index = scratch.bestIndex[x];
+        int32_t index = scratch.bestIndex[x];
         const int32_t best = scratch.best[x];
         const int32_t runnerUp = scratch.runnerUp[x];
-        const bool clear = best != kNoScore && index > 0 && index < count - 1 &&
-                           best * kClearDenominator <= runnerUp * kClearNumerator &&
-                           runnerUp - best >= gap;
+        bool clear = inside(index) && ClearlyBelow(best, runnerUp, rule.noisy);
+        // A thin shape in front of a surface leaves that surface seen by both eyes
+        // around it, so the pixels on the shape repeat at both depths: the nearer is
+        // the one in front, the one the picture shows there.
+        const int32_t other = scratch.runnerUpIndex[x];
+        if (!clear && inside(index) && inside(other) &&
+            BothFarBelow(best, runnerUp, scratch.third[x])) {
+            clear = true;
+            if ((other > index) == rule.nearIsWider) index = other;
+        }
         out[x] = clear ? static_cast<float>(span.lowest + index) +
                              Refined(scratch.scores.data(), width, index, x)
                        : std::numeric_limits<float>::quiet_NaN();
     }
 }
 
-void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Scratch& scratch,
-               image::Image<float>& separation) {
+void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, MatchRule rule,
+               Scratch& scratch, const SeparationRows& separation) {
     const int32_t width = planes.width;
     const int32_t height = planes.height;
     const int32_t count = span.Count();
@@ -153,6 +207,8 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Sc
     scratch.best.resize(width);
     scratch.runnerUp.resize(width);
     scratch.bestIndex.resize(width);
+    scratch.runnerUpIndex.resize(width);
+    scratch.third.resize(width);
 
     for (int32_t index = 0; index < count; ++index) {
         uint16_t* sums = scratch.columnSums.data() + static_cast<size_t>(index) * width;
@@ -168,6 +224,8 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Sc
         std::fill(scratch.best.begin(), scratch.best.end(), kNoScore);
         std::fill(scratch.bestIndex.begin(), scratch.bestIndex.end(), int16_t{0});
         std::fill(scratch.runnerUp.begin(), scratch.runnerUp.end(), kNoScore);
+        std::fill(scratch.runnerUpIndex.begin(), scratch.runnerUpIndex.end(), int16_t{0});
+        std::fill(scratch.third.begin(), scratch.third.end(), kNoScore);
         for (int32_t index = 0; index < count; ++index) {
             const size_t offset = static_cast<size_t>(index) * width;
             uint16_t* sums = scratch.columnSums.data() + offset;
@@ -191,9 +249,14 @@ void MatchBand(const ColourPlanes& planes, SeparationSpan span, RowBand band, Sc
         for (int32_t index = 0; index < count; ++index) {
             KeepRunnerUp(scratch.scores.data() + static_cast<size_t>(index) * width, width,
                          static_cast<int16_t>(index), scratch.bestIndex.data(),
-                         scratch.runnerUp.data());
+                         scratch.runnerUp.data(), scratch.runnerUpIndex.data());
         }
-        ChooseRow(scratch, width, span, separation.Row(y));
+        for (int32_t index = 0; index < count; ++index) {
+            KeepThird(scratch.scores.data() + static_cast<size_t>(index) * width, width,
+                      static_cast<int16_t>(index), scratch.bestIndex.data(),
+                      scratch.runnerUpIndex.data(), scratch.third.data());
+        }
+        ChooseRow(scratch, width, span, rule, separation(y));
     }
 }
 
@@ -208,23 +271,35 @@ int32_t WidestMatchable(int32_t width) {
     return width - 2 * kWindowHalfColumns - 2;
 }
 
-std::vector<RowBand> WholePictureBands(int32_t height, int threads) {
+std::vector<RowBand> BandsOf(RowBand rows, int threads) {
     constexpr int kBandsPerThread = 4;
     constexpr int32_t kShortestBand = 8;
     const int32_t wanted = std::max(1, ThreadCount(threads) * kBandsPerThread);
-    const int32_t rows = std::max(kShortestBand, (height + wanted - 1) / wanted);
+    const int32_t count = rows.end - rows.first;
+    const int32_t each = std::max(kShortestBand, (count + wanted - 1) / wanted);
     std::vector<RowBand> bands;
-    for (int32_t first = 0; first < height; first += rows) {
-        bands.push_back({first, std::min(height, first + rows)});
+    for (int32_t first = rows.first; first < rows.end; first += each) {
+        bands.push_back({first, std::min(rows.end, first + each)});
     }
     return bands;
 }
 
+std::vector<RowBand> WholePictureBands(int32_t height, int threads) {
+    return BandsOf({0, height}, threads);
+}
+
 void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
-                int threads, image::Image<float>& separation) {
+                int threads, image::Image<float>& separation, MatchRule rule) {
+    MatchBands(
+        planes, span, bands, threads, [&](int32_t y) { return separation.Row(y); }, rule);
+}
+
+void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
+                int threads, const SeparationRows& separation, MatchRule rule) {
     std::vector<Scratch> scratch(static_cast<size_t>(ThreadCount(threads)));
     ForEachRow(static_cast<int32_t>(bands.size()), threads, [&](int32_t band, int worker) {
-        MatchBand(planes, span, bands[static_cast<size_t>(band)], scratch[worker], separation);
+        MatchBand(planes, span, bands[static_cast<size_t>(band)], rule, scratch[worker],
+                  separation);
     });
 }
 

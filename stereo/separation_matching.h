@@ -13,6 +13,7 @@
 // right of x, which no surface smooth enough to be seen can tell from x.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -51,15 +52,31 @@ MatchableColumns MatchableColumnsOf(int32_t width, SeparationSpan span);
 // their windows inside the row.
 int32_t WidestMatchable(int32_t width);
 
-// The bands of rows to decode the whole picture in on `threads` threads: a few per
-// thread, so uneven bands balance out.
+// The bands to match rows in on `threads` threads: a few per thread, so uneven bands
+// balance out.
+std::vector<RowBand> BandsOf(RowBand rows, int threads);
+// The same for the whole picture.
 std::vector<RowBand> WholePictureBands(int32_t height, int threads);
+
+// How a pixel's match is chosen. Where two separations both match clearly, the nearer
+// is taken: the smaller one, or the larger when nearIsWider (crossed eyes). A noisy
+// picture (grain, compression) raises every score alike, so there a match stands out
+// less from the rest and is taken with less room.
+struct MatchRule {
+    bool nearIsWider = false;
+    bool noisy = false;
+};
 
 // Writes the matched separation (px) of every pixel of the bands into separation, NaN
 // where no match is clear, the minimum lies at an end of the span, or the pair does not
-// fit in the row. separation is the picture's size. Per thread the work holds two rows
-// of scores, width x span, whatever the picture's height.
+// fit in the row. separation is the picture's size. The planes must hold the rows of
+// the bands and the window's rows either side of them that lie in the picture. Per
+// thread the work holds two rows of scores, width x span, whatever the picture's height.
 void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
-                int threads, image::Image<float>& separation);
+                int threads, image::Image<float>& separation, MatchRule rule = {});
+// The same, writing each picture row y of the bands where separation(y) points.
+using SeparationRows = std::function<float*(int32_t y)>;
+void MatchBands(const ColourPlanes& planes, SeparationSpan span, std::span<const RowBand> bands,
+                int threads, const SeparationRows& separation, MatchRule rule = {});
 
 }  // namespace molvex::stereo

@@ -19,8 +19,6 @@ constexpr double kLeastDip = 0.01;
 // the repeat itself and not one of its multiples.
 constexpr double kStrongDip = 0.5;
 constexpr size_t kMostCandidates = 3;
-// Matches outside this share at either end are left out of the spread as outliers.
-constexpr double kOutlierShare = 0.01;
 
 std::string Px(double value) {
     char text[32];
@@ -129,48 +127,6 @@ std::vector<int32_t> RepeatCandidates(std::span<const double> difference, Separa
         if (dip.separation != firstStrong) candidates.push_back(dip.separation);
     }
     return candidates;
-}
-
-MatchedSpread SpreadOfMatches(const image::Image<float>& separation, std::span<const RowBand> bands,
-                              SeparationSpan span) {
-    // A histogram in 64ths of a pixel: one pass, and the same ends for any order of
-    // the pixels.
-    constexpr int32_t kBinsPerPixel = 64;
-    const double origin = span.lowest - 1;
-    const size_t bins = static_cast<size_t>(span.Count() + 2) * kBinsPerPixel;
-    std::vector<int64_t> histogram(bins, 0);
-    const MatchableColumns columns = MatchableColumnsOf(separation.Width(), span);
-    const int32_t first = std::max(0, columns.first);
-    const int32_t end = std::min(separation.Width(), columns.end);
-    int64_t pixels = 0;
-    int64_t matched = 0;
-    for (const RowBand& band : bands) {
-        for (int32_t y = band.first; y < band.end; ++y) {
-            const float* row = separation.Row(y);
-            pixels += std::max(0, end - first);
-            for (int32_t x = first; x < end; ++x) {
-                if (std::isnan(row[x])) continue;
-                const double bin = std::floor((row[x] - origin) * kBinsPerPixel);
-                ++histogram[static_cast<size_t>(std::clamp(bin, 0.0, bins - 1.0))];
-                ++matched;
-            }
-        }
-    }
-    MatchedSpread spread;
-    if (matched == 0) return spread;
-    spread.matchedShare = static_cast<double>(matched) / static_cast<double>(pixels);
-    const auto at = [&](double share) {
-        const int64_t rank = static_cast<int64_t>(share * static_cast<double>(matched - 1));
-        int64_t seen = 0;
-        for (size_t bin = 0; bin < bins; ++bin) {
-            seen += histogram[bin];
-            if (seen > rank) return origin + (static_cast<double>(bin) + 0.5) / kBinsPerPixel;
-        }
-        return origin + static_cast<double>(bins) / kBinsPerPixel;
-    };
-    spread.low = at(kOutlierShare);
-    spread.high = at(1 - kOutlierShare);
-    return spread;
 }
 
 }  // namespace molvex::stereo

@@ -1,9 +1,8 @@
 #pragma once
 // Finding where a stereogram repeats. Rows of a stereogram resemble themselves one
 // separation further on, so the mean colour difference between pixels d apart dips
-// at the separations the picture uses; the clearest dip gives the repeat, and matching
-// a sample of rows around it gives the spread of separations, whose ends are the far
-// and near separations.
+// at the separations the picture uses; the clearest dip gives the repeat, around which
+// the picture is matched.
 
 #include <cstdint>
 #include <span>
@@ -34,17 +33,5 @@ std::vector<int32_t> RepeatCandidates(std::span<const double> difference, Separa
 
 // Rows spread down the picture, one each, for a quick look at its separations.
 std::vector<RowBand> SampleBands(int32_t height);
-
-// The spread of the separations matched over the span in the bands, counting only the
-// columns that can match at every separation of the span: its low and high ends (a
-// small share of outliers left out at each, to a 64th of a pixel) and the share of
-// those pixels matched.
-struct MatchedSpread {
-    double low = 0;
-    double high = 0;
-    double matchedShare = 0;
-};
-MatchedSpread SpreadOfMatches(const image::Image<float>& separation, std::span<const RowBand> bands,
-                              SeparationSpan span);
 
 }  // namespace molvex::stereo

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
+#include "stereo/depth_from_separation.h"
 #include "tests/hand_made_stereograms.h"
 
 namespace molvex {
@@ -117,6 +119,50 @@ TEST(DecodeSeparations, FindsFractionsOfAPixel) {
     EXPECT_LT(error / count, 0.12);
 }
 
+// A ramp of separations from far (80 px) to near (60 px) in eighths of a pixel: each
+// grey level is 255 (80 - s) / 20 to the nearest whole level, e.g. 79.875 px gives 1.59,
+// so 2; a gap of one pixel between two matches takes their mean. Crossed eyes turn the
+// ramp over.
+TEST(DecodeDepth, GreyLevelsAreRoundedToTheNearest) {
+    constexpr int32_t kSteps = 161;
+    image::Image<float> separation(kSteps + 2, 1);
+    for (int32_t x = 0; x < kSteps; ++x) separation.At(x, 0) = static_cast<float>(80 - x / 8.0);
+    separation.At(kSteps, 0) = NAN;
+    separation.At(kSteps + 1, 0) = 79.5f;
+    const image::GreyImage wall = stereo::DepthFromSeparation(separation, 80, 60, 1);
+    const image::GreyImage crossed = stereo::DepthFromSeparation(separation, 60, 80, 1);
+    for (int32_t x = 0; x < kSteps; ++x) {
+        const double exact = 255.0 * (x / 8.0) / 20;
+        EXPECT_EQ(wall.At(x, 0), static_cast<int>(std::floor(exact + 0.5))) << "x " << x;
+        EXPECT_EQ(crossed.At(x, 0), static_cast<int>(std::floor(255 - exact + 0.5))) << "x " << x;
+    }
+    // Between 60 px (255) and 79.5 px (6.375, so 6): 130.6875, so 131.
+    EXPECT_EQ(wall.At(kSteps, 0), 131);
+}
+
+// A pole 12 px wide in front of a wall that both eyes see around it: the pole's pixels
+// repeat at the wall's separation too, and the nearer must win, every pixel of it.
+TEST(DecodeSeparations, AThinPoleBeforeAWallSeenAroundItIsNearer) {
+    const DepthMap wall(kWidth, kHeight, 0.0f);
+    DepthMap pole(kWidth, kHeight, NAN);
+    constexpr int32_t kPoleLeft = 194, kPoleWidth = 12;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = kPoleLeft; x < kPoleLeft + kPoleWidth; ++x) pole.At(x, y) = 1;
+    }
+    const RgbImage picture = HandMadeStereogram({wall, pole}, kFar, kNear, RandomDot);
+    const stereo::DecodedDepth decoded = stereo::DecodeStereogram(picture, {});
+    EXPECT_NEAR(decoded.farSeparation, kFar, 0.5);
+    EXPECT_NEAR(decoded.nearSeparation, kNear, 0.5);
+    int32_t poleNear = 0;
+    for (int32_t y = 0; y < kHeight; ++y) {
+        // Inside the pole by the window's half width.
+        for (int32_t x = kPoleLeft + 2; x < kPoleLeft + kPoleWidth - 2; ++x) {
+            if (decoded.depth.At(x, y) >= 250) ++poleNear;
+        }
+    }
+    EXPECT_GE(poleNear, (kPoleWidth - 4) * kHeight * 95 / 100);
+}
+
 // ---- what the decoder refuses, and what the options change ----
 
 std::string RefusalOf(const RgbImage& picture, const stereo::DecodeOptions& options = {}) {
@@ -186,6 +232,90 @@ TEST(DecodeOptions, ThreadCountChangesNothing) {
     EXPECT_EQ(a.depth, b.depth);
     EXPECT_EQ(a.farSeparation, b.farSeparation);
     EXPECT_EQ(a.matchedShare, b.matchedShare);
+}
+
+// Read as rows with room for a few rows only, the picture is matched in chunks, once
+// for the range and again for the depth; the answer must be the one the whole picture
+// in memory gives, for any thread count, wall-eyed and crossed.
+TEST(DecodeOptions, ChunksOfRowsGiveTheWholePicturesAnswer) {
+    for (const bool crossEyed : {false, true}) {
+        SCOPED_TRACE(crossEyed ? "crossed" : "wall-eyed");
+        const RgbImage picture = crossEyed ? HandMadeStereogram(Sphere(), kNear, kFar, RandomDot)
+                                           : HandMadeStereogram(Steps(), kFar, kNear, Texture);
+        stereo::DecodeOptions options;
+        options.crossEyed = crossEyed;
+        const stereo::DecodedDepth whole = stereo::DecodeStereogram(picture, options);
+        for (const int threads : {1, 3}) {
+            stereo::DecodeOptions chunked = options;
+            chunked.threads = threads;
+            chunked.workingBytes = 1;
+            stereo::ImageRows rows(picture);
+            const stereo::DecodedDepth streamed = stereo::DecodeStereogram(rows, chunked);
+            EXPECT_EQ(streamed.depth, whole.depth) << threads << " threads";
+            EXPECT_EQ(streamed.farSeparation, whole.farSeparation);
+            EXPECT_EQ(streamed.nearSeparation, whole.nearSeparation);
+            EXPECT_EQ(streamed.matchedShare, whole.matchedShare);
+            EXPECT_EQ(streamed.separation.Height(), 0) << "too large to keep";
+        }
+    }
+}
+
+// A source that fails part-way, as a truncated file does: the failure reaches the
+// caller whichever pass and chunk meets it, also when the rows are read ahead of the
+// matching on a thread of their own.
+class FailingRows final : public stereo::StereogramRows {
+  public:
+    FailingRows(const RgbImage& picture, int32_t failingRow)
+        : rows_(picture), failingRow_(failingRow) {}
+    int32_t Width() const override { return rows_.Width(); }
+    int32_t Height() const override { return rows_.Height(); }
+    void Rewind() override {
+        if (pipe_ && next_ > 0) throw std::runtime_error("a pipe read twice");
+        rows_.Rewind();
+        next_ = 0;
+    }
+    void Next(stereo::RowSamples to) override {
+        if (next_++ == failingRow_) throw std::runtime_error("row " + std::to_string(failingRow_));
+        rows_.Next(to);
+    }
+    // As a pipe: a second pass fails.
+    void MakeAPipe() { pipe_ = true; }
+    bool Rereadable() const override { return !pipe_; }
+
+  private:
+    stereo::ImageRows rows_;
+    int32_t failingRow_;
+    int32_t next_ = 0;
+    bool pipe_ = false;
+};
+
+TEST(DecodeOptions, AFailingSourceFailsTheDecode) {
+    const RgbImage picture = HandMadeStereogram(Steps(), kFar, kNear, RandomDot);
+    for (const int32_t row : {0, 5, 150, kHeight - 1}) {
+        for (const int64_t bytes : {int64_t{0}, int64_t{1}}) {
+            FailingRows rows(picture, row);
+            stereo::DecodeOptions options;
+            options.threads = 2;
+            options.workingBytes = bytes;
+            try {
+                stereo::DecodeStereogram(rows, options);
+                ADD_FAILURE() << "decoded despite row " << row;
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), "row " + std::to_string(row));
+            }
+        }
+    }
+}
+
+// A pipe is read once, its rows kept, however little working memory is allowed.
+TEST(DecodeOptions, APipeIsReadOnce) {
+    const RgbImage picture = HandMadeStereogram(Steps(), kFar, kNear, Texture);
+    FailingRows pipe(picture, -1);
+    pipe.MakeAPipe();
+    stereo::DecodeOptions options;
+    options.workingBytes = 1;
+    const stereo::DecodedDepth decoded = stereo::DecodeStereogram(pipe, options);
+    EXPECT_EQ(decoded.depth, stereo::DecodeStereogram(picture, {}).depth);
 }
 
 TEST(DecodeOptions, MatchedShareCountsClearMatches) {

@@ -90,19 +90,28 @@ Rgb8 Texture(int32_t x, int32_t y, std::mt19937& random) {
 
 RgbImage HandMadeStereogram(const DepthMap& depth, double far, double near,
                             const Colouring& colouring, uint32_t seed) {
+    return HandMadeStereogram(std::vector<DepthMap>{depth}, far, near, colouring, seed);
+}
+
+RgbImage HandMadeStereogram(const std::vector<DepthMap>& layers, double far, double near,
+                            const Colouring& colouring, uint32_t seed) {
     std::mt19937 random(seed);
-    RgbImage picture(depth.Width(), depth.Height());
-    std::vector<int32_t> same(static_cast<size_t>(depth.Width()));
-    for (int32_t y = 0; y < depth.Height(); ++y) {
-        for (int32_t x = 0; x < depth.Width(); ++x) same[x] = x;
-        for (int32_t x = 0; x < depth.Width(); ++x) {
-            const int32_t s =
-                static_cast<int32_t>(std::lround(far + depth.At(x, y) * (near - far)));
-            const int32_t left = x - s / 2;
-            const int32_t right = left + s;
-            if (left >= 0 && right < depth.Width()) Tie(same, left, right);
+    const DepthMap& first = layers.front();
+    RgbImage picture(first.Width(), first.Height());
+    std::vector<int32_t> same(static_cast<size_t>(first.Width()));
+    for (int32_t y = 0; y < first.Height(); ++y) {
+        for (int32_t x = 0; x < first.Width(); ++x) same[x] = x;
+        for (const DepthMap& depth : layers) {
+            for (int32_t x = 0; x < first.Width(); ++x) {
+                if (std::isnan(depth.At(x, y))) continue;
+                const int32_t s =
+                    static_cast<int32_t>(std::lround(far + depth.At(x, y) * (near - far)));
+                const int32_t left = x - s / 2;
+                const int32_t right = left + s;
+                if (left >= 0 && right < first.Width()) Tie(same, left, right);
+            }
         }
-        for (int32_t x = 0; x < depth.Width(); ++x) {
+        for (int32_t x = 0; x < first.Width(); ++x) {
             picture.At(x, y) = same[x] == x ? colouring(x, y, random) : picture.At(same[x], y);
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "image/image.h"
 
@@ -32,6 +33,11 @@ image::Rgb8 Texture(int32_t x, int32_t y, std::mt19937& random);
 // Every pixel x is the middle of a pair x - s/2, x - s/2 + s of one colour, s the
 // separation of its depth: far at z = 0, near at z = 1, rounded to a whole pixel.
 image::RgbImage HandMadeStereogram(const DepthMap& depth, double far, double near,
+                                   const Colouring& colouring, uint32_t seed = 7);
+// The same with several surfaces seen through one another, each pair tied for every
+// layer that has a depth (not NaN) at the pixel: a thin shape in front of a wall that
+// both eyes see around it.
+image::RgbImage HandMadeStereogram(const std::vector<DepthMap>& layers, double far, double near,
                                    const Colouring& colouring, uint32_t seed = 7);
 
 // Each run of `scale` pixels of a row averaged into one.

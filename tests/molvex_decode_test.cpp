@@ -14,6 +14,7 @@
 #include "image/image.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
+#include "tests/grey_png.h"
 #include "tests/hand_made_stereograms.h"
 #include "tests/test_support.h"
 #include "tests/tool_runs.h"
@@ -34,22 +35,6 @@ ToolRun Decode(const std::vector<std::string>& arguments) {
 // What the current folder holds.
 std::vector<std::string> Entries() {
     return test::Entries(fs::current_path());
-}
-
-// The grey PNG the tool wrote, checked to be one.
-image::GreyImage ReadGreyPng(const std::string& path) {
-    image::PictureReader reader(path);
-    const image::PictureInfo& info = reader.Info();
-    EXPECT_EQ(info.kind, image::SampleKind::kGrey);
-    EXPECT_EQ(info.bitsPerSample, 8);
-    image::GreyImage grey(info.width, info.height);
-    std::vector<uint16_t> row(3 * static_cast<size_t>(info.width));
-    for (int32_t y = 0; y < info.height; ++y) {
-        reader.ReadRow(row.data());
-        for (int32_t x = 0; x < info.width; ++x)
-            grey.At(x, y) = static_cast<uint8_t>(row[3 * x] / 257);
-    }
-    return grey;
 }
 
 // ---- stereograms made by hand ----
@@ -90,7 +75,7 @@ TEST(MolvexDecode, GivesTheDepthOfHandMadePictures) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(std::regex_match(run.out, std::regex(c.printed + "\n"))) << run.out;
-        const image::GreyImage depth = ReadGreyPng("depth.png");
+        const image::GreyImage depth = test::ReadGreyPng("depth.png");
         ASSERT_EQ(depth.Width(), kWidth);
         ASSERT_EQ(depth.Height(), kHeight);
         const test::Agreement agreement = test::CompareDepth(depth, sphere, 80);
@@ -148,7 +133,7 @@ TEST(MolvexDecode, GivesTheDepthMolvexHideHid) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(^far separation 128\.0 px, )")))
             << run.out;
-        const image::GreyImage depth = ReadGreyPng("depth.png");
+        const image::GreyImage depth = test::ReadGreyPng("depth.png");
         const test::Agreement agreement =
             test::CompareDepth(depth, HiddenDepth("TORUS.BMP", hidden.symmetry == "symm"), 128);
         EXPECT_GT(agreement.slope, 0);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "image/image_error.h"
-#include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
+#include "stereo/stereogram_rows.h"
 #include "tools/molvex_decode/decode_options.h"
 
 namespace {
@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
     image::InstallInterruptCleanup();
     stereo::DecodedDepth decoded;
     try {
-        const image::RgbImage picture = image::ReadRgbImage(line.stereogram);
-        decoded = stereo::DecodeStereogram(picture, line.options);
+        // Read row by row, as often as the decoder needs, never held whole.
+        stereo::PictureFileRows rows(line.stereogram);
+        decoded = stereo::DecodeStereogram(rows, line.options);
     } catch (const image::ImageError& error) {
         return Fail(error.what());
     } catch (const stereo::DecodeError& error) {
