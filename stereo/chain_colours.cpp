@@ -1,6 +1,7 @@
 #include "stereo/chain_colours.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "stereo/constrained_synthesis.h"
 
@@ -10,17 +11,50 @@ namespace {
 // Members come before the pixels they point to, so one pass from the left sees
 // every subtree whole before its parent passes it on, and one pass from the right
 // hands each root's result back down.
-void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, int32_t* leftmost,
-                        uint8_t* colour) {
+void FindLeftmost(const int32_t* same, int32_t count, int32_t* leftmost) {
     for (int32_t x = 0; x < count; ++x) leftmost[x] = x;
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
         leftmost[parent] = std::min(leftmost[parent], leftmost[x]);
     }
     // A root's parent is itself, so taking the parent's value leaves it as it is.
-    for (int32_t x = count - 1; x >= 0; --x) {
-        leftmost[x] = leftmost[same[x]];
-        colour[x] = own[leftmost[x]];
+    for (int32_t x = count - 1; x >= 0; --x) leftmost[x] = leftmost[same[x]];
+}
+
+void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, int32_t* leftmost,
+                        uint8_t* colour) {
+    FindLeftmost(same, count, leftmost);
+    for (int32_t x = 0; x < count; ++x) colour[x] = own[leftmost[x]];
+}
+
+// From the left, each chain's colour is settled at its leftmost member. Where it
+// shows a point only one eye sees, it repeats the pixel that point's separation to
+// its left, as the point's own link would have it. Otherwise it repeats the pixel
+// its own separation to its left when that pixel lies on the same surface: when
+// the surface runs on unbroken to there (a pixel that rounding skipped on a
+// slope), or when the depth there is this one's to within a pixel of separation
+// (the wall on the far side of a thin wire). Across a step to another depth it
+// shows its own pattern pixel, since a copy would repeat another surface's
+// colours at this one's separation, an echo that reads as depth. The first
+// repeat of each row shows the pattern.
+void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& surface,
+                     int32_t count, int32_t* leftmost, uint8_t* colour) {
+    FindLeftmost(same, count, leftmost);
+    const int32_t* span = surface.span;
+    const int32_t* steps = surface.steps;
+    for (int32_t x = 0; x < count; ++x) {
+        const int32_t first = leftmost[x];
+        if (first != x) {
+            colour[x] = colour[first];
+            continue;
+        }
+        const bool seenByOneEye = span[x] < 0;
+        const int32_t from = x - (seenByOneEye ? -span[x] : span[x]);
+        const bool sameSurface =
+            from >= 0 && (steps[from] == steps[x] ||
+                          std::abs(surface.ownSpan[from] - surface.ownSpan[x]) <= surface.onePixel);
+        const bool copies = from >= 0 && from < x && (seenByOneEye || sameSurface);
+        colour[x] = copies ? colour[from] : own[x];
     }
 }
 
@@ -56,12 +90,18 @@ void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, in
 
 }  // namespace
 
-void ColourChains(const int32_t* same, const uint8_t* own, int32_t count, Coherence coherence,
-                  int32_t* vote, uint8_t* colour) {
-    if (coherence == Coherence::kFixed) {
-        ColourFromLeftmost(same, own, count, vote, colour);
-    } else {
-        ColourByMajority(same, own, count, vote, colour);
+void ColourChains(const int32_t* same, const uint8_t* own, const SurfaceRow& surface, int32_t count,
+                  Coherence coherence, int32_t* vote, uint8_t* colour) {
+    switch (coherence) {
+        case Coherence::kFixed:
+            ColourFromLeftmost(same, own, count, vote, colour);
+            break;
+        case Coherence::kSteady:
+            ColourByMajority(same, own, count, vote, colour);
+            break;
+        case Coherence::kContinued:
+            ColourContinued(same, own, surface, count, vote, colour);
+            break;
     }
 }
 

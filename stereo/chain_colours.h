@@ -8,9 +8,21 @@ namespace molvex::stereo {
 
 enum class Coherence;
 
-// same: the chains as JoinChains leaves them; own: each pixel's pattern pixel;
-// colour: the result. vote is scratch of count entries.
-void ColourChains(const int32_t* same, const uint8_t* own, int32_t count, Coherence coherence,
-                  int32_t* vote, uint8_t* colour);
+// What Coherence::kContinued knows of each pixel x of a row (unused otherwise):
+// span[x], the separation in points of the surface the pixel shows: its own
+// depth's, ownSpan[x], or minus that of a point only one eye sees there; steps[x],
+// how many steps in depth (jumps of more than a point in separation from one point
+// to the next) lie between the row's start and x; onePixel, the points to a pixel.
+struct SurfaceRow {
+    const int32_t* span = nullptr;
+    const int32_t* ownSpan = nullptr;
+    const int32_t* steps = nullptr;
+    int32_t onePixel = 1;
+};
+
+// same: the chains as JoinChains leaves them; own: each pixel's pattern pixel,
+// the row's pattern tiled; colour: the result. vote is scratch of count entries.
+void ColourChains(const int32_t* same, const uint8_t* own, const SurfaceRow& surface, int32_t count,
+                  Coherence coherence, int32_t* vote, uint8_t* colour);
 
 }  // namespace molvex::stereo

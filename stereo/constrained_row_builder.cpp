@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -11,10 +12,6 @@
 
 namespace molvex::stereo {
 namespace {
-
-// The margin by which a depth must clear its sight bound to skip the exact test:
-// the bound gathers a rounding error of a few float steps per pixel.
-constexpr float kBoundMargin = 1e-5f;
 
 void CheckSettings(int32_t width, const SynthesisSettings& settings,
                    const image::IndexedImage& pattern) {
@@ -37,18 +34,19 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     : width_(width),
       oversample_(settings.oversample),
       coherence_(settings.coherence),
-      depthOfField_(static_cast<float>(settings.model.depthOfField)),
-      eyeSeparation_(static_cast<float>(2 * settings.model.farSeparation * settings.oversample)),
       pattern_(&pattern) {
     CheckSettings(width, settings, pattern);
-    separations_ = SharedSeparationTable(settings.model, settings.oversample);
+    separations_ = SharedSeparationTable(settings.model, settings.oversample, settings.crossEyed);
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
     if (oversample_ > 1) wideDepth_.resize(wide);
-    sightBound_.resize(wide);
-    blockTops_.resize((wide + kBlockPoints - 1) / kBlockPoints);
+    reach_.resize(wide);
+    steps_.resize(wide);
+    ownSpan_.resize(wide);
+    hiddenFromRight_.resize(wide);
+    span_.resize(wide);
     same_.resize(wide);
     own_.resize(wide);
-    if (oversample_ > 1) chainColour_.resize(wide);
+    chainColour_.resize(wide);
     chainVote_.resize(wide);
     for (size_t i = 0; i < packedPalette_.size(); ++i) {
         const image::Rgb8 c = pattern.palette.colours[i];
@@ -98,43 +96,52 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     int32_t* same = same_.data();
     std::iota(same_.begin(), same_.end(), 0);
 
-    const SightLines sight{depthOfField_, eyeSeparation_};
-    const bool everySightClear = depthOfField_ <= 0;
-    float rowTop = 0;
-    if (!everySightClear) rowTop = RightSightBounds(z, wide, sight, sightBound_.data());
-    // Only rows that need the exact test need the block tops.
-    bool topsReady = false;
-    const float* tops = blockTops_.data();
-    const float* rightBound = sightBound_.data();
-    const float fall = everySightClear ? 0.0f : sight.LeastSlope();
-    float leftBound = -std::numeric_limits<float>::infinity();
     const LinkReach* reachOfLevel = separations_->Levels();
+    const bool crossEyed = separations_->CrossEyed();
+    int32_t* span = span_.data();
+    int32_t* ownSpan = ownSpan_.data();
+    LinkReach* reachOf = reach_.data();
+    uint8_t* hiddenFromRight = hiddenFromRight_.data();
+    // From the right: least = min over x' > x of (x' + drawnAt[x']) - x; see
+    // row_links.h.
+    float least = std::numeric_limits<float>::infinity();
+    for (int32_t x = wide - 1; x >= 0; --x) {
+        const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
+        reachOf[x] = reach;
+        span[x] = reach.left + reach.right;
+        ownSpan[x] = span[x];
+        hiddenFromRight[x] = reach.drawnAt > least;
+        least = std::min(least, reach.drawnAt) + 1;
+    }
+    // From the left: beyond = max over x' < x of (x' - drawnAt[x']) - x.
+    float beyond = -std::numeric_limits<float>::infinity();
     int64_t hidden = 0;
+    int32_t* steps = steps_.data();
+    int32_t stepsSoFar = 0;
     for (int32_t x = 0; x < wide; ++x) {
-        const float depth = z[x];
-        const bool leftOpen = leftBound + kBoundMargin > depth;
-        const bool rightOpen = rightBound[x] + kBoundMargin > depth;
-        leftBound = std::max(leftBound, depth) - fall;
-        const LinkReach reach = reachOfLevel[SeparationTable::Level(depth)];
+        const LinkReach reach = reachOf[x];
+        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > 1;
+        steps[x] = stepsSoFar;
+        const bool seenFromLeft = !(-reach.drawnAt < beyond);
+        beyond = std::max(beyond, -reach.drawnAt) - 1;
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) continue;
-        if ((leftOpen || rightOpen) && !everySightClear) [[unlikely]] {
-            if (!topsReady) {
-                BlockTops(z, wide, blockTops_.data());
-                topsReady = true;
-            }
-            if ((leftOpen && !SeenByEye(z, tops, wide, x, -1, sight, rowTop)) ||
-                (rightOpen && !SeenByEye(z, tops, wide, x, +1, sight, rowTop))) {
-                ++hidden;
-                continue;
-            }
+        const bool seenFromRight = !hiddenFromRight[x];
+        if (!seenFromLeft || !seenFromRight) {
+            // The one eye that sees the point sees it at a pixel no link of its own
+            // reaches: that pixel continues this point's surface.
+            const int32_t seenAt = (seenFromLeft != crossEyed) ? left : right;
+            if (seenFromLeft || seenFromRight) span[seenAt] = -(reach.left + reach.right);
+            ++hidden;
+            continue;
         }
         JoinChains(same, left, right);
     }
 
     OwnPatternRow(y);
-    ColourChains(same, own_.data(), wide, coherence_, chainVote_.data(), colour);
+    ColourChains(same, own_.data(), {span, ownSpan, steps, oversample_}, wide, coherence_,
+                 chainVote_.data(), colour);
 
     stats_.pixels += width_;
     stats_.points += wide;
@@ -148,7 +155,8 @@ void ConstrainedRowBuilder::Build(int32_t y, const float* z, uint8_t* indices) {
 }
 
 // The palette with each channel in its own 16 bits, so that N colours add up in
-// one sum; N is a power of two, so the rounded mean is a shift.
+// one sum; N is a power of two, so the rounded mean is a shift. At N = 1 the mean
+// is the palette's colour.
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colours) {
     uint8_t* colour = chainColour_.data();
     BuildIndices(y, z, colour);

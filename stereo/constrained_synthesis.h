@@ -1,7 +1,7 @@
 #pragma once
 // The symmetric constraint method: each point of the surface that both eyes see
 // links the two pixels one separation apart, centred on it; linked pixels share one
-// colour and every other pixel shows the pattern's own pixel. Hidden-surface removal
+// colour, chosen from the pattern by the coherence rule. Hidden-surface removal
 // keeps a link only where nothing nearer stands between the point and either eye.
 // Oversampling builds the row N times wider and averages each N colours.
 
@@ -29,13 +29,22 @@ enum class Coherence {
     // The leftmost member's own pixel: every row starts from the same pattern
     // positions, as link-and-copy from the left edge does.
     kFixed,
+    // For still pictures: the leftmost member's colour, where a leftmost member
+    // repeats the pixel one separation (its own) to its left, so that pixels no
+    // link reaches, and those only one eye sees, continue the surface they lie on
+    // rather than showing the pattern's own column. The first repeat of each row
+    // shows the pattern.
+    kContinued,
 };
 
 struct SynthesisSettings {
     ViewingModel model;
     int oversample = 1;  // 1, 2, 4 or 8
     int threads = 0;     // 0: every core
-    Coherence coherence = Coherence::kSteady;
+    Coherence coherence = Coherence::kContinued;
+    // For crossed eyes: nearer points get partners further apart (the far plane
+    // repeats at the near separation, the near plane at the far one).
+    bool crossEyed = false;
 };
 
 struct SynthesisStats {
@@ -54,7 +63,8 @@ class ConstrainedRowBuilder {
   public:
     ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,
                           const image::IndexedImage& pattern);
-    // Row y from width depths: palette indices (oversample 1 only) or colours.
+    // Row y from width depths: palette indices (oversample 1 only; otherwise
+    // std::invalid_argument) or colours (any oversample).
     void Build(int32_t y, const float* z, uint8_t* indices);
     void Build(int32_t y, const float* z, image::Rgb8* colours);
     const SynthesisStats& Stats() const;
@@ -68,13 +78,14 @@ class ConstrainedRowBuilder {
     int32_t width_;
     int oversample_;
     Coherence coherence_;
-    float depthOfField_;
-    float eyeSeparation_;  // in pixels of the wider row
     const image::IndexedImage* pattern_;
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
-    std::vector<float> sightBound_;
-    std::vector<float> blockTops_;
+    std::vector<LinkReach> reach_;  // each point's, looked up once
+    std::vector<uint8_t> hiddenFromRight_;
+    std::vector<int32_t> span_;
+    std::vector<int32_t> ownSpan_;
+    std::vector<int32_t> steps_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
     std::vector<uint8_t> chainColour_;

@@ -1,42 +1,36 @@
 #pragma once
 // The pieces of a row's constraints: which points both eyes see, and the joining of
 // linked pixels into chains.
+//
+// Which points an eye sees, in the picture's own coordinates. A point at x with
+// separation s is drawn at u = x - s/2 for one eye and at v = x + s/2 for the other.
+// With the eyes fixed in front of the picture these are perspective projections,
+// which keep straight lines straight, so in the plane of (x, s) a line of sight of
+// the first eye is the straight line of one u: it climbs two units of s per pixel
+// and reaches the eye towards smaller x, where the nearer points lie (smaller s
+// when the eyes look past the picture). The surface between samples is the profile
+// that joins neighbouring samples, steps included. The line from point x meets that
+// profile exactly when some sample x' < x lies beyond it, on the eye's side:
+// x' - s'/2 > x - s/2, for the profile must cross the line between that sample and
+// x, and without such a sample all of it lies behind the line. So
+//   x is hidden from the first eye  when  u(x) < max over x' < x of u(x'),
+//   x is hidden from the second eye when  v(x) > min over x' > x of v(x'),
+// two running extremes, one from each end of the row. Behind a step from z = 0 to
+// z = 1 at R = 128 and mu = 1/3 the shadow is (s(0) - s(1)) / 2 = 12.8 px.
+//
+// For crossed eyes nearer points have the greater s, and the same reasoning holds
+// with the signs of s/2 swapped: the tables give drawnAt = -s/2. The test is made
+// on the drawn positions rather than on the link's whole pixels: measured on the
+// quality benchmark, whole pixels hide a point on every slope where two points
+// round to one pixel, and smooth surfaces decode worse for it.
+//
+// The row builder keeps each extreme as a running value, in one pass from each end
+// of the row, relative to the point at hand so that its float stays as small as a
+// separation.
 
 #include <cstdint>
 
 namespace molvex::stereo {
-
-// A line of sight from a point at depth z rises by Slope(z) per pixel towards
-// either eye: 2 (2 - mu z) / (mu E), with E the eyes' separation in pixels.
-struct SightLines {
-    float depthOfField = 0;   // mu, above 0
-    float eyeSeparation = 0;  // E, px
-
-    float Slope(float z) const {
-        return 2 * (2 - depthOfField * z) / (depthOfField * eyeSeparation);
-    }
-    // The shallowest any line of sight rises: that of a point on the near plane.
-    float LeastSlope() const { return Slope(1); }
-};
-
-// How far any depth to the right of x stands above the shallowest line of sight from
-// x: bound[x] = max over t >= 1 of z[x + t] - t * LeastSlope. The caller keeps the
-// same sum from the left as a running value while it walks the row. A point whose
-// depth reaches both bounds is seen by both eyes without looking further. Returns
-// the row's greatest depth.
-float RightSightBounds(const float* z, int32_t count, const SightLines& sight, float* bound);
-
-// The greatest depth of each block of kBlockPoints points, the last block short.
-inline constexpr int32_t kBlockShift = 3;
-inline constexpr int32_t kBlockPoints = 1 << kBlockShift;
-void BlockTops(const float* z, int32_t count, float* tops);
-
-// The exact test for one eye: no depth between the point and that eye's line of
-// sight rises above the line. side is -1 for the left eye, whose line runs over the
-// pixels left of x, and +1 for the right. The line stops at the row's end and where
-// it passes rowTop; blocks whose top lies under the line are passed whole.
-bool SeenByEye(const float* z, const float* blockTops, int32_t count, int32_t x, int side,
-               const SightLines& sight, float rowTop);
 
 // Joins the chains of left and right (left < right). Each pixel points to a later
 // member of its chain, same[x] > x, or to itself at the chain's last member, so that

@@ -8,24 +8,28 @@ namespace molvex::stereo {
 LinkReach ReachOf(double separation) {
     const auto left = static_cast<int32_t>(std::ceil(separation / 2 - 0.5));
     const auto span = static_cast<int32_t>(std::floor(separation + 0.5));
-    return {left, span - left};
+    return {left, span - left, static_cast<float>(separation / 2)};
 }
 
-SeparationTable::SeparationTable(const ViewingModel& model, int scale)
-    : model_(model), scale_(scale), reach_(static_cast<size_t>(kLevels)) {
+SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool crossEyed)
+    : model_(model), scale_(scale), crossEyed_(crossEyed), reach_(static_cast<size_t>(kLevels)) {
     for (int level = 0; level < kLevels; ++level) {
         const double z = static_cast<double>(level) / (kLevels - 1);
-        reach_[static_cast<size_t>(level)] = ReachOf(scale * model.Separation(z));
+        LinkReach& reach = reach_[static_cast<size_t>(level)];
+        reach = ReachOf(scale * model.Separation(crossEyed ? 1 - z : z));
+        if (crossEyed) reach.drawnAt = -reach.drawnAt;
     }
 }
 
-std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale) {
+std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale,
+                                                             bool crossEyed) {
     static std::mutex lock;
     static std::shared_ptr<const SeparationTable> last;
     std::lock_guard<std::mutex> hold(lock);
-    if (!last || last->Scale() != scale || last->Model().farSeparation != model.farSeparation ||
+    if (!last || last->Scale() != scale || last->CrossEyed() != crossEyed ||
+        last->Model().farSeparation != model.farSeparation ||
         last->Model().depthOfField != model.depthOfField) {
-        last = std::make_shared<const SeparationTable>(model, scale);
+        last = std::make_shared<const SeparationTable>(model, scale, crossEyed);
     }
     return last;
 }

@@ -13,10 +13,14 @@
 namespace molvex::stereo {
 
 // Offsets from a point to the pixels its two lines of sight meet: x - left and
-// x + right, with left + right the separation rounded to a whole pixel.
+// x + right, with left + right the separation rounded to a whole pixel. drawnAt is
+// where the point is drawn for each eye, x - drawnAt and x + drawnAt: s/2 for eyes
+// that look past the picture, -s/2 for crossed eyes, whose left eye sees the right
+// image.
 struct LinkReach {
     int32_t left = 0;
     int32_t right = 0;
+    float drawnAt = 0;
 };
 
 // The pixels of a point at separation s: the left one is the pixel under the left
@@ -30,7 +34,9 @@ class SeparationTable {
     static constexpr int kLevels = 65536;
 
     // scale multiplies the model's separations: N for a row built N times wider.
-    SeparationTable(const ViewingModel& model, int scale);
+    // For crossed eyes the far plane takes the near separation and the near plane
+    // the far one, so that nearer points have partners further apart.
+    SeparationTable(const ViewingModel& model, int scale, bool crossEyed = false);
 
     // NaN counts as the far plane, so no depth can reach outside the table.
     static int Level(float z) {
@@ -44,15 +50,18 @@ class SeparationTable {
 
     const ViewingModel& Model() const { return model_; }
     int Scale() const { return scale_; }
+    bool CrossEyed() const { return crossEyed_; }
 
   private:
     ViewingModel model_;
     int scale_;
+    bool crossEyed_;
     std::vector<LinkReach> reach_;
 };
 
 // The table for model and scale, shared with the last caller that asked for the
 // same: an animation's frames pay for it once.
-std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale);
+std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale,
+                                                             bool crossEyed = false);
 
 }  // namespace molvex::stereo

@@ -87,12 +87,15 @@ TEST_P(DecodeOwnOutput, NearlyEveryPixelHasItsSeparation) {
 }
 
 // Oversampled pixels blend the colours of neighbouring chains, and a pixel's partner
-// sits a fraction of a pixel off its own blend, so fewer matches are clear.
+// sits a fraction of a pixel off its own blend, so fewer matches are clear. Where
+// rounding leaves a point unlinked, its colour now repeats the one a separation to
+// its left rather than the pattern's own, which costs the oversampled sphere a
+// little here (97.7%, from above 98%) and wins much on thin shapes.
 INSTANTIATE_TEST_SUITE_P(SmoothMaps, DecodeOwnOutput,
                          testing::Values(SmoothCase{"ramp", Ramp, 1, 0.99},
                                          SmoothCase{"sphere", Sphere, 1, 0.99},
                                          SmoothCase{"ramp_oversampled", Ramp, 4, 0.98},
-                                         SmoothCase{"sphere_oversampled", Sphere, 4, 0.98}),
+                                         SmoothCase{"sphere_oversampled", Sphere, 4, 0.975}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

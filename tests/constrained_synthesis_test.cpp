@@ -81,15 +81,25 @@ SynthesisSettings Settings(int threads = 1) {
     return settings;
 }
 
-// What the scene says about one row, worked from the geometry alone: the eyes stand
-// E = 2R apart, centred over each point and as far in front of the picture as the
-// picture is in front of the far plane (distance D); a point at depth z lies
-// mu z D in front of the far plane.
+// What the scene says about one row, worked from the geometry alone. The eyes stand
+// fixed, E = 2R apart, a distance D in front of the picture; the point that the
+// picture shows at x with separation s lies d = sD / (E - s) behind it, at
+// X = x (D + d) / D, so that the eyes' lines through it meet the picture at
+// x -+ s/2. An eye sees the point unless its line to it crosses the surface: the
+// segments that join neighbouring points of the row.
 struct RowTruth {
     std::vector<int> chain;  // a label per pixel, shared by pixels linked directly or not
     int64_t hidden = 0;      // points with both pixels in the row but one eye blocked
     int64_t unsure = 0;      // points within rounding of a line of sight or a pixel edge
 };
+
+struct Point2 {
+    double x, y;
+};
+
+double Turn(Point2 a, Point2 b, Point2 c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 RowTruth WorkOutRow(const float* z, const ViewingModel& model) {
     const double eyes = 2 * model.farSeparation, mu = model.depthOfField, distance = 1000;
@@ -100,25 +110,42 @@ RowTruth WorkOutRow(const float* z, const ViewingModel& model) {
         return truth.chain[static_cast<size_t>(x)] == x ? x
                                                         : find(truth.chain[static_cast<size_t>(x)]);
     };
+    std::vector<double> separation(kWidth);
+    std::vector<Point2> surface(kWidth);
     for (int x = 0; x < kWidth; ++x) {
-        const double height = mu * z[x] * distance;
         const double level = std::lround(z[x] * 65535.0) / 65535.0;
         const double s = 2 * model.farSeparation * (1 - mu * level) / (2 - mu * level);
+        const double behind = s * distance / (eyes - s);
+        separation[static_cast<size_t>(x)] = s;
+        surface[static_cast<size_t>(x)] = {x * (distance + behind) / distance, behind};
+    }
+    for (int x = 0; x < kWidth; ++x) {
+        const double s = separation[static_cast<size_t>(x)];
         const double leftEdge = x + 0.5 - s / 2;
         const int left = static_cast<int>(std::floor(leftEdge));
         const int right = left + static_cast<int>(std::lround(s));
         if (left < 0 || right >= kWidth || left == right) continue;
         if (std::abs(leftEdge - std::round(leftEdge)) < 1e-9) ++truth.unsure;
         if (std::abs(s - std::floor(s) - 0.5) < 1e-9) ++truth.unsure;
+        const Point2 point = surface[static_cast<size_t>(x)];
         bool seen = true;
-        for (int t = 1; t < kWidth; ++t) {
-            // Either eye's line of sight, t pixels across from the point.
-            const double rise = (2 * distance - height) * t / (eyes / 2);
-            for (int side : {x - t, x + t}) {
-                if (side < 0 || side >= kWidth) continue;
-                const double over = mu * z[side] * distance - (height + rise);
-                if (std::abs(over) < 1e-3) ++truth.unsure;
-                if (over > 0) seen = false;
+        for (double eyeX : {-eyes / 2, eyes / 2}) {
+            const Point2 eye{eyeX, -distance};
+            for (int i = 0; i + 1 < kWidth; ++i) {
+                if (i == x || i + 1 == x) continue;
+                const Point2 a = surface[static_cast<size_t>(i)];
+                const Point2 b = surface[static_cast<size_t>(i + 1)];
+                // Signed distances: of a and b from the line of sight, and of the
+                // eye and the point from the segment's line.
+                const double sight = std::hypot(point.x - eye.x, point.y - eye.y);
+                const double length = std::hypot(b.x - a.x, b.y - a.y);
+                const double ta = Turn(eye, point, a) / sight, tb = Turn(eye, point, b) / sight;
+                const double te = Turn(a, b, eye) / length, tp = Turn(a, b, point) / length;
+                const bool across = ta * tb < 0, between = te * tp < 0;
+                if ((between && std::min(std::abs(ta), std::abs(tb)) < 1e-6) ||
+                    (across && std::min(std::abs(te), std::abs(tp)) < 1e-6))
+                    ++truth.unsure;
+                if (across && between) seen = false;
             }
         }
         if (!seen) {
@@ -177,12 +204,73 @@ INSTANTIATE_TEST_SUITE_P(DepthMaps, ConstrainedCase, testing::ValuesIn(DepthCase
                              return name;
                          });
 
-TEST(ConstrainedSynthesis, PoleHidesTheWallNextToItFromOneEye) {
-    const image::Image<float> map = DepthMap(DepthCases()[3].depth);
-    DepthImageRows rows(map);
-    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), Settings());
-    // Wall points up to about 7 px beside a 6 px pole lose one eye, on both sides.
-    EXPECT_GE(picture.stats.hiddenFromOneEye, 10 * kHeight);
+// Behind a step from z = 0 to z = 1 at R = 128 and mu = 1/3, far points within
+// (s(0) - s(1)) / 2 = (128 - 102.4) / 2 = 12.8 px of the step are hidden from the
+// eye on the step's side: the points x > 300 - 12.8, to the nearest of the points
+// a pixel is built from. A near band hides that much on either side, so its hidden
+// share is the geometry's, 2 x 12.8 px a row.
+TEST(ConstrainedSynthesis, StepCastsTheShadowTheGeometryGives) {
+    SynthesisSettings settings = Settings();
+    settings.model = {.farSeparation = 128, .depthOfField = 1.0 / 3};
+    image::Image<float> step(600, 2, 0.0f), band(800, 2, 0.0f);
+    for (int32_t y = 0; y < 2; ++y) {
+        for (int32_t x = 300; x < 600; ++x) step.At(x, y) = 1.0f;
+        for (int32_t x = 300; x < 400; ++x) band.At(x, y) = 1.0f;
+    }
+    for (int n : {1, 2, 4, 8}) {
+        settings.oversample = n;
+        DepthImageRows stepRows(step);
+        const double shadowPoints =
+            SynthesizeConstrained(stepRows, DistinctPattern(), settings).stats.hiddenFromOneEye /
+            2.0;
+        EXPECT_NEAR(shadowPoints, 12.8 * n, 1.0) << "N = " << n;
+        DepthImageRows bandRows(band);
+        const SynthesisStats stats =
+            SynthesizeConstrained(bandRows, DistinctPattern(), settings).stats;
+        const double hiddenPixelsPerRow = static_cast<double>(stats.hiddenFromOneEye) / n / 2;
+        EXPECT_NEAR(hiddenPixelsPerRow, 2 * 12.8, 2.0 / n) << "N = " << n;
+    }
+}
+
+// On a ramp, rounding leaves some pixels that no link reaches. Each must still
+// repeat the pixel one separation to its left, s(z) of the model to within a
+// pixel, or it shows as a seam down every row. (Oversampled pixels are blends,
+// which repeat at fractions of a pixel; the quality benchmark measures those.)
+TEST(ConstrainedSynthesis, RampHasNoSeams) {
+    const image::IndexedImage pattern = DistinctPattern();
+    image::Image<float> ramp(600, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 600; ++x) ramp.At(x, y) = Sample16(x / 599.0);
+    const SynthesisSettings settings = Settings();
+    DepthImageRows rows(ramp);
+    const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+    int seams = 0;
+    for (int32_t y = 0; y < 3; ++y) {
+        const uint8_t* out = picture.indexed.indices.Row(y);
+        for (int32_t x = 60; x < 600; ++x) {
+            const double s = settings.model.Separation(ramp.At(x, y));
+            bool repeats = false;
+            for (auto d = static_cast<int32_t>(std::floor(s - 1)); d <= std::ceil(s + 1); ++d)
+                repeats = repeats || out[x] == out[x - d];
+            seams += !repeats;
+        }
+    }
+    EXPECT_EQ(seams, 0);
+}
+
+// Colours can be asked for at N = 1 as well: the palette's colours of the indices.
+TEST(ConstrainedSynthesis, ColourRowAtOversampleOneIsThePalettesColours) {
+    const image::IndexedImage pattern = DistinctPattern();
+    const image::Image<float> map = DepthMap(DepthCases()[1].depth);
+    ConstrainedRowBuilder indexed(kWidth, Settings(), pattern), colour(kWidth, Settings(), pattern);
+    std::vector<uint8_t> indices(kWidth);
+    std::vector<image::Rgb8> colours(kWidth);
+    indexed.Build(5, map.Row(5), indices.data());
+    colour.Build(5, map.Row(5), colours.data());
+    for (int32_t x = 0; x < kWidth; ++x)
+        ASSERT_EQ(colours[static_cast<size_t>(x)],
+                  pattern.palette.colours[indices[static_cast<size_t>(x)]])
+            << x;
 }
 
 // Four pixels built two points each, at a far separation of 1.5 px: the wider row
@@ -244,7 +332,9 @@ TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {
 // stretch on its left and a long one on its right. Steady chains keep the pattern
 // on the long stretch, fixed ones on the stretch from the left edge; the other
 // stretch is shifted by what the plateau takes out of the repeat, on the
-// chains (45 of the 60 phases) that take a link on the plateau.
+// chains (45 of the 60 phases) that take a link on the plateau. The plateau's depth
+// keeps its shadows' edges clear of the pixels' edges, so that no pixel is shared
+// by two points and two phases never join.
 TEST(ConstrainedSynthesis, CoherenceDecidesWhichSideKeepsThePattern) {
     constexpr int32_t kRow = 600, kRepeat = 60;
     image::IndexedImage pattern;
@@ -252,7 +342,7 @@ TEST(ConstrainedSynthesis, CoherenceDecidesWhichSideKeepsThePattern) {
     for (int32_t x = 0; x < kRepeat; ++x) pattern.indices.At(x, 0) = static_cast<uint8_t>(x);
     pattern.palette.count = kRepeat;
     image::Image<float> depth(kRow, 1, 0.0f);
-    for (int32_t x = 100; x < 145; ++x) depth.At(x, 0) = 0.5f;
+    for (int32_t x = 100; x < 145; ++x) depth.At(x, 0) = 0.55f;
     const auto ownShare = [&](Coherence coherence, int32_t from, int32_t to) {
         SynthesisSettings settings = Settings();
         settings.model.farSeparation = kRepeat;
@@ -334,11 +424,33 @@ TEST(ChainColours, CoherenceRulePicksTheMember) {
     const std::vector<uint8_t> own = {7, 9, 9, 3, 4, 9, 8};
     std::vector<int32_t> vote(same.size());
     std::vector<uint8_t> colour(same.size());
-    ColourChains(same.data(), own.data(), 7, Coherence::kFixed, vote.data(), colour.data());
+    ColourChains(same.data(), own.data(), {}, 7, Coherence::kFixed, vote.data(), colour.data());
     EXPECT_EQ(colour, (std::vector<uint8_t>{7, 7, 7, 3, 3, 7, 8}));
-    ColourChains(same.data(), own.data(), 7, Coherence::kSteady, vote.data(), colour.data());
+    ColourChains(same.data(), own.data(), {}, 7, Coherence::kSteady, vote.data(), colour.data());
     EXPECT_EQ(colour, (std::vector<uint8_t>{9, 9, 9, colour[4], colour[4], 9, 8}));
     EXPECT_TRUE(colour[4] == 3 || colour[4] == 4);
+}
+
+// A surface of separation 3 up to pixel 4, a step, then one of separation 5; a
+// point only one eye sees at pixel 7 (of separation 3), and 2 linked with 9. Worked
+// by hand: 0..2 have nothing to their left and show the pattern; 3 and 4 repeat 0
+// and 1, on their own surface; 5, 6 and 8 would copy across the step from a depth
+// 2 px off and show the pattern instead; 7 repeats 4 at its point's separation;
+// 9 takes its chain's colour, 2's.
+TEST(ChainColours, ContinuedPixelsRepeatTheirOwnSurfaceOnly) {
+    std::vector<int32_t> same(10);
+    std::iota(same.begin(), same.end(), 0);
+    same[2] = 9;
+    const std::vector<uint8_t> own = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const std::vector<int32_t> ownSpan = {3, 3, 3, 3, 3, 5, 5, 5, 5, 5};
+    std::vector<int32_t> span = ownSpan;
+    span[7] = -3;
+    const std::vector<int32_t> steps = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+    std::vector<int32_t> scratch(10);
+    std::vector<uint8_t> colour(10);
+    ColourChains(same.data(), own.data(), {span.data(), ownSpan.data(), steps.data(), 1}, 10,
+                 Coherence::kContinued, scratch.data(), colour.data());
+    EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 10, 11, 15, 16, 11, 18, 12}));
 }
 
 }  // namespace

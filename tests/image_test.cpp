@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 namespace molvex::image {
 namespace {
@@ -33,11 +35,20 @@ TEST(Image, UnfilledPictureOnceWrittenIsAnOrdinaryValue) {
     EXPECT_EQ(copy.At(4, 2), 24);
 }
 
-// Colours have a constructor of their own, which still runs.
-TEST(Image, UnfilledColoursStartBlack) {
-    const RgbImage colour(4, 1, Unfilled{});
-    ASSERT_EQ(colour.Pixels().size(), 4u);
-    for (const Rgb8& pixel : colour.Pixels()) EXPECT_EQ(pixel, (Rgb8{0, 0, 0}));
+// Colours have default member initialisers; an unfilled picture must not run
+// them, or one thread would clear every page the workers are meant to touch first.
+TEST(Image, UnfilledColoursAreNotWritten) {
+    alignas(Rgb8) unsigned char bytes[2 * sizeof(Rgb8)];
+    std::memset(bytes, 0xA5, sizeof bytes);
+    UnfilledAllocator<Rgb8> allocator;
+    auto* place = reinterpret_cast<Rgb8*>(bytes);
+    std::allocator_traits<UnfilledAllocator<Rgb8>>::construct(allocator, place);
+    std::allocator_traits<UnfilledAllocator<Rgb8>>::construct(allocator, place + 1);
+    for (unsigned char byte : bytes) EXPECT_EQ(byte, 0xA5);
+    // A colour given is still written.
+    std::allocator_traits<UnfilledAllocator<Rgb8>>::construct(allocator, place, Rgb8{1, 2, 3});
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[2], 3);
 }
 
 }  // namespace

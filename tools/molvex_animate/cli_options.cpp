@@ -28,12 +28,12 @@ constexpr double kMostRepeat = 16384;
 constexpr int kFewestDots = 2, kMostDots = 256;
 
 constexpr OptionSpec kOptions[] = {
-    {"scene", true},       {"count", true},      {"first", true},     {"size", true},
-    {"text", true},        {"near", true},       {"method", true},    {"depth", true},
-    {"repeat", true},      {"oversample", true}, {"palette", true},   {"seed", true},
-    {"no-caption", false}, {"threads", true},    {"coherence", true}, {"range", true},
-    {"fps", true},         {"format", true},     {"play", false},     {"benchmark", false},
-    {"help", false},       {"version", false},
+    {"scene", true},       {"count", true},      {"first", true},       {"size", true},
+    {"text", true},        {"near", true},       {"method", true},      {"depth", true},
+    {"repeat", true},      {"oversample", true}, {"palette", true},     {"seed", true},
+    {"no-caption", false}, {"threads", true},    {"coherence", true},   {"range", true},
+    {"fps", true},         {"format", true},     {"play", false},       {"benchmark", false},
+    {"help", false},       {"version", false},   {"cross-eyed", false},
 };
 
 std::optional<FrameRange> ParseRange(std::string_view text) {
@@ -102,6 +102,8 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         const std::optional<int> n = cli::ParseOversample(value);
         if (!n) return name + " wants 1, 2, 4 or 8" + NotValue(value);
         options.oversample = *n;
+    } else if (option == "cross-eyed") {
+        options.crossEyed = true;
     } else if (option == "palette") {
         return cli::ApplyPaletteOption(value, options);
     } else if (option == "seed") {

@@ -40,6 +40,7 @@ struct AnimateOptions {
     // Each frame's synthesis.
     double depthOfField = 1.0 / 3;
     int oversample = 1;
+    bool crossEyed = false;  // nearer points get partners further apart
     std::optional<double> repeat;
     bool nearBlack = false;
     PaletteChoice palette = PaletteChoice::kPattern;

@@ -53,6 +53,7 @@ FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint3
     }
     settings_.model.depthOfField = options.depthOfField;
     settings_.oversample = options.oversample;
+    settings_.crossEyed = options.crossEyed;
     settings_.coherence = options.coherence == Coherence::kSteady ? stereo::Coherence::kSteady
                                                                   : stereo::Coherence::kFixed;
 }

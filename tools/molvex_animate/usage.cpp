@@ -36,6 +36,8 @@ const char kUsage[] =
     "  --oversample=N      build rows N times wider and average, N 1, 2, 4 or 8\n"
     "                        (default 1); the averages take the nearest palette colour\n"
     "                        in a GIF or the window\n"
+    "  --cross-eyed        for viewing with crossed eyes: nearer points get partners\n"
+    "                        further apart\n"
     "  --palette=CHOICE    pattern (the default), random:D (a random palette of degree\n"
     "                        2^D, D 0 to 8) or map:FILE (a colour-map file)\n"
     "  --seed=N            seed of random palettes and dots (default 1, so that\n"

@@ -18,17 +18,18 @@ namespace {
 enum class Scope { kBoth, kClassic, kConstrained };
 
 constexpr OptionSpec kOptions[] = {
-    {"method", true},  {"repeat", true},         {"palette", true},     {"seed", true},
-    {"dpi", true},     {"threads", true},        {"report", false},     {"out-dir", true},
-    {"help", false},   {"version", false},       {"z-scale", true},     {"symmetry", true},
-    {"invert", false}, {"mode", true},           {"no-caption", false}, {"near", true},
-    {"depth", true},   {"eye-separation", true}, {"oversample", true},  {"colours", true},
+    {"method", true},      {"repeat", true},         {"palette", true},     {"seed", true},
+    {"dpi", true},         {"threads", true},        {"report", false},     {"out-dir", true},
+    {"help", false},       {"version", false},       {"z-scale", true},     {"symmetry", true},
+    {"invert", false},     {"mode", true},           {"no-caption", false}, {"near", true},
+    {"depth", true},       {"eye-separation", true}, {"oversample", true},  {"colours", true},
+    {"cross-eyed", false},
 };
 
 constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
                                                 "no-caption"};
-constexpr std::string_view kConstrainedOptions[] = {"near", "depth", "eye-separation", "oversample",
-                                                    "colours"};
+constexpr std::string_view kConstrainedOptions[] = {"near",       "depth",   "eye-separation",
+                                                    "oversample", "colours", "cross-eyed"};
 
 Scope ScopeOf(std::string_view option) {
     if (std::ranges::find(kClassicOptions, option) != std::end(kClassicOptions)) {

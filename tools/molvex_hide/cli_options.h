@@ -51,6 +51,7 @@ struct HideOptions {
     std::optional<double> eyeSeparationMm;
     int oversample = kDefaultOversample;
     int colours = 0;  // 256: an oversampled output reduced to a palette; 0: full colour
+    bool crossEyed = false;
 };
 
 struct Job {

@@ -161,6 +161,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.model = {far, options.depthOfField};
         settings.oversample = options.oversample;
         settings.threads = options.threads;
+        settings.crossEyed = options.crossEyed;
         stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
         ReduceIfAsked(made, options, pattern.dots != 0, output);
         image::WriteAtomically(output, [&](const std::string& temporary) {

@@ -73,6 +73,8 @@ std::string ApplyConstrainedOption(std::string_view option, const std::string& v
     } else if (option == "colours") {
         if (value != "256") return name + " wants 256" + NotValue(value);
         options.colours = 256;
+    } else if (option == "cross-eyed") {
+        options.crossEyed = true;
     }
     return {};
 }

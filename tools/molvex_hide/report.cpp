@@ -19,11 +19,12 @@ constexpr image::ReadLimits kPictureLimits{16384, 16384};
 // The classic engine's own limits: 4096 columns, 32768 rows.
 constexpr image::ReadLimits kClassicLimits{4096, 32768};
 
-// Each pixel's separation: s(z) of its depth.
+// Each pixel's separation: s(z) of its depth, or s(1 - z) for crossed eyes.
 IntendedRows ConstrainedRows(const HideOptions& options, const std::string& depth,
                              const stereo::ViewingModel& model) {
     const stereo::NearEnd near =
         options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
+    const bool crossEyed = options.crossEyed;
     return [=](const RowVisitor& rowAt) {
         const std::unique_ptr<stereo::DepthRows> rows =
             stereo::OpenDepthMap(depth, near, kPictureLimits);
@@ -31,7 +32,7 @@ IntendedRows ConstrainedRows(const HideOptions& options, const std::string& dept
         std::vector<float> z(width);
         for (int32_t y = 0; y < rows->Height(); ++y) {
             rows->Read(z.data());
-            for (float& at : z) at = static_cast<float>(model.Separation(at));
+            for (float& at : z) at = static_cast<float>(model.Separation(crossEyed ? 1 - at : at));
             rowAt(y, z.data());
         }
     };
