@@ -33,21 +33,21 @@ struct BmpLayout {
     int32_t height = 0;
     int bitsPerPixel = 8;
     Resolution resolution;
-    bool countColours = false;  // of an indexed picture
+    bool countColours = true;  // of an indexed picture: BmpSettings
 };
 
 // The two headers of a bitmap of this layout. The sizes are 32-bit fields, so the
 // picture must fit them.
-std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layout) {
+std::vector<uint8_t> HeaderBytes(const std::string& name, const BmpLayout& layout) {
     if (layout.width < 1 || layout.height < 1) {
-        FailImage(path, "cannot write a picture of " + std::to_string(layout.width) + " x " +
+        FailImage(name, "cannot write a picture of " + std::to_string(layout.width) + " x " +
                             std::to_string(layout.height) + " pixels");
     }
     const bool indexed = layout.bitsPerPixel == 8;
     const int64_t offBits = kHeaderBytes + (indexed ? kPaletteBytes : 0);
     const int64_t imageBytes = PaddedRowBytes(layout.width, layout.bitsPerPixel) * layout.height;
     if (offBits + imageBytes > std::numeric_limits<int32_t>::max()) {
-        FailImage(path, "a picture of " + std::to_string(layout.width) + " x " +
+        FailImage(name, "a picture of " + std::to_string(layout.width) + " x " +
                             std::to_string(layout.height) + " pixels is too large for a bitmap");
     }
 
@@ -64,10 +64,9 @@ std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layou
     return {encoded.begin(), encoded.end()};
 }
 
-// The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros,
-// handed to write(bytes, count) in blocks.
-template <typename Write, typename Fill>
-void WriteRowsBottomFirst(Write write, int32_t height, size_t rowBytes, Fill fill) {
+// The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros.
+template <typename Fill>
+void WriteRowsBottomFirst(ByteSink& sink, int32_t height, size_t rowBytes, Fill fill) {
     const size_t rowsPerBlock = std::max<size_t>(1, kBlockBytes / rowBytes);
     std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(height)) * rowBytes);
     size_t used = 0;
@@ -75,59 +74,84 @@ void WriteRowsBottomFirst(Write write, int32_t height, size_t rowBytes, Fill fil
         fill(y, block.data() + used);
         used += rowBytes;
         if (used == block.size() || y == 0) {
-            write(block.data(), used);
+            sink.Write(block.data(), used);
             used = 0;
         }
     }
 }
 
-// The headers and the 256-entry palette of an indexed picture; entries at and past
+// The headers and the 256-entry palette of an 8-bit bitmap; entries at and past
 // count are black, as the palette keeps them.
-std::vector<uint8_t> IndexedHead(const std::string& name, int32_t width, int32_t height,
-                                 const Palette& palette, Resolution resolution,
-                                 const BmpSettings& settings) {
-    std::vector<uint8_t> bytes =
-        HeaderBytes(name, {width, height, 8, resolution, settings.countColours});
+std::vector<uint8_t> PaletteHeaderBytes(const std::string& name, const BmpLayout& layout,
+                                        const Palette& palette) {
+    std::vector<uint8_t> bytes = HeaderBytes(name, layout);
     for (const Rgb8& colour : palette.colours) {
         bytes.insert(bytes.end(), {colour.b, colour.g, colour.r, 0});
     }
     return bytes;
 }
 
-template <typename Write>
-void WriteIndexedRows(Write write, const Image<uint8_t>& indices) {
-    WriteRowsBottomFirst(
-        write, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
-        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); });
-}
-
 }  // namespace
 
+void WriteBmp(ByteSink& sink, const IndexedImage& picture, const BmpSettings& settings) {
+    const Image<uint8_t>& indices = picture.indices;
+    const std::vector<uint8_t> bytes = PaletteHeaderBytes(
+        sink.Name(),
+        {indices.Width(), indices.Height(), 8, picture.resolution, settings.countColours},
+        picture.palette);
+    sink.Write(bytes.data(), bytes.size());
+    WriteRowsBottomFirst(
+        sink, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
+        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); });
+    sink.Flush();
+}
+
+void WriteBmp(ByteSink& sink, const RgbImage& picture, Resolution resolution) {
+    const std::vector<uint8_t> header =
+        HeaderBytes(sink.Name(), {picture.Width(), picture.Height(), 24, resolution});
+    sink.Write(header.data(), header.size());
+    WriteRowsBottomFirst(sink, picture.Height(),
+                         static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)),
+                         [&](int32_t y, uint8_t* row) {
+                             const Rgb8* colours = picture.Row(y);
+                             for (int32_t x = 0; x < picture.Width(); ++x) {
+                                 row[3 * static_cast<size_t>(x)] = colours[x].b;
+                                 row[3 * static_cast<size_t>(x) + 1] = colours[x].g;
+                                 row[3 * static_cast<size_t>(x) + 2] = colours[x].r;
+                             }
+                         });
+    sink.Flush();
+}
+
+void WritePaletteBmpRows(ByteSink& sink, int32_t width, int32_t height, const Palette& palette,
+                         Resolution resolution,
+                         const std::function<void(int32_t y, uint8_t* row)>& rowAt) {
+    const std::vector<uint8_t> bytes =
+        PaletteHeaderBytes(sink.Name(), {width, height, 8, resolution}, palette);
+    sink.Write(bytes.data(), bytes.size());
+    WriteRowsBottomFirst(sink, height, static_cast<size_t>(PaddedRowBytes(width, 8)),
+                         [&](int32_t y, uint8_t* row) { rowAt(y, row); });
+    sink.Flush();
+}
+
 void WriteBmp(const std::string& path, const IndexedImage& picture, const BmpSettings& settings) {
-    const std::vector<uint8_t> head =
-        IndexedHead(path, picture.indices.Width(), picture.indices.Height(), picture.palette,
-                    picture.resolution, settings);
-    OutputFile file(path);
-    const auto write = [&](const uint8_t* bytes, size_t count) { file.Write(bytes, count); };
-    write(head.data(), head.size());
-    WriteIndexedRows(write, picture.indices);
-    file.Close();
+    WriteOutput(path, [&](ByteSink& sink) { WriteBmp(sink, picture, settings); });
 }
 
 std::vector<uint8_t> BmpBytes(const IndexedImage& picture, const std::string& name,
                               const BmpSettings& settings) {
-    const Image<uint8_t>& indices = picture.indices;
-    return PaletteBmpBytes(
-        indices.Width(), indices.Height(), picture.palette, picture.resolution, name,
-        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); },
-        settings);
+    std::vector<uint8_t> bytes;
+    ByteSink sink = MemorySink(bytes, name);
+    WriteBmp(sink, picture, settings);
+    return bytes;
 }
 
 std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palette& palette,
                                      Resolution resolution, const std::string& name,
                                      const std::function<void(int32_t y, uint8_t* row)>& rowAt,
                                      const BmpSettings& settings) {
-    std::vector<uint8_t> bytes = IndexedHead(name, width, height, palette, resolution, settings);
+    std::vector<uint8_t> bytes =
+        PaletteHeaderBytes(name, {width, height, 8, resolution, settings.countColours}, palette);
     const size_t head = bytes.size();
     const auto stride = static_cast<size_t>(PaddedRowBytes(width, 8));
     // Zeros: the rows' padding.
@@ -139,21 +163,7 @@ std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palett
 }
 
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution) {
-    const std::vector<uint8_t> header =
-        HeaderBytes(path, {picture.Width(), picture.Height(), 24, resolution});
-    OutputFile file(path);
-    file.Write(header.data(), header.size());
-    WriteRowsBottomFirst([&](const uint8_t* bytes, size_t count) { file.Write(bytes, count); },
-                         picture.Height(), static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)),
-                         [&](int32_t y, uint8_t* row) {
-                             const Rgb8* colours = picture.Row(y);
-                             for (int32_t x = 0; x < picture.Width(); ++x) {
-                                 row[3 * static_cast<size_t>(x)] = colours[x].b;
-                                 row[3 * static_cast<size_t>(x) + 1] = colours[x].g;
-                                 row[3 * static_cast<size_t>(x) + 2] = colours[x].r;
-                             }
-                         });
-    file.Close();
+    WriteOutput(path, [&](ByteSink& sink) { WriteBmp(sink, picture, resolution); });
 }
 
 }  // namespace molvex::image

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "image/output_file.h"
 #include "stereo/frames.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
@@ -214,7 +215,7 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
                    std::to_string(options.first.value_or(0)) + "-" + std::to_string(lastFrame);
         }
     }
-    if (!options.play) {
+    if (!options.play && line.output != image::kStandardOutput) {
         if (NamesGif(line.output)) {
             if (options.formatGiven) return "--format is for a folder output, not a GIF";
         } else if (!line.output.ends_with('/') && !std::filesystem::is_directory(line.output)) {

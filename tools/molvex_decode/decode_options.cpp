@@ -26,7 +26,8 @@ const char kUsage[] =
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
-    "Prints the separations found and the share of pixels matched clearly.\n"
+    "Prints the separations found and the share of pixels matched clearly. An OUTPUT\n"
+    "of - writes the picture to standard output, and the figures to standard error.\n"
     "Exit status: 0 done, 1 a stereogram refused or unreadable or an output that\n"
     "cannot be written, 2 bad usage.\n";
 

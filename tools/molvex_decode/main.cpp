@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     }
 
     image::InstallInterruptCleanup();
+    if (image::SameFile(line.output, line.stereogram)) {
+        return Fail(line.output + ": is the stereogram " + line.stereogram +
+                    "; choose another output");
+    }
     stereo::DecodedDepth decoded;
     try {
         // Read row by row, as often as the decoder needs, never held whole.
@@ -63,13 +68,14 @@ int main(int argc, char** argv) {
         // the default 6, for a file about a fifth larger.
         image::PngSettings settings;
         settings.zlibLevel = 3;
-        image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            image::WritePng(temporary, decoded.depth, settings);
-        });
+        image::WritePng(line.output, decoded.depth, settings);
     } catch (const image::ImageError& error) {
         return Fail(error.what());
     }
-    std::printf("far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
-                decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
+    // The figures keep out of the way of a picture written to standard output.
+    const bool picturePiped = line.output == image::kStandardOutput;
+    std::fprintf(picturePiped ? stderr : stdout,
+                 "far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
+                 decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
     return kDone;
 }

@@ -23,7 +23,7 @@ constexpr OptionSpec kOptions[] = {
     {"help", false},       {"version", false},       {"z-scale", true},     {"symmetry", true},
     {"invert", false},     {"mode", true},           {"no-caption", false}, {"near", true},
     {"depth", true},       {"eye-separation", true}, {"oversample", true},  {"colours", true},
-    {"cross-eyed", false},
+    {"cross-eyed", false}, {"format", true},
 };
 
 constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
@@ -73,6 +73,9 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         }
     } else if (option == "repeat") {
         if (const std::optional<long long> typed = ParseWhole(value)) {
+            // No method draws a repeat below one pixel; the classic one keeps a
+            // positive width within 30 and the pattern's width, as its menu does.
+            if (*typed < kFewestRepeat) return RepeatWanted(value);
             options.repeat = *typed;
             options.repeatWidth = static_cast<double>(*typed);
         } else {
@@ -103,6 +106,10 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         options.threads = *threads;
     } else if (option == "report") {
         options.report = true;
+    } else if (option == "format") {
+        const std::string format = Lowercase(value);
+        if (format != "png" && format != "bmp") return name + " wants png or bmp" + NotValue(value);
+        options.bmpToStandardOutput = format == "bmp";
     } else if (option == "out-dir") {
         if (value.empty()) return name + " wants a folder";
         outDir = value;
@@ -162,6 +169,10 @@ std::string SettleMethod(const MethodClues& clues, HideOptions& options) {
 
 bool NamesPng(const std::string& name) {
     return name.size() >= 4 && Lowercase(std::string_view(name).substr(name.size() - 4)) == ".png";
+}
+
+bool WritesPng(const HideOptions& options, const std::string& output) {
+    return output == "-" ? !options.bmpToStandardOutput : NamesPng(output);
 }
 
 Method MethodFor(const HideOptions& options, bool indexedDepth) {

@@ -37,6 +37,7 @@ struct HideOptions {
     std::optional<double> dpi;
     int threads = 0;  // 0: every core (the classic method always runs on one)
     bool report = false;
+    bool bmpToStandardOutput = false;  // --format=bmp: an OUTPUT of - is a bitmap
 
     // The classic method only.
     double zScale = 1.0;            // already in the setting's real format and range
@@ -87,6 +88,9 @@ std::string BatchOutputName(const std::string& folder, const std::string& depth)
 
 // True when the name ends in ".png", in any case: such an output is written as PNG.
 bool NamesPng(const std::string& name);
+// Whether this output is written as PNG: by its name, or for standard output ("-")
+// unless --format=bmp.
+bool WritesPng(const HideOptions& options, const std::string& output);
 
 extern const char kUsage[];
 extern const char kVersion[];

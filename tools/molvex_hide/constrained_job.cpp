@@ -5,19 +5,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/pattern_reader.h"
 #include "image/pattern_scaling.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
-#include "image/temp_files.h"
 #include "stereo/depth_rows.h"
 #include "stereo/parallel_rows.h"
 #include "stereo/random_dots.h"
 #include "stereo/read_ahead_depth_rows.h"
 #include "stereo/viewing_model.h"
+#include "tools/common/synthesis_values.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/palette_choice.h"
@@ -84,30 +87,46 @@ void RefuseMissingColourMap(const HideOptions& options) {
     std::fclose(file);
 }
 
-// The synthesis's result as the file holds it: indices in the chosen palette, full
-// colour, or full colour reduced to a palette. Random dots stay a palette picture:
-// their averages are few colours.
-void ReduceIfAsked(stereo::Stereogram& made, const HideOptions& options, bool dots,
-                   const std::string& output) {
-    if (made.colour.Empty() || !(options.colours || dots)) return;
-    made.indexed = image::ReduceColours(made.colour.View(), output);
-    made.colour = {};
+// Whether the synthesis's full colour goes into the file reduced to a palette.
+// Random dots stay a palette picture: their averages are few colours.
+bool Reduces(const stereo::Stereogram& made, const HideOptions& options, bool dots) {
+    return !made.colour.Empty() && (options.colours || dots);
 }
 
-void WritePicture(const std::string& path, bool png, stereo::Stereogram& made,
-                  image::Resolution resolution) {
-    if (made.colour.Empty()) {
+// The synthesis's result as the file holds it: indices in the chosen palette, full
+// colour, or full colour reduced to a palette, handed to the writer row by row.
+void WritePicture(image::ByteSink& sink, bool png, stereo::Stereogram& made,
+                  image::Resolution resolution, image::ColourReduction* reduction) {
+    if (reduction) {
+        const auto rowAt = [reduction](int32_t y, uint8_t* row) { reduction->MapRow(y, row); };
+        const int32_t width = made.colour.Width(), height = made.colour.Height();
+        png ? image::WritePalettePngRows(sink, width, height, reduction->Colours(),
+                                         {kPngZlibLevel, resolution}, rowAt)
+            : image::WritePaletteBmpRows(sink, width, height, reduction->Colours(), resolution,
+                                         rowAt);
+    } else if (made.colour.Empty()) {
         made.indexed.resolution = resolution;
-        png ? image::WritePng(path, made.indexed, {kPngZlibLevel, resolution})
-            : image::WriteBmp(path, made.indexed);
+        png ? image::WritePng(sink, made.indexed, {kPngZlibLevel, resolution})
+            : image::WriteBmp(sink, made.indexed);
     } else {
-        png ? image::WritePng(path, made.colour, {kPngZlibLevel, resolution})
-            : image::WriteBmp(path, made.colour, resolution);
+        png ? image::WritePng(sink, made.colour, {kPngZlibLevel, resolution})
+            : image::WriteBmp(sink, made.colour, resolution);
     }
 }
 
-image::RgbImage ColoursOf(const stereo::Stereogram& made) {
-    if (!made.colour.Empty()) return made.colour;
+// The picture as written, in full colour.
+image::RgbImage ColoursOf(stereo::Stereogram& made, image::ColourReduction* reduction) {
+    if (reduction) {
+        std::vector<uint8_t> indices(static_cast<size_t>(made.colour.Width()));
+        for (int32_t y = 0; y < made.colour.Height(); ++y) {
+            reduction->MapRow(y, indices.data());
+            image::Rgb8* row = made.colour.Row(y);
+            for (size_t x = 0; x < indices.size(); ++x) {
+                row[x] = reduction->Colours().colours[indices[x]];
+            }
+        }
+    }
+    if (!made.colour.Empty()) return std::move(made.colour);
     const image::IndexedImage& indexed = made.indexed;
     image::RgbImage colours(indexed.indices.Width(), indexed.indices.Height());
     for (size_t i = 0; i < colours.Pixels().size(); ++i) {
@@ -150,11 +169,9 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);
-        if (far > picture.width) {
-            Refuse(depth + ": " + std::to_string(picture.width) +
-                   " pixels wide, narrower than the repeat width of " + FormatPixels(far));
+        if (std::string refusal = RepeatWidthRefusal(depth, picture.width, far); !refusal.empty()) {
+            Refuse(refusal);
         }
-        if (far < 1) Refuse(depth + ": a repeat width below 1 pixel cannot be drawn");
         const image::IndexedImage chosen = PatternFor(options, seed, pattern, far, picture.height);
 
         stereo::SynthesisSettings settings;
@@ -163,14 +180,18 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.threads = options.threads;
         settings.crossEyed = options.crossEyed;
         stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
-        ReduceIfAsked(made, options, pattern.dots != 0, output);
-        image::WriteAtomically(output, [&](const std::string& temporary) {
-            WritePicture(temporary, NamesPng(output), made, ResolutionFor(options, resolution));
+        std::optional<image::ColourReduction> reduction;
+        if (Reduces(made, options, pattern.dots != 0))
+            reduction.emplace(made.colour.View(), output);
+        image::ColourReduction* reduced = reduction ? &*reduction : nullptr;
+        image::WriteOutput(output, [&](image::ByteSink& sink) {
+            WritePicture(sink, WritesPng(options, output), made, ResolutionFor(options, resolution),
+                         reduced);
         });
         picture.model = settings.model;
         picture.oversample = settings.oversample;
         picture.stats = made.stats;
-        if (keepColours) picture.colours = ColoursOf(made);
+        if (keepColours) picture.colours = ColoursOf(made, reduced);
     } catch (const image::ImageError& error) {
         Refuse(error.what());
     }

@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "bitmap/bitmap_format.h"
 #include "bitmap/palette_colours.h"
@@ -12,6 +13,7 @@
 #include "engine/hide_output.h"
 #include "engine/hide_pipeline.h"
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/picture_writers.h"
 #include "palette/palette_store.h"
 #include "platform/files.h"
@@ -48,14 +50,6 @@ void RefuseClash(const HideOptions& options, const PreparedInput& depth,
                                    {map ? options.colourMapFile : "", "colour map"}});
 }
 
-std::string FolderOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
-}
-
-std::string FileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
-}
-
 // The repeat width as the R dialog leaves it: at least 30, then at most the
 // pattern's width, which wins below 30.
 int16_t ClampedRepeat(long long typed) {
@@ -80,8 +74,8 @@ void ApplyPaletteChoice(const HideOptions& options) {
 
 // The finished bitmap's rows, top row first, as an 8-bit palette PNG in the colours
 // the engine left.
-void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header,
-                const std::string& png, const std::string& reportName) {
+void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header, image::ByteSink& png,
+                const std::string& reportName) {
     const int32_t width = header.info.biWidth;
     const int32_t height = header.info.biHeight;
     const int64_t stride = OutputRowBytes(width);
@@ -107,15 +101,18 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
                     const PreparedInput& pattern, const std::string& output,
                     BatchServices& services) {
     RefuseClash(options, depth, pattern, output);
-    const bool png = NamesPng(output);
-    // The output is made under a temporary name beside it and renamed when whole.
-    std::string prefix = ".";
-    prefix += FileNameOf(output);
-    prefix += '.';
-    TempFile finalTemp = TempFile::In(FolderOf(output), prefix, output);
-    // A PNG is encoded from the bitmap the engine writes into memory.
+    const bool png = WritesPng(options, output);
+    std::optional<image::OutputFile> final;
+    try {
+        final.emplace(output);
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
+    }
+    // The file layer writes a bitmap by name: straight into the output's temporary
+    // file when it has one, else into memory, whence it is encoded or handed on.
+    const bool direct = !png && !final->InPlace();
     const KeptInMemory bitmapInMemory =
-        png ? KeptInMemory("\\memory\\output.bmp", {}) : KeptInMemory{};
+        direct ? KeptInMemory{} : KeptInMemory("\\memory\\output.bmp", {});
 
     std::string colourMap;
     if (options.palette == PaletteChoice::kColourMap) {
@@ -126,7 +123,8 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         }
         colourMap = FileLayerName(options.colourMapFile);
     }
-    const std::string bitmapName = png ? bitmapInMemory.Name() : FileLayerName(finalTemp.Path());
+    const std::string bitmapName =
+        direct ? FileLayerName(final->TemporaryPath()) : bitmapInMemory.Name();
     const std::vector<std::pair<std::string, std::string>> names = {
         {depth.layerName, depth.path},
         {pattern.layerName, pattern.path},
@@ -174,8 +172,20 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         CloseGraph();
     });
 
-    if (png) WritePngOf(bitmapInMemory.Bytes(), made, finalTemp.Path(), output);
-    finalTemp.CommitTo(output);
+    if (png) WritePngOf(bitmapInMemory.Bytes(), made, final->Sink(), output);
+    if (!png && !direct) {
+        const std::vector<uint8_t>& bytes = bitmapInMemory.Bytes();
+        try {
+            final->Sink().Write(bytes.data(), bytes.size());
+        } catch (const image::ImageError& error) {
+            Refuse(error.what());
+        }
+    }
+    try {
+        final->Commit();
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
+    }
 }
 
 }  // namespace molvex::cli

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image_error.h"
+#include "image/temp_files.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
@@ -135,11 +137,13 @@ int main(int argc, char** argv) {
 
     Patterns patterns(line, services, progress);
 
+    // A batch that makes nothing leaves no folder of its own behind.
+    std::optional<molvex::image::MadeFolders> outDir;
     if (!line.outDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(line.outDir, error);
-        if (error) {
-            Report(progress, line.outDir + ": cannot make the folder: " + error.message());
+        try {
+            outDir.emplace(line.outDir);
+        } catch (const molvex::image::ImageError& error) {
+            Report(progress, error.what());
             return kFailed;
         }
     }
@@ -182,6 +186,7 @@ int main(int argc, char** argv) {
                 }
             }
             made.insert(key);
+            if (outDir) outDir->Keep();
         } catch (const JobFailure& failure) {
             Report(progress, failure.message);
             status = kFailed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
@@ -49,18 +50,23 @@ bool NamesBitmap(const std::string& path) {
 }
 
 void WritePicture(const std::string& path, const image::RgbImage& picture) {
-    image::WriteAtomically(path, [&](const std::string& temporary) {
+    image::WriteOutput(path, [&](image::ByteSink& sink) {
         if (NamesBitmap(path)) {
-            image::WriteBmp(temporary, picture);
+            image::WriteBmp(sink, picture);
         } else {
             image::PngSettings settings;
             settings.zlibLevel = 3;
-            image::WritePng(temporary, picture, settings);
+            image::WritePng(sink, picture, settings);
         }
     });
 }
 
 int MakePair(const pair_cli::CommandLine& line) {
+    for (const std::string& input : {line.picture, line.depth}) {
+        if (image::SameFile(line.output, input)) {
+            return Fail(line.output + ": is the input " + input + "; choose another output");
+        }
+    }
     const image::RgbImage picture = image::ReadRgbImage(line.picture);
     const image::Image<float> depth = ReadDepth(line.depth, line.nearBlack);
     if (picture.Width() != depth.Width() || picture.Height() != depth.Height()) {
@@ -70,10 +76,8 @@ int MakePair(const pair_cli::CommandLine& line) {
     }
     using pair_cli::PairKind;
     if (line.kind == PairKind::kWiggle) {
-        image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            stereo::WriteWiggleGif(temporary, picture, depth, line.model, line.frames,
-                                   pair_cli::GifDelayCentiseconds(line.fps), line.threads);
-        });
+        stereo::WriteWiggleGif(line.output, picture, depth, line.model, line.frames,
+                               pair_cli::GifDelayCentiseconds(line.fps), line.threads);
         return kDone;
     }
     const stereo::StereoViews views =
