@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "image/image_error.h"
+#include "image/openmp_teams.h"
 
 namespace molvex::image {
 
@@ -99,6 +100,7 @@ ColourReduction::ColourReduction(ImageView<Rgb8> picture, std::string name, int6
     RowsFrom whole{picture, 0};
     const LiqPointer<liq_image> input(
         liq_image_create_custom(q.attr.get(), FillRow, &whole, picture.width, picture.height, 0));
+    HoldOpenMpTeamsToStartableThreads();
     liq_result* made = nullptr;
     if (!input || liq_image_quantize(input.get(), q.attr.get(), &made) != LIQ_OK || !made) {
         FailImage(name_, failure);

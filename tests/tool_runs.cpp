@@ -44,6 +44,10 @@ ToolRun RunCommand(const std::string& command) {
     return run;
 }
 
+std::string WithoutLeakCheck(const std::string& command) {
+    return "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + command;
+}
+
 ToolRun RunBuilt(const std::string& program, const std::vector<std::string>& arguments) {
     return RunCommand(ToolCommand(program, arguments));
 }

@@ -25,6 +25,11 @@ std::string ToolCommand(const std::string& program, const std::vector<std::strin
 // processes run side by side keep apart and the folder holds only what the run wrote.
 ToolRun RunCommand(const std::string& command);
 
+// The command with LeakSanitizer's check at exit turned off, in a sanitizer build: it
+// needs a thread of its own and no tracer, so it cannot work under strace or a limit
+// on processes. Elsewhere the setting is ignored.
+std::string WithoutLeakCheck(const std::string& command);
+
 // Runs a program built beside the tests (molvex-hide, molvex-decode, ...).
 ToolRun RunBuilt(const std::string& program, const std::vector<std::string>& arguments);
 

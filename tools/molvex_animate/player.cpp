@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <exception>
 #include <optional>
 #include <thread>
 
 #include "platform/native/sdl_window.h"
 #include "platform/surface.h"
+#include "stereo/worker_pool.h"
 #include "tools/molvex_animate/nearest_colour.h"
 
 namespace molvex::animate {
@@ -147,22 +148,35 @@ class Player {
     }
 
     stereo::Stereogram TakeMade(int frame) {
-        if (ahead_.valid() && aheadFrame_ == frame) return ahead_.get();
+        if (ahead_ && ahead_->frame == frame && !ahead_->task->Withdraw()) {
+            ahead_->task.reset();
+            const std::exception_ptr failure = ahead_->failure;
+            stereo::Stereogram picture = std::move(ahead_->picture);
+            ahead_.reset();
+            if (failure) std::rethrow_exception(failure);
+            return picture;
+        }
         DropAhead();
         return maker_.Make(frame, settings_.threads);
     }
 
+    // The next frame, made by a free worker while this one shows; when none is
+    // free, it is made when its turn comes.
     void MakeAhead(int frame) {
-        aheadFrame_ = frame;
-        ahead_ = std::async(std::launch::async,
-                            [this, frame] { return maker_.Make(frame, settings_.threads); });
+        ahead_.emplace();
+        Ahead& ahead = *ahead_;
+        ahead.frame = frame;
+        ahead.task.emplace([this, &ahead] {
+            try {
+                ahead.picture = maker_.Make(ahead.frame, settings_.threads);
+            } catch (...) {
+                ahead.failure = std::current_exception();
+            }
+        });
     }
 
     // Before the settings change under it.
-    void DropAhead() {
-        if (ahead_.valid()) ahead_.wait();
-        ahead_ = {};
-    }
+    void DropAhead() { ahead_.reset(); }
 
     KeyEffects TakeKeys(bool& paused) {
         KeyEffects effects;
@@ -213,8 +227,13 @@ class Player {
     Framebuffer screen_;
     std::deque<int> keys_;
     std::optional<NearestColour> nearest_;
-    std::future<stereo::Stereogram> ahead_;
-    int aheadFrame_ = 0;
+    struct Ahead {
+        int frame = 0;
+        stereo::Stereogram picture;
+        std::exception_ptr failure;
+        std::optional<stereo::TaskBeside> task;  // last: gone, and so done, first
+    };
+    std::optional<Ahead> ahead_;
     bool unusedPause_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "image/gif_writer.h"
@@ -27,6 +28,28 @@ void WriteFrame(const std::string& path, bool png, const stereo::Stereogram& pic
     });
 }
 
+// What the frames being made and waiting may hold together, whatever the core count:
+// big frames are made fewer at a time, each on more threads.
+constexpr size_t kFramesBudgetBytes = size_t{512} << 20;
+
+// A frame's depth and its picture, held together while it is made.
+stereo::FrameFlow FlowFor(const FrameMaker& maker, const RenderPlan& plan) {
+    const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
+    const size_t pictureBytes = maker.Oversampled() ? sizeof(image::Rgb8) + 1 : 1;
+    return stereo::FlowWithin(plan.threads, pixels * (sizeof(float) + pictureBytes),
+                              kFramesBudgetBytes);
+}
+
+void MakeFrames(const FrameMaker& maker, const RenderPlan& plan,
+                const std::function<stereo::Stereogram(stereo::Stereogram)>& finish,
+                const stereo::FrameTaker& take) {
+    const stereo::FrameFlow flow = FlowFor(maker, plan);
+    stereo::MakeFramesInOrder(
+        plan.span, flow.makers,
+        [&](int frame) { return finish(maker.Make(frame, flow.threadsPerFrame)); }, take,
+        flow.framesAhead);
+}
+
 }  // namespace
 
 int DelayCentiseconds(int fps) {
@@ -41,10 +64,9 @@ void RenderGif(const FrameMaker& maker, const RenderPlan& plan) {
     image::OutputFile output(plan.output);
     image::GifWriter gif(output.Sink(), plan.width, plan.height, palette,
                          DelayCentiseconds(plan.fps));
-    stereo::MakeFramesInOrder(
-        plan.span, plan.threads,
-        [&](int frame) {
-            stereo::Stereogram picture = maker.Make(frame);
+    MakeFrames(
+        maker, plan,
+        [&](stereo::Stereogram picture) {
             if (nearest) {
                 picture.indexed.indices = nearest->Indices(picture.colour);
                 picture.colour = {};
@@ -59,8 +81,8 @@ void RenderGif(const FrameMaker& maker, const RenderPlan& plan) {
 void RenderFolder(const FrameMaker& maker, const RenderPlan& plan) {
     image::MadeFolders folder(plan.output);
     const bool png = plan.format == FrameFormat::kPng;
-    stereo::MakeFramesInOrder(
-        plan.span, plan.threads, [&](int frame) { return maker.Make(frame); },
+    MakeFrames(
+        maker, plan, [](stereo::Stereogram picture) { return picture; },
         [&](int frame, stereo::Stereogram& picture) {
             const std::string path = (std::filesystem::path(plan.output) /
                                       stereo::FrameFileName(frame, png ? "png" : "bmp"))

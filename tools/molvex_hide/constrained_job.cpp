@@ -67,13 +67,12 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     return chosen;
 }
 
-// On more than one thread the file is decoded on a thread of its own while the rows
+// On more than one thread the file is decoded on a worker of its own while the rows
 // are built; on one, everything stays on it.
-std::unique_ptr<stereo::DepthRows> OpenDepthRows(const std::string& depth,
+std::unique_ptr<stereo::DepthRows> OpenDepthRows(std::unique_ptr<image::PictureReader> reader,
                                                  const HideOptions& options) {
     std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
-        depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
-        kPictureLimits);
+        std::move(reader), options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
     const int threads = stereo::ThreadCount(options.threads);
     if (threads == 1) return rows;
     return std::make_unique<stereo::ReadAheadDepthRows>(std::move(rows),
@@ -151,8 +150,10 @@ ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
 }
 
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
-                                       const std::string& depth, const ConstrainedPattern& pattern,
-                                       const std::string& output, bool keepColours) {
+                                       const std::string& depth,
+                                       std::unique_ptr<image::PictureReader> opened,
+                                       const ConstrainedPattern& pattern, const std::string& output,
+                                       bool keep) {
     const bool map = options.palette == PaletteChoice::kColourMap;
     RefuseOutputOverInput(output, {{depth, "depth image"},
                                    {pattern.path, "pattern"},
@@ -160,12 +161,13 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
     RefuseMissingColourMap(options);
     ConstrainedPicture picture;
     try {
-        image::Resolution resolution;
-        {
-            const image::PictureReader header(depth, kPictureLimits);
-            resolution = header.Info().resolution;
+        if (opened) {
+            opened->Require(kPictureLimits);
+        } else {
+            opened = std::make_unique<image::PictureReader>(depth, kPictureLimits);
         }
-        const std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(depth, options);
+        const image::Resolution resolution = opened->Info().resolution;
+        const std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(std::move(opened), options);
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);
@@ -179,7 +181,11 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.oversample = options.oversample;
         settings.threads = options.threads;
         settings.crossEyed = options.crossEyed;
-        stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
+        // The report measures the separations of the very depths drawn.
+        std::optional<stereo::KeptDepthRows> kept;
+        if (keep) kept.emplace(*rows);
+        stereo::Stereogram made = stereo::SynthesizeConstrained(
+            kept ? static_cast<stereo::DepthRows&>(*kept) : *rows, chosen, settings);
         std::optional<image::ColourReduction> reduction;
         if (Reduces(made, options, pattern.dots != 0))
             reduction.emplace(made.colour.View(), output);
@@ -191,7 +197,10 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         picture.model = settings.model;
         picture.oversample = settings.oversample;
         picture.stats = made.stats;
-        if (keepColours) picture.colours = ColoursOf(made, reduced);
+        if (keep) {
+            picture.colours = ColoursOf(made, reduced);
+            picture.depth = kept->Take();
+        }
     } catch (const image::ImageError& error) {
         Refuse(error.what());
     }

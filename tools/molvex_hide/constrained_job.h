@@ -5,9 +5,11 @@
 // when whole.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "image/image.h"
+#include "image/picture_reader.h"
 #include "stereo/constrained_synthesis.h"
 #include "tools/molvex_hide/cli_options.h"
 
@@ -29,13 +31,18 @@ struct ConstrainedPicture {
     int oversample = 1;
     int32_t width = 0, height = 0;
     stereo::SynthesisStats stats;
-    image::RgbImage colours;  // the picture as written, for decoding it back
+    image::RgbImage colours;    // the picture as written, for decoding it back
+    image::Image<float> depth;  // the depth map's z as the synthesis read it
 };
 
-// Makes output from the depth map; refuses with JobFailure. The picture's colours
-// are kept in the result only when keepColours is set.
+// Makes output from the depth map, read from opened when given (a reader of depth
+// no row was read from) or else from the file; refuses with JobFailure. The
+// picture's colours and depth are kept in the result only when keep is set, for the
+// report.
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
-                                       const std::string& depth, const ConstrainedPattern& pattern,
-                                       const std::string& output, bool keepColours);
+                                       const std::string& depth,
+                                       std::unique_ptr<image::PictureReader> opened,
+                                       const ConstrainedPattern& pattern, const std::string& output,
+                                       bool keep);
 
 }  // namespace molvex::cli

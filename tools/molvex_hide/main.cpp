@@ -161,14 +161,16 @@ int main(int argc, char** argv) {
                        " would replace it");
             }
             const uint32_t seed = line.options.seed.value_or(timeSeed + static_cast<uint32_t>(i));
-            if (JobMethod(line.options, job.depth) == Method::kConstrained) {
+            MethodChoice choice = ChooseMethod(line.options, job.depth);
+            if (choice.method == Method::kConstrained) {
                 const ConstrainedPattern* pattern = patterns.Constrained();
                 if (!pattern) return kFailed;
-                const ConstrainedPicture picture = MakeConstrainedFile(
-                    line.options, seed, job.depth, *pattern, job.output, line.options.report);
+                const ConstrainedPicture picture =
+                    MakeConstrainedFile(line.options, seed, job.depth, std::move(choice.depth),
+                                        *pattern, job.output, line.options.report);
                 if (line.options.report) {
                     progress.Clear();
-                    ReportConstrained(line.options, job.depth, picture, job.output);
+                    ReportConstrained(line.options, picture, job.output);
                 }
             } else {
                 const PreparedInput* pattern = patterns.Classic();

@@ -1,9 +1,5 @@
 #include "tools/molvex_hide/method_choice.h"
 
-#include <array>
-#include <cstdint>
-#include <fstream>
-
 #include "image/image_error.h"
 #include "image/picture_reader.h"
 
@@ -15,33 +11,34 @@ namespace {
 // their kind, and are refused by the method with its own limit.
 constexpr image::ReadLimits kProbeLimits{1 << 20, 1 << 20};
 
-// PNG and netpbm files, known by their signatures, as PictureReader knows them.
-bool StartsAsPngOrNetpbm(const std::string& path) {
-    std::array<uint8_t, 8> head{};
-    std::ifstream file(path, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head.data()), head.size());
-    const auto got = static_cast<size_t>(file.gcount());
-    return image::HasPngSignature(head.data(), got) || image::HasPnmSignature(head.data(), got);
-}
-
 // Grey and colour PNG and netpbm files of any depth, and bitmaps of 8-bit samples (24
 // and 32 bits per pixel), are continuous. A 16-bit bitmap's 5- or 6-bit samples are
 // left to the classic method, as before there was another.
-bool IsContinuous(const std::string& path, const image::PictureInfo& info) {
+bool IsContinuous(const image::PictureReader& reader) {
+    const image::PictureInfo& info = reader.Info();
     if (info.kind == image::SampleKind::kIndexed) return false;
-    return info.bitsPerSample == 8 || StartsAsPngOrNetpbm(path);
+    return info.bitsPerSample == 8 || reader.File() != image::FileKind::kBitmap;
 }
 
 }  // namespace
 
 Method JobMethod(const HideOptions& options, const std::string& depth) {
-    if (options.method) return *options.method;
-    try {
-        const image::PictureReader reader(depth, kProbeLimits);
-        return MethodFor(options, !IsContinuous(depth, reader.Info()));
-    } catch (const image::ImageError&) {
-        return Method::kClassic;
+    return ChooseMethod(options, depth).method;
+}
+
+MethodChoice ChooseMethod(const HideOptions& options, const std::string& depth) {
+    MethodChoice choice;
+    if (options.method) {
+        choice.method = *options.method;
+        return choice;
     }
+    try {
+        choice.depth = std::make_unique<image::PictureReader>(depth, kProbeLimits);
+    } catch (const image::ImageError&) {
+        return choice;
+    }
+    choice.method = MethodFor(options, !IsContinuous(*choice.depth));
+    return choice;
 }
 
 }  // namespace molvex::cli

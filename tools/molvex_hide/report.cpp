@@ -7,7 +7,6 @@
 #include "engine/row_synthesis.h"
 #include "image/image_error.h"
 #include "image/picture_reader.h"
-#include "stereo/depth_rows.h"
 #include "tools/molvex_hide/report_figures.h"
 #include "ui/settings.h"
 
@@ -15,25 +14,20 @@ namespace molvex::cli {
 
 namespace {
 
-constexpr image::ReadLimits kPictureLimits{16384, 16384};
 // The classic engine's own limits: 4096 columns, 32768 rows.
 constexpr image::ReadLimits kClassicLimits{4096, 32768};
 
 // Each pixel's separation: s(z) of its depth, or s(1 - z) for crossed eyes.
-IntendedRows ConstrainedRows(const HideOptions& options, const std::string& depth,
-                             const stereo::ViewingModel& model) {
-    const stereo::NearEnd near =
-        options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
-    const bool crossEyed = options.crossEyed;
-    return [=](const RowVisitor& rowAt) {
-        const std::unique_ptr<stereo::DepthRows> rows =
-            stereo::OpenDepthMap(depth, near, kPictureLimits);
-        const auto width = static_cast<size_t>(rows->Width());
-        std::vector<float> z(width);
-        for (int32_t y = 0; y < rows->Height(); ++y) {
-            rows->Read(z.data());
-            for (float& at : z) at = static_cast<float>(model.Separation(crossEyed ? 1 - at : at));
-            rowAt(y, z.data());
+IntendedRows ConstrainedRows(const image::Image<float>& depth, const stereo::ViewingModel& model,
+                             bool crossEyed) {
+    return [&depth, model, crossEyed](const RowVisitor& rowAt) {
+        std::vector<float> separations(static_cast<size_t>(depth.Width()));
+        for (int32_t y = 0; y < depth.Height(); ++y) {
+            const float* z = depth.Row(y);
+            for (size_t x = 0; x < separations.size(); ++x) {
+                separations[x] = static_cast<float>(model.Separation(crossEyed ? 1 - z[x] : z[x]));
+            }
+            rowAt(y, separations.data());
         }
     };
 }
@@ -66,8 +60,8 @@ void Print(const std::string& output, const ReportFigures& figures) {
 
 }  // namespace
 
-void ReportConstrained(const HideOptions& options, const std::string& depth,
-                       const ConstrainedPicture& picture, const std::string& output) {
+void ReportConstrained(const HideOptions& options, const ConstrainedPicture& picture,
+                       const std::string& output) {
     ReportFigures figures;
     figures.far = picture.model.farSeparation;
     figures.near = picture.model.NearSeparation();
@@ -79,7 +73,7 @@ void ReportConstrained(const HideOptions& options, const std::string& depth,
                               static_cast<double>(picture.stats.points);
     }
     try {
-        const IntendedRows rows = ConstrainedRows(options, depth, picture.model);
+        const IntendedRows rows = ConstrainedRows(picture.depth, picture.model, options.crossEyed);
         const IntendedSpan span = MeasureIntended(rows, picture.width);
         figures.span = span.largest - span.smallest;
         figures.largestJump = span.largestJump;

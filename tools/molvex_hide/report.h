@@ -12,8 +12,9 @@
 
 namespace molvex::cli {
 
-void ReportConstrained(const HideOptions& options, const std::string& depth,
-                       const ConstrainedPicture& picture, const std::string& output);
+// From what the hide kept: the picture's colours and the depths it drew.
+void ReportConstrained(const HideOptions& options, const ConstrainedPicture& picture,
+                       const std::string& output);
 
 // The classic picture is read back from output; its depths from the bitmap the
 // engine read.
