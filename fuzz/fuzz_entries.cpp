@@ -377,6 +377,7 @@ Entry EntryNamed(std::string_view target) {
     if (target == "colour_reduction") return RunColourReduction;
     if (target == "gif_writer") return RunGifWriter;
     if (target == "cli_options") return RunCommandLine;
+    if (target == "model_loader") return RunModelLoader;
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Writing pictures: PNG through libpng (8-bit grey, 8-bit palette, 24-bit colour) and
+// Writing pictures: PNG through libpng (8 and 16-bit grey, 8-bit palette, 24-bit colour) and
 // uncompressed Windows bitmaps (8-bit palette, 24-bit colour). A palette PNG's PLTE
 // holds palette.count entries, or more when an index past them is used; a bitmap's
 // palette always 256. A picture has at least one pixel. Each writes to a byte sink
@@ -23,9 +23,12 @@ struct PngSettings {
 };
 
 void WritePng(ByteSink& sink, const GreyImage& picture, const PngSettings& settings = {});
+void WritePng(ByteSink& sink, const Grey16Image& picture, const PngSettings& settings = {});
 void WritePng(ByteSink& sink, const IndexedImage& picture, const PngSettings& settings = {});
 void WritePng(ByteSink& sink, const RgbImage& picture, const PngSettings& settings = {});
 void WritePng(const std::string& path, const GreyImage& picture, const PngSettings& settings = {});
+void WritePng(const std::string& path, const Grey16Image& picture,
+              const PngSettings& settings = {});
 void WritePng(const std::string& path, const IndexedImage& picture,
               const PngSettings& settings = {});
 void WritePng(const std::string& path, const RgbImage& picture, const PngSettings& settings = {});

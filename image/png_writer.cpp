@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "image/image_error.h"
 #include "image/output_file.h"
@@ -23,6 +24,7 @@ struct PngLayout {
     int32_t width = 0;
     int32_t height = 0;
     int colourType = PNG_COLOR_TYPE_GRAY;
+    int bitDepth = 8;
     int paletteCount = 0;  // entries of the PLTE chunk, palette pictures only
     png_color palette[256] = {};
     PngSettings settings;
@@ -68,8 +70,8 @@ bool EncodePng(png_structp png, png_infop info, const PngLayout& layout,
                const std::function<const uint8_t*(int32_t y)>& rowAt) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
-                 static_cast<png_uint_32>(layout.height), 8, layout.colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, layout.palette, layout.paletteCount);
     }
@@ -141,6 +143,21 @@ void WritePng(ByteSink& sink, const GreyImage& picture, const PngSettings& setti
                [&](int32_t y) { return picture.Row(y); });
 }
 
+// PNG holds 16-bit samples most significant byte first.
+void WritePng(ByteSink& sink, const Grey16Image& picture, const PngSettings& settings) {
+    PngLayout layout = LayoutOf(picture.Width(), picture.Height(), PNG_COLOR_TYPE_GRAY, settings);
+    layout.bitDepth = 16;
+    std::vector<uint8_t> row(static_cast<size_t>(std::max(picture.Width(), 0)) * 2);
+    WritePngTo(sink, layout, [&](int32_t y) {
+        const uint16_t* samples = picture.Row(y);
+        for (size_t x = 0; x < row.size() / 2; ++x) {
+            row[2 * x] = static_cast<uint8_t>(samples[x] >> 8);
+            row[2 * x + 1] = static_cast<uint8_t>(samples[x]);
+        }
+        return row.data();
+    });
+}
+
 void WritePng(ByteSink& sink, const IndexedImage& picture, const PngSettings& settings) {
     const auto& indices = picture.indices.Pixels();
     const int highest = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
@@ -178,6 +195,10 @@ void WritePalettePngRows(ByteSink& sink, int32_t width, int32_t height, const Pa
 }
 
 void WritePng(const std::string& path, const GreyImage& picture, const PngSettings& settings) {
+    WriteOutput(path, [&](ByteSink& sink) { WritePng(sink, picture, settings); });
+}
+
+void WritePng(const std::string& path, const Grey16Image& picture, const PngSettings& settings) {
     WriteOutput(path, [&](ByteSink& sink) { WritePng(sink, picture, settings); });
 }
 

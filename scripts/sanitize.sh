@@ -14,6 +14,7 @@ cmake --build "$build" -j"$(nproc)"
 # that meets one fails; the logs say which report it was.
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0
 log=$build/sanitize-ctest.log
 status=0
 (cd "$build" && ctest --output-on-failure -j"$(nproc)") >"$log" 2>&1 || status=$?

@@ -1,6 +1,6 @@
 // The toolkit and the tools built on it alone include nothing of the program: the
-// build gives the toolkit no way to (its include folder holds only image/, stereo/ and
-// base/), and this keeps the tools' sources to the same rule, where the build cannot
+// build gives the toolkit no way to (its include folder holds only image/, stereo/, depth/
+// and base/), and this keeps the tools' sources to the same rule, where the build cannot
 // (molvex-animate's player is given the program's window presenter, and only it).
 
 #include <gtest/gtest.h>
@@ -42,8 +42,8 @@ std::vector<std::string> ProgramIncludes(const std::string& folder,
 }
 
 TEST(ToolkitBoundary, TheToolkitAndItsToolsIncludeNothingOfTheProgram) {
-    for (const char* folder :
-         {"base", "image", "stereo", "tools/common", "tools/molvex_decode", "tools/molvex_pair"}) {
+    for (const char* folder : {"base", "image", "stereo", "depth", "tools/common",
+                               "tools/molvex_decode", "tools/molvex_pair", "tools/molvex_depth"}) {
         EXPECT_EQ(ProgramIncludes(folder), std::vector<std::string>{}) << folder;
     }
     EXPECT_EQ(ProgramIncludes("tools/molvex_animate",

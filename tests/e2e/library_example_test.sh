@@ -14,9 +14,9 @@ prefix=$WORK/prefix
 
 cmake --install "$build" --prefix "$prefix" >"$WORK/install.log" ||
     e2e_fail "cmake --install failed: $(tail -5 "$WORK/install.log")"
-for file in bin/molvex-hide bin/molvex-decode bin/molvex-animate bin/molvex-pair \
+for file in bin/molvex-hide bin/molvex-decode bin/molvex-animate bin/molvex-pair bin/molvex-depth \
     share/man/man1/molvex-hide.1 share/man/man1/molvex-decode.1 share/man/man1/molvex-animate.1 \
-    share/man/man1/molvex-pair.1 \
+    share/man/man1/molvex-pair.1 share/man/man1/molvex-depth.1 include/molvex/depth/depth_source.h \
     include/molvex/stereo/constrained_synthesis.h include/molvex/image/picture_writers.h \
     include/molvex/base/colour.h lib/libmolvex_toolkit.a lib/libmolvex_base.a \
     lib/cmake/molvex/molvexConfig.cmake lib/pkgconfig/molvex.pc; do
@@ -33,12 +33,16 @@ if grep -rEn '#include "(engine|bitmap|palette|generators|ui|platform)/' "$prefi
 fi
 e2e_pass "the tools, their manual pages, the headers, the library and its package files are installed"
 
-# Each installed header can be included on its own, with nothing but the install's
-# include folder.
-(cd "$prefix/include/molvex" && find base image stereo -name '*.h' | sort) >"$WORK/headers"
+# Each installed header can be included on its own, with nothing but the flags the
+# install's pkg-config file gives (its include folder, and those of the libraries it
+# asks for, such as FreeType's).
+PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+export PKG_CONFIG_PATH
+read -r -a cflags <<<"$(pkg-config --cflags molvex)"
+(cd "$prefix/include/molvex" && find base image stereo depth -name '*.h' | sort) >"$WORK/headers"
 while read -r header; do
-    echo "#include \"$header\"" | g++ -std=c++20 -fsyntax-only -I"$prefix/include/molvex" \
-        -x c++ - 2>>"$WORK/headers.log" || e2e_fail "$header cannot be included on its own"
+    echo "#include \"$header\"" | g++ "${cflags[@]}" -fsyntax-only -x c++ - 2>>"$WORK/headers.log" ||
+        e2e_fail "$header cannot be included on its own"
 done <"$WORK/headers"
 e2e_pass "each of the $(wc -l <"$WORK/headers") installed headers can be included on its own"
 
@@ -51,8 +55,6 @@ cmake --build "$WORK/example" -j2 >>"$WORK/example.log" 2>&1 ||
     e2e_fail "the example did not exit 0: $(cat "$WORK/run.log")"
 e2e_pass "examples/library builds with find_package(molvex) and exits 0"
 
-PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-export PKG_CONFIG_PATH
 # shellcheck disable=SC2046 # the flags are words
 g++ -o "$WORK/sphere_pc" "$source_dir/examples/library/sphere_stereogram.cpp" \
     $(pkg-config --cflags --libs molvex) 2>"$WORK/pc.log" ||

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/palette_option.h"
@@ -23,7 +24,8 @@ constexpr OptionSpec kOptions[] = {
     {"help", false},       {"version", false},       {"z-scale", true},     {"symmetry", true},
     {"invert", false},     {"mode", true},           {"no-caption", false}, {"near", true},
     {"depth", true},       {"eye-separation", true}, {"oversample", true},  {"colours", true},
-    {"cross-eyed", false}, {"format", true},
+    {"cross-eyed", false}, {"format", true},         {"size", true},        {"font", true},
+    {"bevel", true},       {"view", true},           {"perspective", true},
 };
 
 constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
@@ -62,6 +64,7 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     if (ScopeOf(option) == Scope::kClassic) return ApplyClassicOption(option, value, options);
     if (ScopeOf(option) == Scope::kConstrained)
         return ApplyConstrainedOption(option, value, options);
+    if (IsDepthSourceOption(option)) return ApplyDepthSourceOption(option, value, options.source);
     if (option == "method") {
         const std::string method = Lowercase(value);
         if (method == "classic") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "tools/common/palette_option.h"
 
 namespace molvex::cli {
@@ -38,6 +39,7 @@ struct HideOptions {
     int threads = 0;  // 0: every core (the classic method always runs on one)
     bool report = false;
     bool bmpToStandardOutput = false;  // --format=bmp: an OUTPUT of - is a bitmap
+    depth::SourceSettings source;  // how a depth SOURCE (text:WORDS or a model) is drawn
 
     // The classic method only.
     double zScale = 1.0;            // already in the setting's real format and range
@@ -92,7 +94,7 @@ bool NamesPng(const std::string& name);
 // unless --format=bmp.
 bool WritesPng(const HideOptions& options, const std::string& output);
 
-extern const char kUsage[];
+extern const std::string kUsage;
 extern const char kVersion[];
 
 }  // namespace molvex::cli

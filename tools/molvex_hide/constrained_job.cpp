@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
@@ -136,6 +137,17 @@ image::RgbImage ColoursOf(stereo::Stereogram& made, image::ColourReduction* redu
 
 }  // namespace
 
+// Depth drawn from text or a model is made whole, on every thread, before the rows.
+std::unique_ptr<stereo::DepthRows> OpenDepthOperand(const std::string& depth,
+                                                    const HideOptions& options,
+                                                    image::ReadLimits limits) {
+    depth::SourceSettings settings = options.source;
+    settings.threads = options.threads;
+    return depth::OpenDepth(depth, settings,
+                            options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
+                            limits);
+}
+
 ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
     ConstrainedPattern pattern;
     pattern.dots = dots;
@@ -161,13 +173,19 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
     RefuseMissingColourMap(options);
     ConstrainedPicture picture;
     try {
-        if (opened) {
-            opened->Require(kPictureLimits);
+        image::Resolution resolution;
+        std::unique_ptr<stereo::DepthRows> rows;
+        if (depth::IsDepthSource(depth)) {
+            rows = OpenDepthOperand(depth, options, kPictureLimits);
         } else {
-            opened = std::make_unique<image::PictureReader>(depth, kPictureLimits);
+            if (opened) {
+                opened->Require(kPictureLimits);
+            } else {
+                opened = std::make_unique<image::PictureReader>(depth, kPictureLimits);
+            }
+            resolution = opened->Info().resolution;
+            rows = OpenDepthRows(std::move(opened), options);
         }
-        const image::Resolution resolution = opened->Info().resolution;
-        const std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(std::move(opened), options);
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);

@@ -11,6 +11,7 @@
 #include "image/image.h"
 #include "image/picture_reader.h"
 #include "stereo/constrained_synthesis.h"
+#include "stereo/depth_rows.h"
 #include "tools/molvex_hide/cli_options.h"
 
 namespace molvex::cli {
@@ -21,6 +22,11 @@ struct ConstrainedPattern {
     image::IndexedImage picture;
     int dots = 0;
 };
+
+// The depth map file, or the SOURCE drawn by the options, as rows; throws ImageError.
+std::unique_ptr<stereo::DepthRows> OpenDepthOperand(const std::string& depth,
+                                                    const HideOptions& options,
+                                                    image::ReadLimits limits);
 
 // Refuses (JobFailure) a pattern file that cannot be read.
 ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots);

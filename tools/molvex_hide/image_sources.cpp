@@ -4,6 +4,7 @@
 
 #include "base/colour.h"
 #include "bitmap/bitmap_format.h"
+#include "depth/depth_source.h"
 #include "image/byte_source.h"
 #include "image/depth_row_reader.h"
 #include "image/image_error.h"
@@ -125,6 +126,9 @@ std::string MemoryName(const std::string& role) {
 PreparedInput PrepareInput(const std::string& path, InputRole role) {
     PreparedInput input;
     input.path = path;
+    if (role == InputRole::kDepth && depth::IsDepthSource(path)) {
+        Refuse(path + ": depth drawn from text or a model takes the constrained method");
+    }
     const Kind kind = KindOf(path);
     if (kind == Kind::kEngineBitmap) {
         input.layerName = FileLayerName(path);

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
     const CommandLine& line = parsed.line;
     if (line.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kUsage.c_str(), stdout);
         return kDone;
     }
     if (line.version) {

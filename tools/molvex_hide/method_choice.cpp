@@ -1,5 +1,6 @@
 #include "tools/molvex_hide/method_choice.h"
 
+#include "depth/depth_source.h"
 #include "image/image_error.h"
 #include "image/picture_reader.h"
 
@@ -30,6 +31,11 @@ MethodChoice ChooseMethod(const HideOptions& options, const std::string& depth) 
     MethodChoice choice;
     if (options.method) {
         choice.method = *options.method;
+        return choice;
+    }
+    // Depth drawn from text or a model is continuous, and has no header to read.
+    if (depth::IsDepthSource(depth)) {
+        choice.method = MethodFor(options, false);
         return choice;
     }
     try {

@@ -12,7 +12,7 @@ namespace molvex::cli {
 // The method the options name or imply; else the classic for an indexed depth image
 // and the constrained for a grey or colour one, by the file's header. A file whose
 // header cannot be read goes to the classic method, whose refusal names the problem
-// as the menu's would.
+// as the menu's would. Depth drawn from text or a model is continuous.
 Method JobMethod(const HideOptions& options, const std::string& depth);
 
 // The same, with the depth image's reader when its header had to be read to choose
@@ -20,7 +20,7 @@ Method JobMethod(const HideOptions& options, const std::string& depth);
 // method reads on from it instead of opening the file again.
 struct MethodChoice {
     Method method = Method::kClassic;
-    std::unique_ptr<image::PictureReader> depth;  // none when the options chose
+    std::unique_ptr<image::PictureReader> depth;  // none when the options chose, or for a SOURCE
 };
 MethodChoice ChooseMethod(const HideOptions& options, const std::string& depth);
 
