@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
 #include "image/picture_reader.h"
@@ -30,9 +31,14 @@ int Fail(const std::string& message) {
     return kFailed;
 }
 
-image::Image<float> ReadDepth(const std::string& path, bool nearBlack) {
-    const std::unique_ptr<stereo::DepthRows> rows =
-        stereo::OpenDepthMap(path, nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
+// The depth map file, or the SOURCE drawn at the picture's size.
+image::Image<float> ReadDepth(const pair_cli::CommandLine& line, const image::RgbImage& picture) {
+    depth::SourceSettings source = line.source;
+    source.width = picture.Width();
+    source.height = picture.Height();
+    if (depth::IsDepthSource(line.depth)) return depth::DrawSourceDepth(line.depth, source);
+    const std::unique_ptr<stereo::DepthRows> rows = depth::OpenDepth(
+        line.depth, source, line.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
     image::Image<float> depth(rows->Width(), rows->Height(), image::Unfilled{});
     for (int32_t y = 0; y < depth.Height(); ++y) rows->Read(depth.Row(y));
     return depth;
@@ -68,7 +74,7 @@ int MakePair(const pair_cli::CommandLine& line) {
         }
     }
     const image::RgbImage picture = image::ReadRgbImage(line.picture);
-    const image::Image<float> depth = ReadDepth(line.depth, line.nearBlack);
+    const image::Image<float> depth = ReadDepth(line, picture);
     if (picture.Width() != depth.Width() || picture.Height() != depth.Height()) {
         return Fail(line.picture + " is " + SizeOf(picture.Width(), picture.Height()) + " but " +
                     line.depth + " is " + SizeOf(depth.Width(), depth.Height()) +
