@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/colour_map.h"
 #include "bitmap/bitmap_format.h"
-#include "palette/color_map_reader.h"
 #include "palette/palette_store.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -19,7 +19,6 @@ namespace {
 
 // Deeper pictures carry no palette to list.
 constexpr int kMaxListedBits = 8;
-constexpr int kPaletteEntries = 256;
 
 void WriteField(const char* label, long long value) {
     Write(label);
@@ -137,28 +136,29 @@ void ShowFileInfo(const std::string& name) {
 }
 
 void ShowColorMapValues() {
-    TextReader map;
-    map.Open(settings.colorMapName);
-    for (int i = 0; i < kPaletteEntries; ++i) {
-        // Once the text has ended every later entry is skipped.
-        if (map.Eof()) break;
-        const ColorMapEntry colour = ReadColorMapEntry(map);
+    TextReader file;
+    file.Open(settings.colorMapName);
+    const ColourMap map = ReadColourMap(file.Text());
+    for (size_t i = 0; i < map.entries.size(); ++i) {
+        const Rgb8 colour = map.entries[i];
         // Listed, not shown: the display and the reserved byte stay as they were.
-        PaletteEntry& entry = screenPalette[static_cast<size_t>(i)];
-        entry.red = colour.red;
-        entry.green = colour.green;
-        entry.blue = colour.blue;
+        PaletteEntry& entry = screenPalette[i];
+        entry.red = colour.r;
+        entry.green = colour.g;
+        entry.blue = colour.b;
         Write("Col:");
-        WriteInt(i);
+        WriteInt(static_cast<long long>(i));
         Write(" R:");
-        WriteInt(colour.red);
+        WriteInt(colour.r);
         Write(" G:");
-        WriteInt(colour.green);
+        WriteInt(colour.g);
         Write(" B:");
-        WriteInt(colour.blue);
+        WriteInt(colour.b);
         WriteLn();
     }
-    map.Close();
+    // The entries before a malformed number are listed before the program ends.
+    if (map.malformed) file.FailOnNumber();
+    file.Close();
     ReadCommandKey();
 }
 

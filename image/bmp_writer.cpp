@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "bitmap/bitmap_format.h"
+#include "image/bmp_header.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
 #include "image/picture_writers.h"
@@ -19,8 +19,7 @@ namespace {
 constexpr int kPaletteEntries = 256;
 constexpr int kPaletteEntryBytes = 4;
 constexpr int64_t kPaletteBytes = kPaletteEntries * kPaletteEntryBytes;
-constexpr int64_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
-static_assert(kHeaderBytes == 54);
+constexpr int64_t kHeaderBytes = kBmpHeaderBytes;
 // Rows go out gathered in blocks of about this size: a write for each row of a large
 // picture costs the system more than copying the rows into a block.
 constexpr size_t kBlockBytes = size_t{1} << 20;
@@ -34,6 +33,7 @@ struct BmpLayout {
     int32_t height = 0;
     int bitsPerPixel = 8;
     Resolution resolution;
+    bool countColours = true;  // of an indexed picture: BmpSettings
 };
 
 // The two headers of a bitmap of this layout. The sizes are 32-bit fields, so the
@@ -51,27 +51,17 @@ std::vector<uint8_t> HeaderBytes(const std::string& name, const BmpLayout& layou
                             std::to_string(layout.height) + " pixels is too large for a bitmap");
     }
 
-    BitmapFileHeader file;
-    file.bfType = kBitmapSignature;
-    file.bfSize = static_cast<int32_t>(offBits + imageBytes);
-    file.bfOffBits = static_cast<int32_t>(offBits);
-    BitmapInfoHeader info;
-    info.biSize = kInfoHeaderBytes;
-    info.biWidth = layout.width;
-    info.biHeight = layout.height;  // positive: bottom row first
-    info.biPlanes = 1;
-    info.biBitCount = static_cast<uint16_t>(layout.bitsPerPixel);
-    info.biSizeImage = static_cast<int32_t>(imageBytes);
-    info.biXPelsPerMeter = std::max(layout.resolution.x, 0);
-    info.biYPelsPerMeter = std::max(layout.resolution.y, 0);
-    info.biClrUsed = indexed ? kPaletteEntries : 0;
-
-    const FileHeaderBytes fileBytes = EncodeFileHeader(file);
-    const InfoHeaderBytes infoBytes = EncodeInfoHeader(info);
-    std::vector<uint8_t> bytes(fileBytes.size() + infoBytes.size());
-    std::copy(fileBytes.begin(), fileBytes.end(), bytes.begin());
-    std::copy(infoBytes.begin(), infoBytes.end(), bytes.begin() + fileBytes.size());
-    return bytes;
+    BmpHeader header;
+    header.fileBytes = static_cast<int32_t>(offBits + imageBytes);
+    header.pixelsAt = static_cast<int32_t>(offBits);
+    header.width = layout.width;
+    header.height = layout.height;
+    header.bitsPerPixel = static_cast<uint16_t>(layout.bitsPerPixel);
+    header.imageBytes = static_cast<int32_t>(imageBytes);
+    header.resolution = layout.resolution;
+    header.coloursUsed = indexed && layout.countColours ? kPaletteEntries : 0;
+    const auto encoded = EncodeBmpHeader(header);
+    return {encoded.begin(), encoded.end()};
 }
 
 // The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros.
@@ -103,10 +93,12 @@ std::vector<uint8_t> PaletteHeaderBytes(const std::string& name, const BmpLayout
 
 }  // namespace
 
-void WriteBmp(ByteSink& sink, const IndexedImage& picture) {
+void WriteBmp(ByteSink& sink, const IndexedImage& picture, const BmpSettings& settings) {
     const Image<uint8_t>& indices = picture.indices;
     const std::vector<uint8_t> bytes = PaletteHeaderBytes(
-        sink.Name(), {indices.Width(), indices.Height(), 8, picture.resolution}, picture.palette);
+        sink.Name(),
+        {indices.Width(), indices.Height(), 8, picture.resolution, settings.countColours},
+        picture.palette);
     sink.Write(bytes.data(), bytes.size());
     WriteRowsBottomFirst(
         sink, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
@@ -142,8 +134,32 @@ void WritePaletteBmpRows(ByteSink& sink, int32_t width, int32_t height, const Pa
     sink.Flush();
 }
 
-void WriteBmp(const std::string& path, const IndexedImage& picture) {
-    WriteOutput(path, [&](ByteSink& sink) { WriteBmp(sink, picture); });
+void WriteBmp(const std::string& path, const IndexedImage& picture, const BmpSettings& settings) {
+    WriteOutput(path, [&](ByteSink& sink) { WriteBmp(sink, picture, settings); });
+}
+
+std::vector<uint8_t> BmpBytes(const IndexedImage& picture, const std::string& name,
+                              const BmpSettings& settings) {
+    std::vector<uint8_t> bytes;
+    ByteSink sink = MemorySink(bytes, name);
+    WriteBmp(sink, picture, settings);
+    return bytes;
+}
+
+std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palette& palette,
+                                     Resolution resolution, const std::string& name,
+                                     const std::function<void(int32_t y, uint8_t* row)>& rowAt,
+                                     const BmpSettings& settings) {
+    std::vector<uint8_t> bytes =
+        PaletteHeaderBytes(name, {width, height, 8, resolution, settings.countColours}, palette);
+    const size_t head = bytes.size();
+    const auto stride = static_cast<size_t>(PaddedRowBytes(width, 8));
+    // Zeros: the rows' padding.
+    bytes.resize(head + stride * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+        rowAt(y, bytes.data() + head + stride * static_cast<size_t>(height - 1 - y));
+    }
+    return bytes;
 }
 
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution) {

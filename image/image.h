@@ -8,26 +8,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/colour.h"
 #include "image/unfilled_allocator.h"
 
 namespace molvex::image {
 
-struct Rgb8 {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
+// The colours both halves of the program share.
+using ::molvex::Palette;
+using ::molvex::Rgb8;
 
 // Pixels per metre, 0 when unknown.
 struct Resolution {
     int32_t x = 0, y = 0;
     friend bool operator==(const Resolution&, const Resolution&) = default;
-};
-
-// Up to 256 colours; entries at and past count are black.
-struct Palette {
-    std::array<Rgb8, 256> colours{};
-    int count = 0;
-    friend bool operator==(const Palette&, const Palette&) = default;
 };
 
 // A read-only window on rows of pixels; stride counts pixels, not bytes.

@@ -2,26 +2,11 @@
 
 #include <vector>
 
+#include "base/colour.h"
 #include "image/colour_reduction.h"
 #include "image/sample_scaling.h"
 
 namespace molvex::image {
-
-namespace {
-
-// Grey levels are their own indices into a grey ramp, so a grey pattern keeps its
-// levels whatever they are and in whatever order they come.
-Palette GreyRamp() {
-    Palette ramp;
-    ramp.count = 256;
-    for (int i = 0; i < 256; ++i) {
-        const auto level = static_cast<uint8_t>(i);
-        ramp.colours[static_cast<size_t>(i)] = Rgb8{level, level, level};
-    }
-    return ramp;
-}
-
-}  // namespace
 
 IndexedImage ReadPattern(PictureReader& reader, const std::string& name) {
     const PictureInfo info = reader.Info();

@@ -11,6 +11,8 @@
 
 namespace molvex::image {
 
+// Reads the whole picture at path, keeping its resolution; throws ImageError naming
+// path when it cannot be read, is larger than limits, or libimagequant fails.
 IndexedImage ReadPattern(const std::string& path, ReadLimits limits = {4096, 4096});
 // The same from a reader whose headers the caller has already looked at; it must
 // not have given any rows yet.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "image/byte_sink.h"
 #include "image/image.h"
@@ -42,9 +43,19 @@ void WritePalettePngRows(const std::string& path, int32_t width, int32_t height,
                          const Palette& palette, const PngSettings& settings,
                          const std::function<void(int32_t y, uint8_t* row)>& rowAt);
 
-void WriteBmp(ByteSink& sink, const IndexedImage& picture);
+struct BmpSettings {
+    // The header's colours-used field: 256, or 0, which readers take as all 256 too
+    // (and which the program's hide carries from its depth image into its output).
+    bool countColours = true;
+};
+
+void WriteBmp(ByteSink& sink, const IndexedImage& picture, const BmpSettings& settings = {});
 void WriteBmp(ByteSink& sink, const RgbImage& picture, Resolution resolution = {});
-void WriteBmp(const std::string& path, const IndexedImage& picture);
+void WriteBmp(const std::string& path, const IndexedImage& picture,
+              const BmpSettings& settings = {});
+// The file's bytes in memory; name is for the ImageError of a picture too large.
+std::vector<uint8_t> BmpBytes(const IndexedImage& picture, const std::string& name,
+                              const BmpSettings& settings = {});
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution = {});
 
 // An 8-bit palette bitmap from rows asked for one at a time, bottom row first (the
@@ -53,5 +64,13 @@ void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resol
 void WritePaletteBmpRows(ByteSink& sink, int32_t width, int32_t height, const Palette& palette,
                          Resolution resolution,
                          const std::function<void(int32_t y, uint8_t* row)>& rowAt);
+
+// The same file's bytes in memory from rows asked for top row first, the order
+// decoders give them in, without the picture held beside its file: rowAt fills the
+// width indices of row y. name is for the ImageError of a size a bitmap cannot hold.
+std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palette& palette,
+                                     Resolution resolution, const std::string& name,
+                                     const std::function<void(int32_t y, uint8_t* row)>& rowAt,
+                                     const BmpSettings& settings = {});
 
 }  // namespace molvex::image

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "palette/color_map_reader.h"
+#include "base/colour_map.h"
+#include "base/random_palette.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/random.h"
@@ -63,46 +64,28 @@ void KeepShownColours(const ShownPalette& shown) {
 }
 
 void LoadColorMap() {
-    TextReader map;
-    map.Open(settings.colorMapName);
-    for (int i = 0; i < kPaletteSize; ++i) {
-        // Once the text has ended every later entry is skipped, so stop here.
-        if (map.Eof()) break;
-        // Each entry reaches the display as soon as it is read, so a malformed number
-        // further on leaves the entries before it applied.
-        const ColorMapEntry colour = ReadColorMapEntry(map);
-        SetDisplayColour(i, colour.red, colour.green, colour.blue);
+    TextReader file;
+    file.Open(settings.colorMapName);
+    const ColourMap map = ReadColourMap(file.Text());
+    // Each entry reaches the display as soon as it is read, so a malformed number
+    // further on leaves the entries before it applied.
+    for (size_t i = 0; i < map.entries.size(); ++i) {
+        const Rgb8 colour = map.entries[i];
+        SetDisplayColour(static_cast<int>(i), colour.r, colour.g, colour.b);
     }
-    map.Close();
+    if (map.malformed) file.FailOnNumber();
+    file.Close();
 }
 
 void JitterComponent(int degree, uint8_t& component) {
-    const int r = Random(2 * degree);
-    // The sum is never negative for the degrees the program uses (at most 256); the
-    // second modulo keeps larger ones wrapping the same way.
-    const int stepped = (component + 256 + degree - r) % 256;
-    component = static_cast<uint8_t>((stepped + 256) % 256);
+    molvex::JitterComponent(degree, component, ProgramRandom());
 }
 
 void RandomizePalette(int degree) {
-    // The draws come in a fixed order: the start colour's three, then for each
-    // entry the component's and the step's.
-    uint8_t red = static_cast<uint8_t>(Random(255));
-    uint8_t green = static_cast<uint8_t>(Random(255));
-    uint8_t blue = static_cast<uint8_t>(Random(255));
-    for (int i = 0; i < kPaletteSize; ++i) {
-        switch (Random(3) + 1) {
-            case 1:
-                JitterComponent(degree, red);
-                break;
-            case 2:
-                JitterComponent(degree, green);
-                break;
-            default:
-                JitterComponent(degree, blue);
-                break;
-        }
-        SetDisplayColour(i, red, green, blue);
+    const Palette palette = RandomPalette(degree, ProgramRandom());
+    for (size_t i = 0; i < palette.colours.size(); ++i) {
+        const Rgb8 colour = palette.colours[i];
+        SetDisplayColour(static_cast<int>(i), colour.r, colour.g, colour.b);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "base/decimal_text.h"
 #include "platform/fixed_point.h"
 #include "platform/graph.h"
 #include "platform/program_end.h"
@@ -39,22 +40,6 @@ ConsolePresenter* Presenter() {
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= kBlank;
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int HexDigitValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-size_t SkipDigits(std::string_view text, size_t at) {
-    while (at < text.size() && IsDigit(text[at])) ++at;
-    return at;
-}
-
 // The first run of non-blank characters of the first line that holds one; the
 // rest of that line is dropped.
 std::string ReadNumberToken() {
@@ -279,66 +264,12 @@ long long ReadInteger() {
     return value;
 }
 
-// A real is digits, optionally a point with at least one digit behind it, and
-// optionally an exponent with at least one digit, as the DOS number reader wants:
-// neither ".5" nor "1." is a number.
 bool ParseReal(std::string_view token, double& value) {
-    size_t at = 0;
-    if (at < token.size() && (token[at] == '+' || token[at] == '-')) ++at;
-    size_t end = SkipDigits(token, at);
-    if (end == at) return false;
-    at = end;
-    if (at < token.size() && token[at] == '.') {
-        end = SkipDigits(token, at + 1);
-        if (end == at + 1) return false;
-        at = end;
-    }
-    if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
-        ++at;
-        if (at < token.size() && (token[at] == '+' || token[at] == '-')) ++at;
-        end = SkipDigits(token, at);
-        if (end == at) return false;
-        at = end;
-    }
-    if (at != token.size()) return false;
+    if (!IsDecimalNumber(token, PlusSign::kAllowed)) return false;
     // strtod gives +-HUGE_VAL (infinity) beyond the double range and 0 below it,
     // which is what the callers clamp.
     const std::string text(token);
     value = std::strtod(text.c_str(), nullptr);
-    return true;
-}
-
-bool ParseInteger(std::string_view token, long long& value) {
-    size_t at = 0;
-    bool negative = false;
-    if (at < token.size() && (token[at] == '+' || token[at] == '-')) {
-        negative = token[at] == '-';
-        ++at;
-    }
-    const bool hex = at < token.size() && token[at] == '$';
-    if (hex) ++at;
-    const int base = hex ? 16 : 10;
-    if (at == token.size()) return false;
-    // Gathered as a negative magnitude, which reaches the lowest int64 too.
-    constexpr long long kLowest = std::numeric_limits<long long>::min();
-    long long magnitude = 0;  // <= 0
-    bool saturated = false;
-    for (; at < token.size(); ++at) {
-        const int digit = HexDigitValue(token[at]);
-        if (digit < 0 || digit >= base) return false;
-        if (saturated) continue;
-        if (magnitude < (kLowest + digit) / base) {
-            saturated = true;
-            continue;
-        }
-        magnitude = magnitude * base - digit;
-    }
-    if (negative) {
-        value = saturated ? kLowest : magnitude;
-    } else {
-        value =
-            saturated || magnitude == kLowest ? std::numeric_limits<long long>::max() : -magnitude;
-    }
     return true;
 }
 

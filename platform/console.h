@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/whole_number.h"
+
 namespace molvex {
 
 constexpr int kConsoleColumns = 80;
@@ -69,9 +71,9 @@ std::string ReadLine(size_t maxChars = 255);
 double ReadReal();
 long long ReadInteger();  // decimal or "$" hexadecimal, saturated to 64 bits
 
-// Parses one token as a number; false when it is not one.
+// Parses one token as a number; false when it is not one. Whole numbers are read by
+// ParseInteger, which colour maps share.
 bool ParseReal(std::string_view token, double& value);
-bool ParseInteger(std::string_view token, long long& value);
 
 // Speaker and clock.
 void Sound(int hertz);

@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/memory_files.h"
 #include "platform/program_end.h"
 
 namespace molvex {
@@ -22,8 +23,6 @@ constexpr size_t kFileBufferBytes = 64 * 1024;
 // A colour map is a few kilobytes; anything past this is not one.
 constexpr size_t kMaxTextBytes = 16 * 1024 * 1024;
 constexpr size_t kTextWriterChunk = 4096;
-constexpr unsigned char kCtrlZ = 26;
-constexpr unsigned char kBlank = 32;
 
 bool IsDirectory(const std::string& path) {
     std::error_code error;
@@ -71,8 +70,10 @@ ByteFile::~ByteFile() {
 
 void ByteFile::Reset(std::string_view name, bool writing) {
     // A file still open is closed as Close() would, its failures reported.
-    if (file_) Close();
+    if (file_ || memory_) Close();
     null_ = false;
+    memory_ = nullptr;
+    memoryAt_ = 0;
     writing_ = writing;
     name_ = std::string(name);
     bufferPos_ = bufferEnd_ = 0;
@@ -96,6 +97,10 @@ void ByteFile::Open(std::string_view name) {
         null_ = true;
         return;
     }
+    if ((memory_ = MemoryFile(name_))) {
+        if (!buffer_) buffer_ = std::make_unique<uint8_t[]>(kFileBufferBytes);
+        return;
+    }
     const std::string path = DiskNameFor(name);
     if (IsDirectory(path)) Fail(dos::kAccessDenied, "opening");
     errno = 0;
@@ -110,6 +115,10 @@ void ByteFile::Create(std::string_view name) {
         null_ = true;
         return;
     }
+    if ((memory_ = MemoryFile(name_))) {
+        memory_->clear();
+        return;
+    }
     // An existing file in another case is the one replaced, as on a DOS disk.
     const std::string path = DiskNameFor(name);
     if (IsDirectory(path)) Fail(dos::kAccessDenied, "creating");
@@ -122,6 +131,12 @@ void ByteFile::Create(std::string_view name) {
 bool ByteFile::Fill() {
     bufferStart_ += static_cast<int64_t>(bufferEnd_);
     bufferPos_ = 0;
+    if (memory_) {
+        const size_t at = std::min(static_cast<size_t>(bufferStart_), memory_->size());
+        bufferEnd_ = std::min(kFileBufferBytes, memory_->size() - at);
+        std::memcpy(buffer_.get(), memory_->data() + at, bufferEnd_);
+        return bufferEnd_ > 0;
+    }
     bufferEnd_ = std::fread(buffer_.get(), 1, kFileBufferBytes, file_);
     return bufferEnd_ > 0;
 }
@@ -132,7 +147,7 @@ void ByteFile::ReadExact(void* buffer, size_t count) {
 }
 
 size_t ByteFile::ReadSome(void* buffer, size_t count) {
-    if (null_ || !file_ || writing_) return 0;
+    if (null_ || !Opened() || writing_) return 0;
     auto* to = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -146,7 +161,7 @@ size_t ByteFile::ReadSome(void* buffer, size_t count) {
 }
 
 uint8_t ByteFile::ReadByteSlow() {
-    if (null_ || !file_ || writing_ || (bufferPos_ == bufferEnd_ && !Fill())) {
+    if (null_ || !Opened() || writing_ || (bufferPos_ == bufferEnd_ && !Fill())) {
         Fail(dos::kDiskReadError, "reading");
     }
     return buffer_[bufferPos_++];
@@ -154,7 +169,14 @@ uint8_t ByteFile::ReadByteSlow() {
 
 void ByteFile::Write(const void* buffer, size_t count) {
     if (null_ || count == 0) return;
-    if (!file_ || !writing_) Fail(dos::kAccessDenied, "writing");
+    if (!Opened() || !writing_) Fail(dos::kAccessDenied, "writing");
+    if (memory_) {
+        const auto* bytes = static_cast<const uint8_t*>(buffer);
+        if (memory_->size() < memoryAt_ + count) memory_->resize(memoryAt_ + count);
+        std::copy_n(bytes, count, memory_->begin() + static_cast<ptrdiff_t>(memoryAt_));
+        memoryAt_ += count;
+        return;
+    }
     if (std::fwrite(buffer, 1, count, file_) < count) Fail(dos::kDiskWriteError, "writing");
 }
 
@@ -165,7 +187,7 @@ void ByteFile::Flush() {
 void ByteFile::Seek(int64_t position) {
     carry_ = RowCarry{};
     if (null_) return;
-    if (!file_) Fail(dos::kInvalidHandle, "seeking in");
+    if (!Opened()) Fail(dos::kInvalidHandle, "seeking in");
     if (position < 0) Fail(DosErrorFromErrno(EINVAL), "seeking in");
     // A move inside the block in hand (the pattern going back to its first row, say)
     // needs no system call.
@@ -174,22 +196,28 @@ void ByteFile::Seek(int64_t position) {
         bufferPos_ = static_cast<size_t>(position - bufferStart_);
         return;
     }
-    Flush();
-    errno = 0;
-    if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) {
-        Fail(DosErrorFromErrno(errno), "seeking in");
+    if (memory_) {
+        memoryAt_ = static_cast<size_t>(position);
+    } else {
+        Flush();
+        errno = 0;
+        if (fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0) {
+            Fail(DosErrorFromErrno(errno), "seeking in");
+        }
     }
     bufferStart_ = position;
     bufferPos_ = bufferEnd_ = 0;
 }
 
 int64_t ByteFile::Position() const {
-    if (null_ || !file_) return 0;
+    if (null_ || !Opened()) return 0;
     if (!writing_) return bufferStart_ + static_cast<int64_t>(bufferPos_);
+    if (memory_) return static_cast<int64_t>(memoryAt_);
     return static_cast<int64_t>(ftello(file_));
 }
 
 int64_t ByteFile::Size() {
+    if (memory_) return static_cast<int64_t>(memory_->size());
     if (null_ || !file_) return 0;
     Flush();
     struct stat status {};
@@ -198,7 +226,7 @@ int64_t ByteFile::Size() {
 }
 
 bool ByteFile::EofSlow() {
-    if (null_ || !file_) return true;
+    if (null_ || !Opened()) return true;
     if (writing_) return Position() >= Size();
     return bufferPos_ == bufferEnd_ && !Fill();
 }
@@ -206,6 +234,8 @@ bool ByteFile::EofSlow() {
 void ByteFile::Close() {
     if (!file_) {
         null_ = false;
+        memory_ = nullptr;
+        bufferPos_ = bufferEnd_ = 0;
         return;
     }
     std::FILE* file = file_;
@@ -228,47 +258,36 @@ void ByteFile::Fail(int code, std::string_view operation) const {
 void TextReader::Open(std::string_view name) {
     name_ = std::string(name);
     text_.clear();
-    position_ = 0;
     ByteFile file;
     file.Open(name);
     const auto size = static_cast<size_t>(std::max<int64_t>(file.Size(), 0));
     text_.resize(std::min(size, kMaxTextBytes));
     text_.resize(file.ReadSome(text_.data(), text_.size()));
     file.Close();
+    numbers_ = NumberText(text_);
 }
 
 bool TextReader::Eof() const {
-    return position_ >= text_.size() || static_cast<unsigned char>(text_[position_]) == kCtrlZ;
+    return numbers_.Eof();
 }
 
 long long TextReader::ReadInteger() {
-    while (!Eof() && static_cast<unsigned char>(text_[position_]) <= kBlank) ++position_;
-    if (Eof()) return 0;
-    const size_t start = position_;
-    // Ctrl-Z is below 33, so it ends a number as a blank does.
-    while (position_ < text_.size() && static_cast<unsigned char>(text_[position_]) > kBlank) {
-        ++position_;
-    }
-    long long value = 0;
-    if (!ParseInteger(std::string_view(text_.data() + start, position_ - start), value)) {
-        RuntimeError(dos::kInvalidNumericFormat, "reading " + name_);
-    }
-    return value;
+    const std::optional<long long> value = numbers_.ReadInteger();
+    if (!value) FailOnNumber();
+    return *value;
 }
 
 void TextReader::ReadLn() {
-    // A line ends at CR, at LF or at the pair CR LF: files saved with any of the three
-    // conventions read alike.
-    while (!Eof() && text_[position_] != '\r' && text_[position_] != '\n') ++position_;
-    if (Eof()) return;
-    const bool carriageReturn = text_[position_] == '\r';
-    ++position_;
-    if (carriageReturn && !Eof() && text_[position_] == '\n') ++position_;
+    numbers_.ReadLn();
+}
+
+void TextReader::FailOnNumber() const {
+    RuntimeError(dos::kInvalidNumericFormat, "reading " + name_);
 }
 
 void TextReader::Close() {
     text_.clear();
-    position_ = 0;
+    numbers_ = NumberText();
 }
 
 // ---- TextWriter ----

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_text.h"
+
 namespace molvex {
 
 bool IsNullDeviceName(std::string_view name);
@@ -48,11 +50,12 @@ class ByteFile {
     int64_t Size();
     bool Eof() { return bufferPos_ < bufferEnd_ ? false : EofSlow(); }
     void Close();
-    bool IsOpen() const { return file_ != nullptr || null_; }
+    bool IsOpen() const { return Opened() || null_; }
     const std::string& Name() const { return name_; }
     RowCarry& Carry() { return carry_; }
 
   private:
+    bool Opened() const { return file_ != nullptr || memory_ != nullptr; }
     void Reset(std::string_view name, bool writing);
     void Attach(std::FILE* file);
     bool Fill();  // the next block of a file being read; false at its end
@@ -61,6 +64,10 @@ class ByteFile {
     void Flush();  // a buffer that cannot be written out is a failed write
     [[noreturn]] void Fail(int code, std::string_view operation) const;
     std::FILE* file_ = nullptr;
+    // A file in memory (platform/memory_files.h) in place of file_; writes go at
+    // memoryAt_, reads through the buffer as from a file.
+    std::vector<uint8_t>* memory_ = nullptr;
+    size_t memoryAt_ = 0;
     bool null_ = false;
     bool writing_ = false;
     std::string name_;
@@ -76,7 +83,14 @@ class ByteFile {
 // A text file read as the colour-map reader and the prompts read numbers.
 class TextReader {
   public:
+    TextReader() = default;
+    // The number reading points into the text.
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
     void Open(std::string_view name);
+    // The whole text as loaded (at most its first 16 MiB).
+    const std::string& Text() const { return text_; }
     // End of text: no more characters, or a Ctrl-Z.
     bool Eof() const;
     // Skips blanks (codes 32 and below, line ends included), then reads the run of
@@ -84,11 +98,13 @@ class TextReader {
     // 0. Text that is no number ends the program with 106.
     long long ReadInteger();
     void ReadLn();  // skips the rest of the line, with its line end (CR, LF or CR LF)
+    // Ends the program with 106, as text that is no number does.
+    [[noreturn]] void FailOnNumber() const;
     void Close();
 
   private:
-    std::vector<char> text_;
-    size_t position_ = 0;
+    std::string text_;
+    NumberText numbers_;
     std::string name_;
 };
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/font8x8.h"
+#include "base/font8x8.h"
 
 namespace molvex {
 

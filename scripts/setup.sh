@@ -16,7 +16,7 @@ done
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libimagequant-dev libgif-dev netpbm tmux xvfb xdotool x11-apps python3
           clang libclang-rt-dev time strace libfreetype-dev libfontconfig-dev fonts-dejavu-core
-          libassimp-dev)
+          libassimp-dev help2man)
 
 missing=()
 for p in "${packages[@]}"; do

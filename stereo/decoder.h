@@ -50,6 +50,8 @@ class DecodeError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Throws DecodeError when no repeat is found in the range searched, or too few pixels
+// match clearly at the one found; the picture is only read.
 DecodedDepth DecodeStereogram(const image::RgbImage& picture, const DecodeOptions& options);
 // The same, reading the picture's rows as often as needed and holding no more of it
 // than the working bytes allow: the depth picture and a working set of about

@@ -49,7 +49,9 @@ class KeptDepthRows : public DepthRows {
     int32_t next_ = 0;
 };
 
-// A depth map in memory (scenes, tests).
+// A depth map in memory (scenes, tests, programs that draw their own): depths z in
+// 0..1, 1 nearest. It reads depth where it stands, which must outlive it; Read may be
+// called Height() times.
 class DepthImageRows : public DepthRows {
   public:
     explicit DepthImageRows(const image::Image<float>& depth) : depth_(depth) {}

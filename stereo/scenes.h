@@ -32,10 +32,11 @@ struct Scene {
     std::shared_ptr<const depth::Mesh> model;  // the model scene's model
 };
 
-// The model scene turns its model about the vertical axis once over the loop: at
-// phase p the camera has gone 360 p degrees round to its right (see
-// depth::DrawTurnedModel). Rows are drawn on threads threads (0: every core); the picture is the
-// same for every count.
+// Frame 0 <= frame < scene.frameCount of the scene, width x height depths. The model
+// scene turns its model about the vertical axis once over the loop: at phase p the
+// camera has gone 360 p degrees round to its right (see depth::DrawTurnedModel). Rows
+// are drawn on threads threads (0: every core); the picture is the same for every
+// count.
 image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads = 1);
 
 // The single scenes at phase 0..1 of their loop. Lengths are in units of half the

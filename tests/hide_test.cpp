@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/font8x8.h"
 #include "bitmap/bitmap_format.h"
 #include "engine/hide_pipeline.h"
 #include "palette/palette_store.h"
-#include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
 #include "platform/program_end.h"

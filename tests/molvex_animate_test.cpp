@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,7 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
     fs::create_directory("out");
     fs::create_directory("in");
     image::WritePng("in/f0000.png", image::GreyImage(40, 30, 100));
+    std::ofstream("bad.map") << "1 2 3\r\n12,5 6 7\r\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string named;
@@ -198,6 +200,8 @@ TEST(MolvexAnimate, BadInputNamesTheFirstOffendingFileAndWritesNothing) {
         {{"pattern.png", "a.png", "b.png", "cut.png", "a.png", "bad.gif"}, "cut.png"},
         {{"pattern.png", "in/f0000.png", "in/"}, "in/f0000.png: would write over the input"},
         {{"--palette=map:none.map", "pattern.png", "a.png", "bad.gif"}, "none.map"},
+        {{"--palette=map:bad.map", "pattern.png", "a.png", "bad.gif"},
+         "bad.map: cannot be read as a colour map"},
     };
     const std::vector<std::string> before = Entries(".");
     for (const Case& c : cases) {

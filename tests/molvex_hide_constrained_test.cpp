@@ -363,6 +363,17 @@ TEST_F(MolvexHideConstrainedTest, EyeSeparationSetsTheRepeatAndScalesThePattern)
     EXPECT_TRUE(run.err.starts_with("r.png: far separation 97.5 px, near 78.0 px")) << run.err;
 }
 
+// A flat 200 x 20 depth map at the far plane twice: flat.png takes the constrained
+// method, flat8.bmp (8 bits) the classic one.
+void WriteFlatDepths(const test::TempFolder& folder) {
+    folder.Write("flat.png", FlatGrey16(200, 20, 0));
+    test::BitmapSpec flat8;
+    flat8.width = 200;
+    flat8.height = 20;
+    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
+    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+}
+
 // --palette means for the constrained method what it means for the classic one: a
 // seed's random palette is the one the menu's key 4 gives with that seed, and a
 // colour map replaces the pattern's entries it lists, here the first 200 of 256.
@@ -373,12 +384,7 @@ TEST_F(MolvexHideConstrainedTest, PaletteChoiceGivesThePatternTheMenusColours) {
                std::to_string(i * 3 % 256) + "\r\n";
     }
     folder.Write("colours.map", map);
-    folder.Write("flat.png", FlatGrey16(200, 20, 0));
-    test::BitmapSpec flat8;
-    flat8.width = 200;
-    flat8.height = 20;
-    flat8.rows = test::MakeRows(200, 20, [](int, int) { return uint8_t{0}; });
-    folder.Write("flat8.bmp", test::EncodeBitmap(flat8));
+    WriteFlatDepths(folder);
 
     Make({"--palette=random:4", "--seed=7", "flat.png", "pattern.bmp", "random.bmp"});
     Make({"--palette=random:4", "--seed=7", "flat8.bmp", "pattern.bmp", "classic.bmp"});
@@ -396,6 +402,40 @@ TEST_F(MolvexHideConstrainedTest, PaletteChoiceGivesThePatternTheMenusColours) {
                     : image::Rgb8{own[i].red, own[i].green, own[i].blue};
         EXPECT_EQ(mapped.colours[i], wanted) << i;
     }
+}
+
+// A colour map that cannot be used fails a constrained hide in the words it fails a
+// classic one, and leaves nothing behind; a map that ends early is no failure.
+TEST_F(MolvexHideConstrainedTest, ColourMapFailuresReadAsTheClassicMethodsDo) {
+    folder.Write("BAD.MAP", "1 2 3\r\n12,5 6 7\r\n");
+    folder.Write("SHORT.MAP", "1 2 3\r\n4 5");
+    WriteFlatDepths(folder);
+    const std::vector<std::string> before = Entries(folder.Path());
+    struct Case {
+        std::string map, message;
+    };
+    const Case cases[] = {
+        {"BAD.MAP", "BAD.MAP: text that is not a number"},
+        {"NO.MAP", "NO.MAP: cannot open: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        for (const char* depth : {"flat.png", "flat8.bmp"}) {
+            const std::vector<std::string> line = {"--palette=map:" + c.map, depth, "pattern.bmp",
+                                                   "out.bmp"};
+            SCOPED_TRACE(Joined(line));
+            const ToolRun run = RunTool(line);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "molvex-hide: " + c.message + "\n");
+            EXPECT_EQ(Entries(folder.Path()), before);
+        }
+    }
+    // The third number of the second entry is missing: it is read as 0.
+    Make({"--palette=map:SHORT.MAP", "flat.png", "pattern.bmp", "short.png"});
+    const image::Palette shortMap = ReadPicture("short.png").info.palette;
+    EXPECT_EQ(shortMap.colours[0], (image::Rgb8{1, 2, 3}));
+    EXPECT_EQ(shortMap.colours[1], (image::Rgb8{4, 5, 0}));
+    const std::vector<PaletteEntry> own = test::TestPalette(256);
+    EXPECT_EQ(shortMap.colours[2], (image::Rgb8{own[2].red, own[2].green, own[2].blue}));
 }
 
 // Two colours of random dots are black and white, and nothing else; and no pattern

@@ -531,6 +531,45 @@ TEST_F(MolvexHideTest, PngOutputHoldsTheBitmapsPixelsAndPalette) {
               ToolHide(folder, {"--mode=0"}, "out.bmp", "PT1.BMP", "again2.bmp"));
 }
 
+// PNG files in and out make the menu's own picture from the same pixels: the bitmap
+// byte for byte, the PNG with its rows and palette. The pictures reach the engine and
+// leave it in memory.
+TEST_F(MolvexHideTest, PngInputsAndOutputMakeTheMenusPicture) {
+    constexpr int kWidth = 160, kHeight = 60;
+    const PixelRows depths = DepthPicture(kWidth, kHeight);
+    const BitmapSpec pattern = PatternSpec(64, 40);
+    Put("TORUS.BMP", EightBit(depths));
+    Put("PT1.BMP", pattern);
+    const std::vector<uint8_t> menu = MenuHide(folder, MenuChoice{});
+
+    test::PngFixture depthPng = MakePng(kWidth, kHeight);
+    for (const auto& row : depths)
+        depthPng.samples.insert(depthPng.samples.end(), row.begin(), row.end());
+    WritePng("depth.png", depthPng);
+    test::PngFixture patternPng = MakePng(64, 40, PNG_COLOR_TYPE_PALETTE);
+    for (const PaletteEntry& entry : *pattern.palette) {
+        patternPng.palette.push_back(png_color{entry.red, entry.green, entry.blue});
+    }
+    for (const auto& row : pattern.rows) {
+        patternPng.samples.insert(patternPng.samples.end(), row.begin(), row.end());
+    }
+    WritePng("pattern.png", patternPng);
+
+    EXPECT_EQ(
+        ToolHide(folder, {"--method=classic", "--mode=0"}, "depth.png", "pattern.png", "out.bmp"),
+        menu);
+    ASSERT_EQ(
+        RunTool({"--method=classic", "--mode=0", "depth.png", "pattern.png", "out.png"}).status, 0);
+    const test::DecodedPng png = test::DecodePng("out.png");
+    ASSERT_EQ(png.palette.size(), 256u);
+    for (size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(png.palette[i].blue, menu[54 + 4 * i]) << i;
+        EXPECT_EQ(png.palette[i].green, menu[55 + 4 * i]) << i;
+        EXPECT_EQ(png.palette[i].red, menu[56 + 4 * i]) << i;
+    }
+    EXPECT_EQ(test::RowsOf(png), test::RowsOf8BitFile(menu, kWidth, kHeight));
+}
+
 // Many depth images: one output each in the folder, named after its input with the
 // extension of its format (a PNG depth image gives a bitmap with --format=bmp), each
 // the file a run on its own makes; a failing one is reported and the others are

@@ -173,10 +173,9 @@ TEST(Progress, TheConstrainedSynthesisTellsEachRowItTakes) {
     cli::HideOptions options;
     options.threads = 3;  // the rows are read ahead on a thread of their own
     const cli::ConstrainedPattern dots = cli::LoadConstrainedPattern("", 4);
-    cli::BatchServices services;
     std::vector<std::pair<int32_t, int32_t>> told;
     std::mutex lock;
-    cli::MakeConstrainedFile(options, 1, "depth.png", nullptr, dots, "out.png", services, false,
+    cli::MakeConstrainedFile(options, 1, "depth.png", nullptr, dots, "out.png", false,
                              [&](int32_t done, int32_t total) {
                                  const std::lock_guard<std::mutex> hold(lock);
                                  told.emplace_back(done, total);

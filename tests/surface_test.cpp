@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/font8x8.h"
 #include "platform/console.h"
-#include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/headless.h"
 #include "platform/program_end.h"

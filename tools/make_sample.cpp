@@ -16,8 +16,9 @@
 #include <system_error>
 #include <vector>
 
-#include "bitmap/bitmap_format.h"
 #include "generators/generators.h"
+#include "image/image.h"
+#include "image/picture_writers.h"
 #include "platform/graph.h"
 #include "platform/surface.h"
 #include "tools/sample_manual.h"
@@ -27,69 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Palette indices, top row first, with the palette they are seen through.
-struct IndexedImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-    PaletteTable palette{};
-
-    uint8_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-IndexedImage BlankImage(int width, int height) {
-    IndexedImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * height, 0);
-    return image;
-}
-
-void Append(std::vector<uint8_t>& out, const auto& bytes) {
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-// An 8-bit uncompressed bitmap with the full palette right behind the 40-byte
-// header, the only layout the hide run takes for both of its inputs.
-std::vector<uint8_t> EncodeBitmap(const IndexedImage& image) {
-    const int stride = (image.width + 3) / 4 * 4;
-    BitmapFileHeader file;
-    file.bfType = kBitmapSignature;
-    file.bfOffBits = kFullPaletteOffBits;
-    file.bfSize = kFullPaletteOffBits + stride * image.height;
-    BitmapInfoHeader info;
-    info.biSize = kInfoHeaderBytes;
-    info.biWidth = image.width;
-    info.biHeight = image.height;
-    info.biPlanes = 1;
-    info.biBitCount = 8;
-    info.biSizeImage = stride * image.height;
-    info.biClrUsed = 256;
-
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(file.bfSize));
-    Append(out, EncodeFileHeader(file));
-    Append(out, EncodeInfoHeader(info));
-    for (const PaletteEntry& entry : image.palette) {
-        Append(out, std::array<uint8_t, 4>{entry.blue, entry.green, entry.red, 0});
-    }
-    for (int y = image.height - 1; y >= 0; --y) {
-        const uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
-        out.insert(out.end(), row, row + image.width);
-        out.insert(out.end(), static_cast<size_t>(stride - image.width), 0);
-    }
-    return out;
-}
-
-PaletteEntry Rgb(double red, double green, double blue) {
+Rgb8 Rgb(double red, double green, double blue) {
     auto byte = [](double v) {
         return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L));
     };
-    return PaletteEntry{byte(blue), byte(green), byte(red), 0};
+    return Rgb8{byte(red), byte(green), byte(blue)};
 }
 
 // hue in turns (0..1), saturation and value 0..1.
-PaletteEntry Hsv(double hue, double saturation, double value) {
+Rgb8 Hsv(double hue, double saturation, double value) {
     const double h = (hue - std::floor(hue)) * 6.0;
     const int sector = static_cast<int>(h) % 6;
     const double f = h - std::floor(h);
@@ -116,24 +63,25 @@ PaletteEntry Hsv(double hue, double saturation, double value) {
 
 // The program's own doughnut (G, I, D) at 640x480, drawn by the same shape code on
 // the graphics screen, which needs no window here.
-IndexedImage MakeTorus() {
+image::IndexedImage MakeTorus() {
     constexpr int kScreenMode = 2;  // 640x480
     int driver = 1;                 // a chosen driver: no detection
     int mode = kScreenMode;
     InitGraph(driver, mode, "");
     DrawShape('D');
     const Framebuffer& screen = ScreenBuffer();
-    IndexedImage image = BlankImage(screen.Width(), screen.Height());
-    std::copy_n(screen.Pixels(), image.pixels.size(), image.pixels.begin());
+    image::IndexedImage torus{image::GreyImage(screen.Width(), screen.Height()), {}, {}};
+    image::GreyImage::PixelVector& pixels = torus.indices.Pixels();
+    std::copy_n(screen.Pixels(), pixels.size(), pixels.begin());
     CloseGraph();
     // A grey ramp over the depths used, so the depth image itself is easy to see.
-    const int deepest =
-        std::max<int>(1, *std::max_element(image.pixels.begin(), image.pixels.end()));
+    const int deepest = std::max<int>(1, *std::max_element(pixels.begin(), pixels.end()));
+    torus.palette.count = 256;
     for (int i = 0; i < 256; ++i) {
         const double level = std::min(1.0, static_cast<double>(i) / deepest);
-        image.palette[i] = Rgb(level, level, level);
+        torus.palette.colours[static_cast<size_t>(i)] = Rgb(level, level, level);
     }
-    return image;
+    return torus;
 }
 
 // ---- PT1.BMP and MOL1.MAP ------------------------------------------------------
@@ -199,8 +147,9 @@ uint8_t HueLevelIndex(int hue, int level) {
 // Blobs of colour at a coarse scale, shaded by finer noise, sprinkled with small
 // light and dark dots: detail at every scale gives the eyes something to lock on
 // at any viewing distance.
-IndexedImage MakePattern() {
-    IndexedImage image = BlankImage(kPatternSize, kPatternSize);
+image::IndexedImage MakePattern() {
+    image::IndexedImage pattern{image::GreyImage(kPatternSize, kPatternSize), {}, {}};
+    image::GreyImage& image = pattern.indices;
     SampleRandom random(kPatternSeed);
     const TilingNoise hueCoarse(4, random);
     const TilingNoise hueFine(8, random);
@@ -208,10 +157,10 @@ IndexedImage MakePattern() {
                                               TilingNoise(16, random), TilingNoise(32, random)};
     const std::array<double, 4> weights = {0.30, 0.30, 0.22, 0.18};
 
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const double u = static_cast<double>(x) / image.width;
-            const double v = static_cast<double>(y) / image.height;
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const double u = static_cast<double>(x) / image.Width();
+            const double v = static_cast<double>(y) / image.Height();
             const double hueTurns =
                 1.1 * hueCoarse.At(u * 4, v * 4) + 0.4 * hueFine.At(u * 8, v * 8);
             const int hue = static_cast<int>(hueTurns * kHues) % kHues;
@@ -227,26 +176,27 @@ IndexedImage MakePattern() {
     }
     constexpr int kDots = 420;
     for (int i = 0; i < kDots; ++i) {
-        const int x = random.Below(image.width);
-        const int y = random.Below(image.height);
+        const int x = random.Below(image.Width());
+        const int y = random.Below(image.Height());
         const int hue = random.Below(kHues);
         const int level = random.Below(2) == 0 ? 0 : kLevels - 1;
         const int size = 1 + random.Below(2);
         for (int dy = 0; dy < size; ++dy) {
             for (int dx = 0; dx < size; ++dx) {
-                image.At((x + dx) % image.width, (y + dy) % image.height) =
+                image.At((x + dx) % image.Width(), (y + dy) % image.Height()) =
                     HueLevelIndex(hue, level);
             }
         }
     }
+    pattern.palette.count = 256;
     for (int hue = 0; hue < kHues; ++hue) {
         for (int level = 0; level < kLevels; ++level) {
             const double value = 0.22 + 0.78 * level / (kLevels - 1);
-            image.palette[HueLevelIndex(hue, level)] =
+            pattern.palette.colours[HueLevelIndex(hue, level)] =
                 Hsv(static_cast<double>(hue) / kHues, 0.72, value);
         }
     }
-    return image;
+    return pattern;
 }
 
 // The same 16 x 16 layout as the pattern's palette, in softer sea-and-sunset
@@ -257,9 +207,9 @@ std::string MakeColourMap() {
         for (int level = 0; level < kLevels; ++level) {
             const double turn = 0.45 + 0.55 * hue / kHues;  // cyan through blue, violet, red, gold
             const double value = 0.18 + 0.82 * std::pow(static_cast<double>(level) / 15, 0.8);
-            const PaletteEntry c = Hsv(turn, 0.55, value);
-            text += std::to_string(c.red) + " " + std::to_string(c.green) + " " +
-                    std::to_string(c.blue) + "\r\n";
+            const Rgb8 c = Hsv(turn, 0.55, value);
+            text += std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) +
+                    "\r\n";
         }
     }
     return text;
@@ -330,8 +280,9 @@ int MakeSample(const fs::path& dir) {
     }
     bool ok = true;
     ok &= WriteIfMissing(dir, "SVGA256.BGI", [] { return WithCrLf(kDriverMarkerText); });
-    ok &= WriteIfMissing(dir, "TORUS.BMP", [] { return EncodeBitmap(MakeTorus()); });
-    ok &= WriteIfMissing(dir, "PT1.BMP", [] { return EncodeBitmap(MakePattern()); });
+    ok &=
+        WriteIfMissing(dir, "TORUS.BMP", [] { return image::BmpBytes(MakeTorus(), "TORUS.BMP"); });
+    ok &= WriteIfMissing(dir, "PT1.BMP", [] { return image::BmpBytes(MakePattern(), "PT1.BMP"); });
     ok &= WriteIfMissing(dir, "MOL1.MAP", [] { return MakeColourMap(); });
     ok &= WriteIfMissing(dir, "MOLVEX.DOC", [] { return WithCrLf(kManualText); });
     return ok ? 0 : 1;

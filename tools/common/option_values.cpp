@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/decimal_text.h"
 #include "stereo/viewing_model.h"
 
 namespace molvex::cli {
@@ -22,13 +23,22 @@ std::string NotValue(const std::string& value) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
-    // from_chars takes no leading '+', and neither do we: one spelling per number.
+    // One spelling per number: no '+', and neither "inf" nor hexadecimal.
+    if (!IsDecimalNumber(text, PlusSign::kRefused)) return std::nullopt;
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value)) {
         return std::nullopt;
     }
+    return value;
+}
+
+std::optional<long long> ParseWhole(std::string_view text) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
     return value;
 }
 

@@ -16,8 +16,16 @@ std::string Lowercase(std::string_view text);
 // ", not 'value'": the end of a refusal that quotes what was typed.
 std::string NotValue(const std::string& value);
 
-// A finite decimal number, such as "0.25", "1e-2" or "97.5"; nothing else around it.
+// The one reader of numbers on the tools' command lines (the menu's prompts keep their
+// own, which also take '+' and '$' hexadecimal).
+
+// A finite decimal number, such as "0.25", "-3", "1e-2" or "97.5": digits on both
+// sides of a point, no '+', nothing else around it.
 std::optional<double> ParseNumber(std::string_view text);
+
+// A whole number in decimal digits with an optional '-', such as "-5"; nothing for
+// one outside the 64-bit range.
+std::optional<long long> ParseWhole(std::string_view text);
 
 // A whole number in decimal digits, such as "7"; no sign, no fraction.
 std::optional<int> ParseCount(std::string_view text);

@@ -17,7 +17,7 @@
 #include "tools/molvex_animate/failure.h"
 #include "tools/molvex_animate/frame_maker.h"
 #include "tools/molvex_animate/player.h"
-#include "tools/molvex_animate/port_palette.h"
+#include "tools/molvex_animate/recolouring.h"
 #include "tools/molvex_animate/render.h"
 
 namespace {
@@ -89,7 +89,7 @@ int Run(const CommandLine& line) {
     }
     const uint32_t seed = options.seed.value_or(kDefaultSeed);
     FrameMaker maker(frames, line, seed);
-    PortPalette palette(maker.Pattern().palette, options.colourMapFile, seed);
+    Recolouring palette(maker.Pattern().palette, options.colourMapFile, seed);
     if (options.palette == PaletteChoice::kRandom) palette.Recolour('0' + options.randomDigit);
     if (options.palette == PaletteChoice::kColourMap && !palette.Recolour('M')) {
         Fail(options.colourMapFile + ": cannot be read as a colour map");

@@ -41,7 +41,7 @@ int Wrapped(int frame, stereo::FrameSpan span) {
 
 class Player {
   public:
-    Player(FrameMaker& maker, PortPalette& palette, const PlaySettings& settings)
+    Player(FrameMaker& maker, Recolouring& palette, const PlaySettings& settings)
         : maker_(maker),
           palette_(palette),
           settings_(settings),
@@ -54,15 +54,25 @@ class Player {
             std::fputs("molvex-animate: no display to play on (is DISPLAY set?)\n", stderr);
             return 1;
         }
-        palette_.Attach(&window_);
+        ShowColours();
         const int code = settings_.benchmark ? Benchmark() : Loop();
         DropAhead();
-        palette_.Attach(nullptr);
         window_.Close();
         return code;
     }
 
   private:
+    // The window's registers hold 6 bits a component.
+    void ShowColours() {
+        const image::Palette& shown = palette_.Shown();
+        for (size_t i = 0; i < shown.colours.size(); ++i) {
+            const image::Rgb8 colour = shown.colours[i];
+            window_.SetPaletteEntry(static_cast<int>(i), Rgb6{static_cast<uint8_t>(colour.r / 4),
+                                                              static_cast<uint8_t>(colour.g / 4),
+                                                              static_cast<uint8_t>(colour.b / 4)});
+        }
+    }
+
     int Loop() {
         const auto period = std::chrono::microseconds(1000000 / settings_.fps);
         int frame = settings_.span.first;
@@ -207,6 +217,7 @@ class Player {
                 if (!palette_.Recolour(key)) {
                     std::fputs("molvex-animate: the colour map cannot be read\n", stderr);
                 }
+                ShowColours();
                 // Oversampled frames are averaged in the colours they are shown in.
                 maker_.SetColours(palette_.Colours());
                 nearest_.reset();
@@ -217,7 +228,7 @@ class Player {
     }
 
     FrameMaker& maker_;
-    PortPalette& palette_;
+    Recolouring& palette_;
     PlaySettings settings_;
     SdlWindow window_;
     Framebuffer screen_;
@@ -235,7 +246,7 @@ class Player {
 
 }  // namespace
 
-int Play(FrameMaker& maker, PortPalette& palette, const PlaySettings& settings) {
+int Play(FrameMaker& maker, Recolouring& palette, const PlaySettings& settings) {
     return Player(maker, palette, settings).Run();
 }
 

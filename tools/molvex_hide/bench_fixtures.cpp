@@ -16,14 +16,13 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/program_end.h"
-#include "tools/molvex_hide/indexed_bitmap.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "base/colour.h"
+#include "image/image_error.h"
+#include "image/picture_writers.h"
 
 namespace {
 
 using namespace molvex;
-using namespace molvex::cli;
 
 // A raised disc on a gently sloping ground: depths both below and above the repeat.
 uint8_t DepthPixel(int x, int y) {
@@ -35,26 +34,22 @@ uint8_t PatternPixel(int x, int y) {
     return static_cast<uint8_t>((x * 7 + y * 13) ^ (x * y));
 }
 
-IndexedImage Picture(int width, int height, uint8_t (*pixel)(int, int)) {
-    IndexedImage image;
-    image.width = width;
-    image.height = height;
-    image.palette = GreyPalette();
-    image.indices.resize(static_cast<size_t>(width) * height);
+image::IndexedImage Picture(int width, int height, uint8_t (*pixel)(int, int)) {
+    image::IndexedImage picture{image::GreyImage(width, height), GreyRamp(), {}};
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.indices[static_cast<size_t>(y) * width + x] = pixel(x, y);
+        for (int x = 0; x < width; ++x) picture.indices.At(x, y) = pixel(x, y);
     }
-    return image;
+    return picture;
 }
 
-bool WriteGreyPng(const std::string& path, const IndexedImage& image) {
+bool WriteGreyPng(const std::string& path, const image::IndexedImage& picture) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
+    png.width = static_cast<png_uint_32>(picture.indices.Width());
+    png.height = static_cast<png_uint_32>(picture.indices.Height());
     png.format = PNG_FORMAT_GRAY;
-    return png_image_write_to_file(&png, path.c_str(), 0, image.indices.data(), 0, nullptr) != 0;
+    return png_image_write_to_file(&png, path.c_str(), 0, picture.indices.Pixels().data(), 0,
+                                   nullptr) != 0;
 }
 
 // A sphere standing in a torus, white nearest, 0..1: smooth slopes, a steep rim and
@@ -138,17 +133,6 @@ constexpr char kUsage[] =
     "(made when missing): pattern.bmp, depth1280 and depth4096 as .bmp and .png,\n"
     "scene16-640.png, scene16-1920.png, scene16-4096.png and pattern128.png.\n";
 
-// The bitmap goes through the engine's file layer, which ends a run on a failure;
-// here the failure names the file.
-bool WriteBitmap(const std::string& path, const IndexedImage& image) {
-    try {
-        WriteIndexedBitmap(path, image);
-        return true;
-    } catch (const ProgramEnd&) {
-        return false;
-    }
-}
-
 int CannotWrite(const std::string& path) {
     std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", path.c_str());
     return 1;
@@ -174,19 +158,22 @@ int main(int argc, char** argv) {
                      folder.c_str(), error.message().c_str());
         return 1;
     }
-    {
-        IndexedImage pattern = Picture(100, 100, PatternPixel);
-        for (size_t i = 0; i < pattern.palette.size(); ++i) {
-            pattern.palette[i] = PaletteEntry{static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i),
-                                              static_cast<uint8_t>(255 - i), 0};
+    try {
+        image::IndexedImage pattern = Picture(100, 100, PatternPixel);
+        for (size_t i = 0; i < pattern.palette.colours.size(); ++i) {
+            // Blue, green and red as the bitmap stores them: i * 3, i and 255 - i.
+            pattern.palette.colours[i] = Rgb8{static_cast<uint8_t>(255 - i),
+                                              static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3)};
         }
-        const std::string patternBmp = (folder / "pattern.bmp").string();
-        if (!WriteBitmap(patternBmp, pattern)) return CannotWrite(patternBmp);
+        image::WriteBmp((folder / "pattern.bmp").string(), pattern);
         for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{4096, 4096}}) {
-            const IndexedImage depth = Picture(width, height, DepthPixel);
+            const image::IndexedImage depth = Picture(width, height, DepthPixel);
             const std::string stem = (folder / ("depth" + std::to_string(width))).string();
-            if (!WriteBitmap(stem + ".bmp", depth)) return CannotWrite(stem + ".bmp");
-            if (!WriteGreyPng(stem + ".png", depth)) return CannotWrite(stem + ".png");
+            image::WriteBmp(stem + ".bmp", depth);
+            if (!WriteGreyPng(stem + ".png", depth)) {
+                std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s.png\n", stem.c_str());
+                return 1;
+            }
         }
         for (const auto& [width, height] :
              {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{4096, 4096}}) {
@@ -198,6 +185,9 @@ int main(int argc, char** argv) {
         }
         const std::string pattern128 = (folder / "pattern128.png").string();
         if (!WriteColourPattern(pattern128, 128)) return CannotWrite(pattern128);
+    } catch (const image::ImageError& error) {
+        std::fprintf(stderr, "molvex-hide-fixtures: %s\n", error.what());
+        return 1;
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/console.h"
 #include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
@@ -76,13 +75,12 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
             return name + " wants classic or constrained" + NotValue(value);
         }
     } else if (option == "repeat") {
-        long long typed = 0;
-        if (ParseInteger(value, typed)) {
+        if (const std::optional<long long> typed = ParseWhole(value)) {
             // No method draws a repeat below one pixel; the classic one keeps a
             // positive width within 30 and the pattern's width, as its menu does.
-            if (typed < kFewestRepeat) return RepeatWanted(value);
-            options.repeat = typed;
-            options.repeatWidth = static_cast<double>(typed);
+            if (*typed < kFewestRepeat) return RepeatWanted(value);
+            options.repeat = *typed;
+            options.repeatWidth = static_cast<double>(*typed);
         } else {
             const std::optional<double> width = ParseNumber(value);
             if (!width || *width < kFewestRepeat || *width > kMostRepeat)

@@ -54,7 +54,7 @@ image::Resolution ResolutionFor(const HideOptions& options, image::Resolution de
 // wide as the repeat keeps the background steady.
 image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
                                const ConstrainedPattern& pattern, double farSeparation,
-                               int32_t height, BatchServices& services) {
+                               int32_t height) {
     image::IndexedImage chosen;
     const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
     if (pattern.dots) {
@@ -64,7 +64,7 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     } else {
         chosen = pattern.picture;
     }
-    chosen.palette = ChosenPalette(options, seed, chosen.palette, services);
+    chosen.palette = ChosenPalette(options, seed, chosen.palette);
     return chosen;
 }
 
@@ -183,8 +183,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
                                        const std::string& depth,
                                        std::unique_ptr<image::PictureReader> opened,
                                        const ConstrainedPattern& pattern, const std::string& output,
-                                       BatchServices& services, bool keep,
-                                       const RowsTaken& rowsTaken) {
+                                       bool keep, const RowsTaken& rowsTaken) {
     const bool map = options.palette == PaletteChoice::kColourMap;
     RefuseOutputOverInput(output, {{depth, "depth image"},
                                    {pattern.path, "pattern"},
@@ -212,8 +211,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         if (std::string refusal = RepeatWidthRefusal(depth, picture.width, far); !refusal.empty()) {
             Refuse(refusal);
         }
-        const image::IndexedImage chosen =
-            PatternFor(options, seed, pattern, far, picture.height, services);
+        const image::IndexedImage chosen = PatternFor(options, seed, pattern, far, picture.height);
 
         stereo::SynthesisSettings settings;
         settings.model = {far, options.depthOfField};

@@ -12,7 +12,6 @@
 #include "image/picture_reader.h"
 #include "stereo/constrained_synthesis.h"
 #include "stereo/depth_rows.h"
-#include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/rows_taken.h"
 
@@ -52,7 +51,6 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
                                        const std::string& depth,
                                        std::unique_ptr<image::PictureReader> opened,
                                        const ConstrainedPattern& pattern, const std::string& output,
-                                       BatchServices& services, bool keep,
-                                       const RowsTaken& rowsTaken = {});
+                                       bool keep, const RowsTaken& rowsTaken = {});
 
 }  // namespace molvex::cli

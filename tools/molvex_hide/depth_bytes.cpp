@@ -4,10 +4,12 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "image/image_error.h"
 #include "image/picture_reader.h"
+#include "platform/memory_files.h"
 
 namespace molvex::cli {
 
@@ -31,11 +33,32 @@ uint16_t Le16(const std::array<uint8_t, kHeadersSize>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
+// Reads count bytes at offset into out; false when the file holds fewer.
+using ReadAt = std::function<bool(size_t offset, size_t count, uint8_t* out)>;
+
+// A file on disk, or the bitmap a conversion made in memory under that name.
+ReadAt ReaderOf(const std::string& path, std::ifstream& file) {
+    if (const std::vector<uint8_t>* bytes = MemoryFile(path)) {
+        return [bytes](size_t offset, size_t count, uint8_t* out) {
+            if (offset > bytes->size() || count > bytes->size() - offset) return false;
+            std::copy_n(bytes->data() + offset, count, out);
+            return true;
+        };
+    }
+    file.open(path, std::ios::binary);
+    return [&file](size_t offset, size_t count, uint8_t* out) {
+        return static_cast<bool>(file.seekg(static_cast<std::streamoff>(offset))) &&
+               static_cast<bool>(
+                   file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count)));
+    };
+}
+
 // Unset when the file is no 8-bit uncompressed bitmap read whole.
 std::optional<uint8_t> LargestOfEightBitBitmap(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file;
+    const ReadAt read = ReaderOf(path, file);
     std::array<uint8_t, kHeadersSize> head{};
-    if (!file.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+    if (!read(0, head.size(), head.data())) return std::nullopt;
     if (head[0] != 'B' || head[1] != 'M' || Le16(head, kBitCountAt) != 8 ||
         Le32(head, kCompressionAt) != kUncompressed) {
         return std::nullopt;
@@ -45,11 +68,10 @@ std::optional<uint8_t> LargestOfEightBitBitmap(const std::string& path) {
     if (width <= 0 || width > kClassicLimits.maxWidth || height > kClassicLimits.maxHeight)
         return std::nullopt;
     const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
-    if (!file.seekg(Le32(head, kOffBitsAt))) return std::nullopt;
     std::vector<uint8_t> row(stride);
     uint8_t largest = 0;
     for (int32_t y = 0; y < height; ++y) {
-        if (!file.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(stride)))
+        if (!read(Le32(head, kOffBitsAt) + stride * static_cast<size_t>(y), stride, row.data()))
             return std::nullopt;
         // A plain loop, which the compiler turns into wide compares.
         for (int32_t x = 0; x < width; ++x)

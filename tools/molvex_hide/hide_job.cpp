@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "bitmap/bitmap_format.h"
+#include "bitmap/palette_colours.h"
 #include "engine/hide_checks.h"
 #include "engine/hide_output.h"
 #include "engine/hide_pipeline.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
-#include "image/palette_table.h"
 #include "image/picture_writers.h"
 #include "palette/palette_store.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/memory_files.h"
 #include "platform/random.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/run_ends.h"
+#include "tools/molvex_hide/scratch_files.h"
 #include "ui/menus.h"
 #include "ui/program.h"
 #include "ui/settings.h"
@@ -70,51 +72,26 @@ void ApplyPaletteChoice(const HideOptions& options) {
     }
 }
 
-// The finished bitmap again, top row first, as an 8-bit palette PNG.
-void WritePngOf(const std::string& bitmap, const ImageHeader& header, image::ByteSink& png,
+// The finished bitmap's rows, top row first, as an 8-bit palette PNG in the colours
+// the engine left.
+void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header, image::ByteSink& png,
                 const std::string& reportName) {
-    std::FILE* file = std::fopen(bitmap.c_str(), "rb");
-    if (!file) Refuse(reportName + ": cannot read back the picture: " + std::strerror(errno));
     const int32_t width = header.info.biWidth;
     const int32_t height = header.info.biHeight;
     const int64_t stride = OutputRowBytes(width);
-    bool read = true;
+    if (static_cast<int64_t>(bitmap.size()) < kFullPaletteOffBits + stride * height) {
+        Refuse(reportName + ": the picture was not made whole");
+    }
     try {
-        image::WritePalettePngRows(
-            png, width, height, image::FromPaletteTable(screenPalette),
-            {6, {header.info.biXPelsPerMeter, header.info.biYPelsPerMeter}},
-            [&](int32_t y, uint8_t* row) {
-                const int64_t at = kFullPaletteOffBits + stride * (height - 1 - y);
-                read = read && fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
-                       std::fread(row, 1, static_cast<size_t>(width), file) ==
-                           static_cast<size_t>(width);
-            });
+        image::WritePalettePngRows(png, width, height, ColoursOf(screenPalette),
+                                   {6, {header.info.biXPelsPerMeter, header.info.biYPelsPerMeter}},
+                                   [&](int32_t y, uint8_t* row) {
+                                       const int64_t at =
+                                           kFullPaletteOffBits + stride * (height - 1 - y);
+                                       std::copy_n(bitmap.begin() + at, width, row);
+                                   });
     } catch (const image::ImageError& error) {
-        std::fclose(file);
         Refuse(error.what());
-    }
-    std::fclose(file);
-    if (!read) Refuse(reportName + ": cannot read back the picture");
-}
-
-// The finished bitmap's bytes as they are, for an output that is written in place.
-void CopyBitmap(const std::string& bitmap, image::ByteSink& to, const std::string& reportName) {
-    std::FILE* file = std::fopen(bitmap.c_str(), "rb");
-    if (!file) Refuse(reportName + ": cannot read back the picture: " + std::strerror(errno));
-    std::vector<uint8_t> block(size_t{1} << 20);
-    bool copied = true;
-    for (size_t got; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
-        copied = copied && to.TryWrite(block.data(), got);
-    }
-    const bool read = !std::ferror(file);
-    std::fclose(file);
-    if (!read) Refuse(reportName + ": cannot read back the picture");
-    if (!copied) {
-        try {
-            to.Fail();
-        } catch (const image::ImageError& error) {
-            Refuse(error.what());
-        }
     }
 }
 
@@ -132,10 +109,10 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         Refuse(error.what());
     }
     // The file layer writes a bitmap by name: straight into the output's temporary
-    // file when it has one, else into a scratch file handed on when whole.
+    // file when it has one, else into memory, whence it is encoded or handed on.
     const bool direct = !png && !final->InPlace();
-    TempFile bitmapTemp = direct ? TempFile{} : ScratchFile("output-");
-    const std::string& bitmap = direct ? final->TemporaryPath() : bitmapTemp.Path();
+    const KeptInMemory bitmapInMemory =
+        direct ? KeptInMemory{} : KeptInMemory("\\memory\\output.bmp", {});
 
     std::string colourMap;
     if (options.palette == PaletteChoice::kColourMap) {
@@ -146,7 +123,8 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         }
         colourMap = FileLayerName(options.colourMapFile);
     }
-    const std::string bitmapName = FileLayerName(bitmap);
+    const std::string bitmapName =
+        direct ? FileLayerName(final->TemporaryPath()) : bitmapInMemory.Name();
     const std::vector<std::pair<std::string, std::string>> names = {
         {depth.layerName, depth.path},
         {pattern.layerName, pattern.path},
@@ -202,8 +180,15 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
     });
     services.OnKeyLook({});
 
-    if (png) WritePngOf(bitmap, made, final->Sink(), output);
-    if (!png && !direct) CopyBitmap(bitmap, final->Sink(), output);
+    if (png) WritePngOf(bitmapInMemory.Bytes(), made, final->Sink(), output);
+    if (!png && !direct) {
+        const std::vector<uint8_t>& bytes = bitmapInMemory.Bytes();
+        try {
+            final->Sink().Write(bytes.data(), bytes.size());
+        } catch (const image::ImageError& error) {
+            Refuse(error.what());
+        }
+    }
     try {
         final->Commit();
     } catch (const image::ImageError& error) {

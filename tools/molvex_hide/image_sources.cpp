@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/colour.h"
+#include "bitmap/bitmap_format.h"
 #include "depth/depth_source.h"
 #include "image/byte_source.h"
 #include "image/depth_row_reader.h"
@@ -9,13 +11,16 @@
 #include "image/pattern_reader.h"
 #include "image/picture_reader.h"
 #include "image/picture_signature.h"
-#include "tools/molvex_hide/indexed_bitmap.h"
+#include "image/picture_writers.h"
 #include "tools/molvex_hide/job_failure.h"
+#include "tools/molvex_hide/scratch_files.h"
 
 namespace molvex::cli {
 
 namespace {
 
+// The widest picture the hide engine makes: its row buffer holds one more byte.
+constexpr int32_t kMaxWidth = kRowBufferSize - 1;
 constexpr size_t kHeadBytes = 54;  // file header and a 40-byte info header
 constexpr size_t kInfoSizeAt = 14;
 constexpr size_t kBitCountAt = 28;
@@ -87,40 +92,33 @@ void RefuseWiderThanTheEngine(const std::string& path, const image::PictureReade
     }
 }
 
-Resolution ResolutionOf(const image::PictureInfo& info) {
-    return Resolution{info.resolution.x, info.resolution.y};
-}
+// The engine carries the depth image's colours-used field into its output; a picture
+// that has none leaves it 0, as an 8-bit bitmap of the same pixels would.
+constexpr image::BmpSettings kAsTheEngineReads{.countColours = false};
 
-void ConvertDepth(const std::string& path, const std::string& to) {
+// The depth levels as grey indices, in the picture's resolution.
+std::vector<uint8_t> ConvertDepth(const std::string& path) {
     image::PictureReader reader(path, kPictureLimits);
     RefuseWiderThanTheEngine(path, reader);
     const image::PictureInfo& info = reader.Info();
-    IndexedBitmapWriter writer;
-    writer.Create(to, info.width, info.height, GreyPalette(), ResolutionOf(info));
     image::DepthRowReader rows(reader);
-    std::vector<uint8_t> depths(static_cast<size_t>(info.width));
-    for (int32_t y = 0; y < info.height; ++y) {
-        rows.Read(depths.data());
-        writer.WriteRow(y, depths.data());
-    }
-    writer.Close();
+    return image::PaletteBmpBytes(
+        info.width, info.height, GreyRamp(), info.resolution, path,
+        [&](int32_t, uint8_t* row) { rows.Read(row); }, kAsTheEngineReads);
 }
 
-void ConvertPattern(const std::string& path, const std::string& to) {
+std::vector<uint8_t> ConvertPattern(const std::string& path) {
     image::PictureReader reader(path, kPictureLimits);
     RefuseWiderThanTheEngine(path, reader);
     RefuseHugePattern(path, reader.Info().width, reader.Info().height);
-    const image::IndexedImage pattern = image::ReadPattern(reader, path);
-    IndexedImage bitmap;
-    bitmap.width = pattern.indices.Width();
-    bitmap.height = pattern.indices.Height();
-    bitmap.indices.assign(pattern.indices.Pixels().begin(), pattern.indices.Pixels().end());
-    bitmap.resolution = Resolution{pattern.resolution.x, pattern.resolution.y};
-    for (size_t i = 0; i < bitmap.palette.size(); ++i) {
-        const image::Rgb8 colour = pattern.palette.colours[i];
-        bitmap.palette[i] = PaletteEntry{colour.b, colour.g, colour.r, 0};
-    }
-    WriteIndexedBitmap(to, bitmap);
+    return image::BmpBytes(image::ReadPattern(reader, path), path, kAsTheEngineReads);
+}
+
+// A name of its own for each picture: a backslash keeps it apart from every
+// file-layer name of a user's file (FileLayerName passes none on).
+std::string MemoryName(const std::string& role) {
+    static int made = 0;
+    return "\\memory\\" + role + "-" + std::to_string(++made) + ".bmp";
 }
 
 }  // namespace
@@ -137,13 +135,13 @@ PreparedInput PrepareInput(const std::string& path, InputRole role) {
         return input;
     }
     const bool depth = role == InputRole::kDepth;
-    input.converted = ScratchFile(depth ? "depth-" : "pattern-");
-    input.layerName = input.converted.Path();
     try {
-        depth ? ConvertDepth(path, input.layerName) : ConvertPattern(path, input.layerName);
+        input.converted = KeptInMemory(MemoryName(depth ? "depth" : "pattern"),
+                                       depth ? ConvertDepth(path) : ConvertPattern(path));
     } catch (const image::ImageError& error) {
         Refuse(error.what());
     }
+    input.layerName = input.converted.Name();
     return input;
 }
 

@@ -23,6 +23,7 @@
 #include "tools/molvex_hide/method_choice.h"
 #include "tools/molvex_hide/report.h"
 #include "tools/molvex_hide/run_ends.h"
+#include "tools/molvex_hide/scratch_files.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
                 if (!pattern) return kFailed;
                 const ConstrainedPicture picture = MakeConstrainedFile(
                     line.options, seed, job.depth, std::move(choice.depth), *pattern, job.output,
-                    services, line.options.report, progress.RowsOf(job.output));
+                    line.options.report, progress.RowsOf(job.output));
                 progress.Clear();
                 if (line.options.report) {
                     progress.ReportStarts(job.output);

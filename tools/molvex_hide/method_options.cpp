@@ -1,6 +1,5 @@
 #include "tools/molvex_hide/method_options.h"
 
-#include "platform/console.h"
 #include "tools/common/option_values.h"
 #include "tools/common/synthesis_values.h"
 #include "ui/settings.h"
@@ -18,11 +17,11 @@ std::string ApplyClassicOption(std::string_view option, const std::string& value
                                HideOptions& options) {
     const std::string name = "--" + std::string(option);
     if (option == "z-scale") {
-        // Read and stored as the Z dialog does: the setting's own real format, then
+        // Stored as the Z dialog stores it: in the setting's own real format, then
         // clamped into 0..2.
-        double typed = 0;
-        if (!ParseReal(value, typed)) return name + " wants a number from 0 to 2" + NotValue(value);
-        double stored = ToReal48(typed);
+        const std::optional<double> typed = ParseNumber(value);
+        if (!typed) return name + " wants a number from 0 to 2" + NotValue(value);
+        double stored = ToReal48(*typed);
         if (!(stored >= 0)) stored = 0;
         if (stored > 2) stored = 2;
         options.zScale = stored;

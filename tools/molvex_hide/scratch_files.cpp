@@ -71,10 +71,6 @@ const std::string& ScratchFolder() {
     return owner.path;
 }
 
-TempFile ScratchFile(const std::string& prefix) {
-    return TempFileBeside(ScratchFolder(), prefix, ScratchFolder() + "/" + prefix);
-}
-
 std::string FileLayerName(const std::string& path) {
     const bool drive =
         path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));

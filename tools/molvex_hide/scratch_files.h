@@ -1,7 +1,8 @@
 #pragma once
-// The private folder of one run under the system's temporary folder, for converted
-// inputs and links; an interrupt removes it, and the run removes it at exit. Its
-// failures are refused as the hide's own (JobFailure).
+// The private folder of one run under the system's temporary folder, for links to
+// files whose names the program's file layer would read in its DOS manner; an
+// interrupt removes it, and the run removes it at exit. Its failures are refused as
+// the hide's own (JobFailure).
 
 #include <string>
 
@@ -15,8 +16,6 @@ using image::TempFile;
 // The run's private folder under the system's temporary folder, made on first use
 // and removed at exit.
 const std::string& ScratchFolder();
-// A temporary file in the private folder.
-TempFile ScratchFile(const std::string& prefix);
 // A temporary file beside an output, refused as the hide's own failure.
 TempFile TempFileBeside(const std::string& folder, const std::string& prefix,
                         const std::string& reportName);

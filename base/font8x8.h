@@ -1,4 +1,7 @@
 #pragma once
+// The program's own 8x8 font, shared by the menu's graphics text and the toolkit's
+// scrolling-text scene.
+
 #include <array>
 #include <cstdint>
 

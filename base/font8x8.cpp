@@ -1,4 +1,4 @@
-#include "platform/font8x8.h"
+#include "base/font8x8.h"
 
 // The program's own 8x8 font, drawn here as pictures so that a glyph can be read and
 // mended at a glance. Letters stand in columns 1..6 of the cell with rows 0..6 for
