@@ -10,6 +10,7 @@
 
 #include "depth/depth_source.h"
 #include "stereo/scenes.h"
+#include "tools/common/option_reader.h"
 #include "tools/common/palette_option.h"
 
 namespace molvex::animate {
@@ -73,11 +74,7 @@ struct CommandLine {
     bool version = false;
 };
 
-// The parsed line, or the reason it is not a valid one (bad usage).
-struct ParseResult {
-    CommandLine line;
-    std::string error;
-};
+using ParseResult = cli::Parsed<CommandLine>;
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stereo/decoder.h"
+#include "tools/common/option_reader.h"
 
 namespace molvex::decode_cli {
 
@@ -17,11 +18,7 @@ struct CommandLine {
     bool version = false;
 };
 
-// The parsed line, or the reason it is not a valid one (bad usage).
-struct ParseResult {
-    CommandLine line;
-    std::string error;
-};
+using ParseResult = cli::Parsed<CommandLine>;
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 

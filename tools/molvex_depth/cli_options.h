@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "depth/depth_source.h"
+#include "tools/common/option_reader.h"
 
 namespace molvex::depth_cli {
 
@@ -16,11 +17,7 @@ struct CommandLine {
     bool version = false;
 };
 
-// The parsed line, or the reason it is not a valid one (bad usage).
-struct ParseResult {
-    CommandLine line;
-    std::string error;
-};
+using ParseResult = cli::Parsed<CommandLine>;
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "depth/depth_source.h"
+#include "tools/common/option_reader.h"
 #include "tools/common/output_format.h"
 #include "tools/common/palette_option.h"
 
@@ -40,7 +41,7 @@ struct HideOptions {
     int threads = 0;  // 0: every core (the classic method always runs on one)
     bool report = false;
     bool bmpToStandardOutput = false;  // --format=bmp: an OUTPUT of - is a bitmap
-    depth::SourceSettings source;  // how a depth SOURCE (text:WORDS or a model) is drawn
+    depth::SourceSettings source;      // how a depth SOURCE (text:WORDS or a model) is drawn
 
     // The classic method only.
     double zScale = 1.0;            // already in the setting's real format and range
@@ -82,11 +83,7 @@ struct CommandLine {
     bool version = false;
 };
 
-// The parsed line, or the reason it is not a valid one (bad usage).
-struct ParseResult {
-    CommandLine line;
-    std::string error;
-};
+using ParseResult = cli::Parsed<CommandLine>;
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 

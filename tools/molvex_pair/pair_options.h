@@ -9,6 +9,7 @@
 #include "depth/depth_source.h"
 #include "stereo/anaglyph.h"
 #include "stereo/viewing_model.h"
+#include "tools/common/option_reader.h"
 
 namespace molvex::pair_cli {
 
@@ -29,11 +30,7 @@ struct CommandLine {
     bool version = false;
 };
 
-// The parsed line, or the reason it is not a valid one (bad usage).
-struct ParseResult {
-    CommandLine line;
-    std::string error;
-};
+using ParseResult = cli::Parsed<CommandLine>;
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
