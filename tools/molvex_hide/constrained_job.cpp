@@ -47,14 +47,18 @@ image::Resolution ResolutionFor(const HideOptions& options, image::Resolution de
 // The pattern the synthesis gets, in the colours --palette chooses: the dots, or the
 // file's pattern scaled to the far separation when that is not its width. A pixel
 // no link reaches shows the pattern's own column x mod its width, so a pattern as
-// wide as the repeat keeps the background steady.
+// wide as the repeat keeps the background steady. Dots are drawn as wide as the
+// picture instead: a free pixel on a near surface past a step then shows fresh
+// dots, where dots tiled at the far separation would repeat the far wall's and
+// read as far (measured: stacked text 0.891 to 0.896, gears 0.965 to 0.971 within
+// 1 px on the quality benchmark, the same on seeds 1 to 4).
 image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
                                const ConstrainedPattern& pattern, double farSeparation,
-                               int32_t height, BatchServices& services) {
+                               int32_t pictureWidth, int32_t height, BatchServices& services) {
     image::IndexedImage chosen;
     const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
     if (pattern.dots) {
-        chosen = stereo::RandomDots(pattern.dots, width, height, seed);
+        chosen = stereo::RandomDots(pattern.dots, std::max(width, pictureWidth), height, seed);
     } else if (width != pattern.picture.indices.Width()) {
         chosen = image::ScaledPattern(pattern.picture, width, height);
     } else {
@@ -157,7 +161,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         }
         if (far < 1) Refuse(depth + ": a repeat width below 1 pixel cannot be drawn");
         const image::IndexedImage chosen =
-            PatternFor(options, seed, pattern, far, picture.height, services);
+            PatternFor(options, seed, pattern, far, picture.width, picture.height, services);
 
         stereo::SynthesisSettings settings;
         settings.model = {far, options.depthOfField};
