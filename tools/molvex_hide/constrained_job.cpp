@@ -51,14 +51,19 @@ image::Resolution ResolutionFor(const HideOptions& options, image::Resolution de
 // picture instead: a free pixel on a near surface past a step then shows fresh
 // dots, where dots tiled at the far separation would repeat the far wall's and
 // read as far (measured: stacked text 0.891 to 0.896, gears 0.965 to 0.971 within
-// 1 px on the quality benchmark, the same on seeds 1 to 4).
+// 1 px on the quality benchmark, the same on seeds 1 to 4). Their rows repeat after
+// kDotRows, which no eye sees in random dots and which holds the pattern to a few
+// megabytes however tall the picture.
+constexpr int32_t kDotRows = 256;
+
 image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
                                const ConstrainedPattern& pattern, double farSeparation,
                                int32_t pictureWidth, int32_t height, BatchServices& services) {
     image::IndexedImage chosen;
     const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
     if (pattern.dots) {
-        chosen = stereo::RandomDots(pattern.dots, std::max(width, pictureWidth), height, seed);
+        chosen = stereo::RandomDots(pattern.dots, std::max(width, pictureWidth),
+                                    std::min(height, kDotRows), seed);
     } else if (width != pattern.picture.indices.Width()) {
         chosen = image::ScaledPattern(pattern.picture, width, height);
     } else {
