@@ -118,6 +118,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     int64_t hidden = 0;
     int32_t* steps = steps_.data();
     int32_t stepsSoFar = 0;
+    int32_t lastRight = -2;
     for (int32_t x = 0; x < wide; ++x) {
         const LinkReach reach = reachOf[x];
         if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > 1;
@@ -136,6 +137,11 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
             ++hidden;
             continue;
         }
+        // A pixel that rounding skipped between two right partners shows the surface
+        // of the points beside it, whose separation may differ from that of the depth
+        // straight under it by several pixels on a steep slope.
+        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = span[x];
+        lastRight = right;
         JoinChains(same, left, right);
     }
 
