@@ -12,6 +12,12 @@
 
 namespace molvex::stereo {
 namespace {
+// A step in depth, for the continued colouring: separation jumping by more than
+// this many points from one point to the next, which is the same share of a pixel
+// per pixel at every N. Steep smooth slopes, such as a sphere near its rim, jump by
+// a few points and stay one surface (sphere 0.9917 to 0.9932 within 1 px on the
+// quality benchmark, nothing lost elsewhere; 8 breaks real steps apart too late).
+constexpr int32_t kStepLimit = 4;
 
 void CheckSettings(int32_t width, const SynthesisSettings& settings,
                    const image::IndexedImage& pattern) {
@@ -121,7 +127,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     int32_t lastRight = -2;
     for (int32_t x = 0; x < wide; ++x) {
         const LinkReach reach = reachOf[x];
-        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > 1;
+        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > kStepLimit;
         steps[x] = stepsSoFar;
         const bool seenFromLeft = !(-reach.drawnAt < beyond);
         beyond = std::max(beyond, -reach.drawnAt) - 1;
