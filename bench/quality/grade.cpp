@@ -1,6 +1,7 @@
 // The quality benchmark's own reader of stereograms: it knows the depth map and
 // the separations the picture was meant to have, finds each pixel's separation by
-// block matching, and prints the share of pixels within 1 px and within 0.5 px of
+// block matching, and prints the share of the pixels both eyes see that lie within
+// 1 px and within 0.5 px of
 // the intended s(z) = 2R(1 - mu z)/(2 - mu z). Written for the benchmark alone, it
 // shares no code with MOLVEX, so no tool is graded by its sibling.
 //
