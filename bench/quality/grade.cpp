@@ -1,9 +1,9 @@
 // The quality benchmark's own reader of stereograms: it knows the depth map and
 // the separations the picture was meant to have, finds each pixel's separation by
 // block matching, and prints the share of the pixels both eyes see that lie within
-// 1 px and within 0.5 px of
-// the intended s(z) = 2R(1 - mu z)/(2 - mu z). Written for the benchmark alone, it
-// shares no code with MOLVEX, so no tool is graded by its sibling.
+// 1 px and within 0.5 px of the intended s(z) = 2R(1 - mu z)/(2 - mu z). Written
+// for the benchmark alone, it shares no code with MOLVEX, so no tool is graded by
+// its sibling.
 //
 // Matching: the cost of separation d at pixel l is the colour difference between
 // l and l + d (sum over channels); costs are summed over a 3x5 window, and each
