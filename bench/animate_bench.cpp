@@ -18,8 +18,8 @@ constexpr int32_t kWidth = 1280, kHeight = 720;
 constexpr int kFrames = 36;
 
 void BM_SceneDepth(benchmark::State& state) {
-    const stereo::Scene scene{static_cast<stereo::SceneKind>(state.range(0)), kWidth, kHeight,
-                              kFrames, "MOLVEX"};
+    const stereo::Scene scene{
+        static_cast<stereo::SceneKind>(state.range(0)), kWidth, kHeight, kFrames, "MOLVEX", {}, {}};
     int frame = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(stereo::DrawSceneFrame(scene, frame, 1));
@@ -31,7 +31,7 @@ BENCHMARK(BM_SceneDepth)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Frames per second of the synthesis alone are items per second.
 void BM_ConstrainedFrame(benchmark::State& state) {
-    const stereo::Scene scene{stereo::SceneKind::kTorus, kWidth, kHeight, kFrames, ""};
+    const stereo::Scene scene{stereo::SceneKind::kTorus, kWidth, kHeight, kFrames, "", {}, {}};
     std::vector<image::Image<float>> depths;
     for (int frame = 0; frame < 4; ++frame)
         depths.push_back(stereo::DrawSceneFrame(scene, frame, 0));
@@ -58,7 +58,7 @@ BENCHMARK(BM_ConstrainedFrame)
 void BM_TorusSequence(benchmark::State& state) {
     const bool framesInParallel = state.range(0) != 0;
     constexpr int kSequence = 24;
-    const stereo::Scene scene{stereo::SceneKind::kTorus, 640, 480, kSequence, ""};
+    const stereo::Scene scene{stereo::SceneKind::kTorus, 640, 480, kSequence, "", {}, {}};
     const image::IndexedImage dots = stereo::RandomDots(2, 128, 480, 1);
     const auto make = [&](int frame, int threads) {
         const image::Image<float> depth = stereo::DrawSceneFrame(scene, frame, threads);
@@ -94,8 +94,8 @@ BENCHMARK(BM_TorusSequence)
 // the far plane alone (pixels at depth 0 in both frames). Reported as counters.
 void BM_SceneCoherence(benchmark::State& state) {
     constexpr int kSequence = 36;
-    const stereo::Scene scene{static_cast<stereo::SceneKind>(state.range(1)), 320, 240, kSequence,
-                              "MOLVEX"};
+    const stereo::Scene scene{
+        static_cast<stereo::SceneKind>(state.range(1)), 320, 240, kSequence, "MOLVEX", {}, {}};
     const image::IndexedImage dots = stereo::RandomDots(16, 128, 240, 1);
     stereo::SynthesisSettings settings;
     settings.threads = 1;

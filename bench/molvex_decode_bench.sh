@@ -31,7 +31,7 @@ cd "$work"
 for size in 1920x1080 1920x4320; do
     pgmramp -ellipse "${size%x*}" "${size#*x}" | pnmtopng >"depth-$size.png"
     # Depths up to 32 px below the repeat of 128.
-    "$bin/molvex-hide" --z-scale=0.125 --no-caption --seed=1 "depth-$size.png" PT1.BMP \
+    "$bin/molvex-hide" --method=classic --z-scale=0.125 --no-caption --seed=1 "depth-$size.png" PT1.BMP \
         "stereogram-$size.png"
 done
 # Wider than the classic method goes: the constrained one, at depths up to 14 px.
@@ -50,7 +50,7 @@ for run in "1920x1080 0" "1920x1080 2" "1920x1080 1" "1920x4320 0" "16384x4096 0
     command=("$bin/molvex-decode" "${option[@]}" "stereogram-$size.png" "out-$size.png")
     ms=$(median_ms "${command[@]}")
     kib=$(peak_kb "${command[@]}")
-    printed=$("${command[@]}")
+    printed=$("${command[@]}" 2>&1 >/dev/null)  # its figures are on standard error
     printf '%-10s %-8s %10s %12.1f  %s\n' "$size" "$shown" "$ms" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" \
         "$printed"
 done

@@ -362,8 +362,10 @@ void RunCommandLine(const uint8_t* data, size_t size) {
     if (line.help || line.version) return;
     Check(!line.jobs.empty(), "a valid line has a depth image to hide");
     for (const cli::Job& job : line.jobs) {
-        Check(line.outDir.empty() || job.output == cli::BatchOutputName(line.outDir, job.depth),
+        Check(line.outDir.empty() ||
+                  job.output == cli::BatchOutputName(line.outDir, job.depth, line.batchFormat),
               "a batch output is named after its depth image, inside the folder");
+        Check(cli::FormatNamed(job.output).has_value(), "every output's name says its format");
     }
     Check(!line.outDir.empty() || line.jobs.size() == 1, "without a folder there is one job");
 }
@@ -377,6 +379,7 @@ Entry EntryNamed(std::string_view target) {
     if (target == "colour_reduction") return RunColourReduction;
     if (target == "gif_writer") return RunGifWriter;
     if (target == "cli_options") return RunCommandLine;
+    if (target == "model_loader") return RunModelLoader;
     return nullptr;
 }
 

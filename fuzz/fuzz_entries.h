@@ -41,9 +41,13 @@ void RunGifWriter(const uint8_t* data, size_t size);
 // bytes.
 void RunCommandLine(const uint8_t* data, size_t size);
 
+// The first byte chooses a model format (STL, OBJ, PLY or OFF), the rest is the
+// file: loaded, then drawn as a small depth map whose depths must lie in 0..1.
+void RunModelLoader(const uint8_t* data, size_t size);
+
 // The entry of a fuzz target by its name ("headers", "rows", "color_map",
 // "numbers", "picture_reader", "colour_reduction", "gif_writer",
-// "cli_options"), or null.
+// "cli_options", "model_loader"), or null.
 using Entry = void (*)(const uint8_t* data, size_t size);
 Entry EntryNamed(std::string_view target);
 

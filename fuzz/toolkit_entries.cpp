@@ -2,17 +2,16 @@
 // giflib and drawn as a viewer draws it.
 
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
+#include "image/byte_sink.h"
 #include "image/gif_writer.h"
 #include "image/image_error.h"
 
@@ -42,18 +41,17 @@ class ByteSource {
     size_t at_ = 0;
 };
 
-// One file per process, removed at exit.
-class GifPath {
-  public:
-    GifPath()
-        : path_((std::filesystem::temp_directory_path() /
-                 ("molvex-gif-fuzz-" + std::to_string(::getpid()) + ".gif"))
-                    .string()) {}
-    ~GifPath() { std::remove(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
+// The written GIF in memory, read back by giflib from where the last read ended.
+struct GifBytes {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    static int Read(GifFileType* gif, GifByteType* to, int count) {
+        auto* from = static_cast<GifBytes*>(gif->UserData);
+        const size_t taken = std::min(static_cast<size_t>(count), from->bytes.size() - from->at);
+        std::memcpy(to, from->bytes.data() + from->at, taken);
+        from->at += taken;
+        return static_cast<int>(taken);
+    }
 };
 
 // A frame from the bytes: the one before with a few pixels changed (what an
@@ -130,7 +128,8 @@ std::vector<Image<uint8_t>> ShownFrames(GifFileType* gif, int delay) {
 }  // namespace
 
 void RunGifWriter(const uint8_t* data, size_t size) {
-    static const GifPath file;
+    GifBytes written;
+    image::ByteSink sink = image::MemorySink(written.bytes, "fuzz.gif");
     ByteSource bytes(data, size);
     const int32_t width = 1 + bytes.Below(200);
     const int32_t height = 1 + bytes.Below(120);
@@ -147,7 +146,7 @@ void RunGifWriter(const uint8_t* data, size_t size) {
 
     std::vector<Image<uint8_t>> frames;
     try {
-        image::GifWriter writer(file.Path(), width, height, palette, delay, coding);
+        image::GifWriter writer(sink, width, height, palette, delay, coding);
         Image<uint8_t> frame(width, height);
         for (int i = 0; i < frameCount; ++i) {
             frame = NextFrame(bytes, frame, colours);
@@ -161,9 +160,9 @@ void RunGifWriter(const uint8_t* data, size_t size) {
     }
 
     int error = 0;
-    GifFileType* gif = DGifOpenFileName(file.Path().c_str(), &error);
-    Check(gif != nullptr, "giflib opens the file");
-    Check(DGifSlurp(gif) == GIF_OK, "giflib reads the whole file");
+    GifFileType* gif = DGifOpen(&written, GifBytes::Read, &error);
+    Check(gif != nullptr, "giflib opens the animation");
+    Check(DGifSlurp(gif) == GIF_OK, "giflib reads the whole animation");
     Check(gif->SWidth == width && gif->SHeight == height, "the screen size");
     const bool transparency = coding.transparentUnchanged && colours < 256;
     int mapSize = 2;

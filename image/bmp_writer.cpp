@@ -38,16 +38,16 @@ struct BmpLayout {
 
 // The two headers of a bitmap of this layout. The sizes are 32-bit fields, so the
 // picture must fit them.
-std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layout) {
+std::vector<uint8_t> HeaderBytes(const std::string& name, const BmpLayout& layout) {
     if (layout.width < 1 || layout.height < 1) {
-        FailImage(path, "cannot write a picture of " + std::to_string(layout.width) + " x " +
+        FailImage(name, "cannot write a picture of " + std::to_string(layout.width) + " x " +
                             std::to_string(layout.height) + " pixels");
     }
     const bool indexed = layout.bitsPerPixel == 8;
     const int64_t offBits = kHeaderBytes + (indexed ? kPaletteBytes : 0);
     const int64_t imageBytes = PaddedRowBytes(layout.width, layout.bitsPerPixel) * layout.height;
     if (offBits + imageBytes > std::numeric_limits<int32_t>::max()) {
-        FailImage(path, "a picture of " + std::to_string(layout.width) + " x " +
+        FailImage(name, "a picture of " + std::to_string(layout.width) + " x " +
                             std::to_string(layout.height) + " pixels is too large for a bitmap");
     }
 
@@ -76,7 +76,7 @@ std::vector<uint8_t> HeaderBytes(const std::string& path, const BmpLayout& layou
 
 // The rows, bottom row first, each laid out by fill(y, bytes) and padded with zeros.
 template <typename Fill>
-void WriteRowsBottomFirst(OutputFile& file, int32_t height, size_t rowBytes, Fill fill) {
+void WriteRowsBottomFirst(ByteSink& sink, int32_t height, size_t rowBytes, Fill fill) {
     const size_t rowsPerBlock = std::max<size_t>(1, kBlockBytes / rowBytes);
     std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(height)) * rowBytes);
     size_t used = 0;
@@ -84,36 +84,41 @@ void WriteRowsBottomFirst(OutputFile& file, int32_t height, size_t rowBytes, Fil
         fill(y, block.data() + used);
         used += rowBytes;
         if (used == block.size() || y == 0) {
-            file.Write(block.data(), used);
+            sink.Write(block.data(), used);
             used = 0;
         }
     }
 }
 
-}  // namespace
-
-void WriteBmp(const std::string& path, const IndexedImage& picture) {
-    const Image<uint8_t>& indices = picture.indices;
-    std::vector<uint8_t> bytes =
-        HeaderBytes(path, {indices.Width(), indices.Height(), 8, picture.resolution});
-    // Entries at and past count are black, as the palette keeps them.
-    for (const Rgb8& colour : picture.palette.colours) {
+// The headers and the 256-entry palette of an 8-bit bitmap; entries at and past
+// count are black, as the palette keeps them.
+std::vector<uint8_t> PaletteHeaderBytes(const std::string& name, const BmpLayout& layout,
+                                        const Palette& palette) {
+    std::vector<uint8_t> bytes = HeaderBytes(name, layout);
+    for (const Rgb8& colour : palette.colours) {
         bytes.insert(bytes.end(), {colour.b, colour.g, colour.r, 0});
     }
-    OutputFile file(path);
-    file.Write(bytes.data(), bytes.size());
-    WriteRowsBottomFirst(
-        file, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
-        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); });
-    file.Close();
+    return bytes;
 }
 
-void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution) {
+}  // namespace
+
+void WriteBmp(ByteSink& sink, const IndexedImage& picture) {
+    const Image<uint8_t>& indices = picture.indices;
+    const std::vector<uint8_t> bytes = PaletteHeaderBytes(
+        sink.Name(), {indices.Width(), indices.Height(), 8, picture.resolution}, picture.palette);
+    sink.Write(bytes.data(), bytes.size());
+    WriteRowsBottomFirst(
+        sink, indices.Height(), static_cast<size_t>(PaddedRowBytes(indices.Width(), 8)),
+        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), indices.Width(), row); });
+    sink.Flush();
+}
+
+void WriteBmp(ByteSink& sink, const RgbImage& picture, Resolution resolution) {
     const std::vector<uint8_t> header =
-        HeaderBytes(path, {picture.Width(), picture.Height(), 24, resolution});
-    OutputFile file(path);
-    file.Write(header.data(), header.size());
-    WriteRowsBottomFirst(file, picture.Height(),
+        HeaderBytes(sink.Name(), {picture.Width(), picture.Height(), 24, resolution});
+    sink.Write(header.data(), header.size());
+    WriteRowsBottomFirst(sink, picture.Height(),
                          static_cast<size_t>(PaddedRowBytes(picture.Width(), 24)),
                          [&](int32_t y, uint8_t* row) {
                              const Rgb8* colours = picture.Row(y);
@@ -123,7 +128,26 @@ void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resol
                                  row[3 * static_cast<size_t>(x) + 2] = colours[x].r;
                              }
                          });
-    file.Close();
+    sink.Flush();
+}
+
+void WritePaletteBmpRows(ByteSink& sink, int32_t width, int32_t height, const Palette& palette,
+                         Resolution resolution,
+                         const std::function<void(int32_t y, uint8_t* row)>& rowAt) {
+    const std::vector<uint8_t> bytes =
+        PaletteHeaderBytes(sink.Name(), {width, height, 8, resolution}, palette);
+    sink.Write(bytes.data(), bytes.size());
+    WriteRowsBottomFirst(sink, height, static_cast<size_t>(PaddedRowBytes(width, 8)),
+                         [&](int32_t y, uint8_t* row) { rowAt(y, row); });
+    sink.Flush();
+}
+
+void WriteBmp(const std::string& path, const IndexedImage& picture) {
+    WriteOutput(path, [&](ByteSink& sink) { WriteBmp(sink, picture); });
+}
+
+void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution) {
+    WriteOutput(path, [&](ByteSink& sink) { WriteBmp(sink, picture, resolution); });
 }
 
 }  // namespace molvex::image

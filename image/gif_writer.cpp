@@ -36,7 +36,7 @@ std::string SizeText(int32_t width, int32_t height) {
 }  // namespace
 
 struct GifWriter::State {
-    explicit State(const std::string& path) : file(path) {}
+    State(ByteSink& to, std::unique_ptr<OutputFile> owned) : file(std::move(owned)), sink(to) {}
     ~State() {
         // An animation given up half way: giflib is let go without a word more
         // reaching the file.
@@ -46,21 +46,22 @@ struct GifWriter::State {
 
     [[noreturn]] void Fail(int error) {
         broken = true;
-        file.Fail(GifErrorString(error));
+        sink.Fail(GifErrorString(error));
     }
     void Check(int result) {
         if (result == GIF_ERROR) Fail(gif->Error);
     }
-    [[noreturn]] void Refuse(const std::string& problem) { FailImage(file.Path(), problem); }
+    [[noreturn]] void Refuse(const std::string& problem) { FailImage(sink.Name(), problem); }
 
     // giflib's output: a count short of the bytes given is a failed write.
     static int Write(GifFileType* gif, const GifByteType* bytes, int count) {
         auto* state = static_cast<State*>(gif->UserData);
         if (state->abandoned) return 0;
-        return state->file.TryWrite(bytes, static_cast<size_t>(count)) ? count : 0;
+        return state->sink.TryWrite(bytes, static_cast<size_t>(count)) ? count : 0;
     }
 
-    OutputFile file;
+    std::unique_ptr<OutputFile> file;  // when the writer was given a path
+    ByteSink& sink;
     GifFileType* gif = nullptr;
     bool abandoned = false;
     bool broken = false;
@@ -75,8 +76,23 @@ struct GifWriter::State {
     std::vector<GifByteType> row;
 };
 
+GifWriter::GifWriter(ByteSink& sink, int32_t width, int32_t height, const Palette& palette,
+                     int delayCentiseconds, GifFrameCoding coding) {
+    state_ = std::make_unique<State>(sink, nullptr);
+    Start(width, height, palette, delayCentiseconds, coding);
+}
+
 GifWriter::GifWriter(const std::string& path, int32_t width, int32_t height, const Palette& palette,
                      int delayCentiseconds, GifFrameCoding coding) {
+    auto file = std::make_unique<OutputFile>(path);
+    ByteSink& sink = file->Sink();
+    state_ = std::make_unique<State>(sink, std::move(file));
+    Start(width, height, palette, delayCentiseconds, coding);
+}
+
+void GifWriter::Start(int32_t width, int32_t height, const Palette& palette, int delayCentiseconds,
+                      GifFrameCoding coding) {
+    const std::string& path = state_->sink.Name();
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
         FailImage(path, "cannot write an animation of " + SizeText(width, height) +
                             " pixels; 1 to 65535 each way are possible");
@@ -89,7 +105,7 @@ GifWriter::GifWriter(const std::string& path, int32_t width, int32_t height, con
         FailImage(path, "cannot write a delay of " + std::to_string(delayCentiseconds) +
                             " hundredths of a second; 0 to 65535 are possible");
     }
-    auto state = std::make_unique<State>(path);
+    State* state = state_.get();
     state->width = width;
     state->height = height;
     state->colours = palette.count;
@@ -103,7 +119,7 @@ GifWriter::GifWriter(const std::string& path, int32_t width, int32_t height, con
     // Our own output rather than giflib's file: the file gets the permissions a new
     // file gets here (giflib's are private), and a failed write keeps its reason.
     int error = 0;
-    state->gif = EGifOpen(state.get(), State::Write, &error);
+    state->gif = EGifOpen(state, State::Write, &error);
     if (!state->gif) state->Fail(error);
     EGifSetGifVersion(state->gif, true);
     const int mapSize = MapSizeFor(palette.count + (state->transparent >= 0 ? 1 : 0));
@@ -122,7 +138,6 @@ GifWriter::GifWriter(const std::string& path, int32_t width, int32_t height, con
     state->Check(EGifPutExtensionBlock(state->gif, sizeof kLoopApplication, kLoopApplication));
     state->Check(EGifPutExtensionBlock(state->gif, sizeof kLoopForEver, kLoopForEver));
     state->Check(EGifPutExtensionTrailer(state->gif));
-    state_ = std::move(state);
 }
 
 GifWriter::~GifWriter() = default;
@@ -189,7 +204,8 @@ void GifWriter::Finish() {
     int error = 0;
     // giflib frees its state whether or not the close succeeds.
     if (EGifCloseFile(std::exchange(state.gif, nullptr), &error) != GIF_OK) state.Fail(error);
-    state.file.Close();
+    state.sink.Flush();
+    if (state.file) state.file->Commit();
 }
 
 }  // namespace molvex::image

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "image/byte_sink.h"
 #include "image/image.h"
 
 namespace molvex::image {
@@ -21,9 +22,12 @@ struct GifFrameCoding {
 
 class GifWriter {
   public:
-    // Creates path; throws ImageError naming it when it cannot, or when the size
-    // (1 to 65535 each way), the palette (1 to 256 colours) or the delay (0 to
-    // 65535) cannot be written.
+    // Writes to sink, which must outlive the writer; throws ImageError naming it when
+    // it cannot, or when the size (1 to 65535 each way), the palette (1 to 256
+    // colours) or the delay (0 to 65535) cannot be written.
+    GifWriter(ByteSink& sink, int32_t width, int32_t height, const Palette& palette,
+              int delayCentiseconds, GifFrameCoding coding = {});
+    // Writes path as an OutputFile: it is put in place by Finish().
     GifWriter(const std::string& path, int32_t width, int32_t height, const Palette& palette,
               int delayCentiseconds, GifFrameCoding coding = {});
     ~GifWriter();
@@ -32,10 +36,13 @@ class GifWriter {
 
     // One frame of width x height indices below the palette's count, top row first.
     void AddFrame(const Image<uint8_t>& indices);
-    // Writes the trailer and closes the file; throws ImageError on failure.
+    // Writes the trailer and flushes the sink (and puts a path in place); throws
+    // ImageError on failure.
     void Finish();
 
   private:
+    void Start(int32_t width, int32_t height, const Palette& palette, int delayCentiseconds,
+               GifFrameCoding coding);
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -1,64 +1,113 @@
 #include "image/output_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "image/image_error.h"
 
 namespace molvex::image {
 
-// A file already empty is not truncated again: ext4 starts writing out a file
-// truncated to nothing as soon as it is closed (some 6 ms for 16 MB), and the
-// temporary files the writers fill start empty.
-OutputFile::OutputFile(const std::string& path) : path_(path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the system itself follows before it gives up.
+constexpr int kMostLinks = 40;
+
+// The file a chain of symlinks ends at (which may not exist yet); a loop is left as
+// it is, for opening it to report.
+fs::path FollowLinks(fs::path path) {
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(path, error)) return path;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+[[noreturn]] void FailWrite(const std::string& path, int error) {
+    FailImage(path, std::string("cannot write: ") + std::strerror(error));
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path), sink_(path, {}) {
+    if (path == kStandardOutput) {
+        fd_ = STDOUT_FILENO;
+    } else {
+        target_ = FollowLinks(path).string();
         struct stat status {};
-        const bool empty = ::fstat(fd, &status) == 0 && status.st_size == 0;
-        if (empty || ::ftruncate(fd, 0) == 0) file_ = ::fdopen(fd, "wb");
-        if (!file_) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
+        if (::stat(target_.c_str(), &status) == 0) {
+            if (S_ISREG(status.st_mode)) {
+                OpenTemporary(target_, status);
+            } else {
+                OpenInPlace(target_);
+            }
+        } else if (errno == ENOENT) {
+            OpenTemporary(target_, std::nullopt);
+        } else {
+            FailWrite(path_, errno);
         }
     }
-    if (!file_) FailImage(path, std::string("cannot create: ") + std::strerror(errno));
+    sink_ = DescriptorSink(fd_, path_);
 }
 
 OutputFile::~OutputFile() {
-    if (file_) std::fclose(file_);
+    if (ownsFd_) ::close(fd_);
 }
 
-bool OutputFile::TryWrite(const void* bytes, size_t count) {
-    if (error_ != 0) return false;
-    if (count == 0 || std::fwrite(bytes, 1, count, file_) == count) return true;
-    error_ = errno != 0 ? errno : EIO;
-    return false;
+void OutputFile::OpenInPlace(const std::string& target) {
+    fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) FailWrite(path_, errno);
+    ownsFd_ = true;
 }
 
-void OutputFile::Write(const void* bytes, size_t count) {
-    if (!TryWrite(bytes, count)) Fail();
+void OutputFile::OpenTemporary(const std::string& target,
+                               const std::optional<struct stat>& replaced) {
+    const fs::path final(target);
+    // Built up piece by piece: "." + name + "." draws a false -Wrestrict from GCC 12.
+    std::string prefix = ".";
+    prefix += final.filename().string();
+    prefix += '.';
+    temporary_ = TempFile::In(final.parent_path().string(), prefix, path_);
+    fd_ = ::open(temporary_.Path().c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) FailWrite(path_, errno);
+    ownsFd_ = true;
+    if (replaced) {
+        // The owner first: changing it clears the set-user-ID bits a mode may hold.
+        if (::geteuid() == 0) (void)!::fchown(fd_, replaced->st_uid, replaced->st_gid);
+        ::fchmod(fd_, replaced->st_mode & 07777);
+    }
 }
 
-void OutputFile::Close() {
-    if (error_ != 0) Fail();
-    std::FILE* closing = file_;
-    file_ = nullptr;
-    errno = 0;
-    // A disk that fills up under the stdio buffer fails only here, at the last flush.
-    if (std::fflush(closing) != 0 || std::ferror(closing)) error_ = errno != 0 ? errno : EIO;
-    if (std::fclose(closing) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
-    if (error_ != 0) Fail();
+void OutputFile::Commit() {
+    sink_.Flush();
+    if (ownsFd_) {
+        ownsFd_ = false;
+        // A file system that writes out late (NFS) reports a failed write at close.
+        if (::close(fd_) != 0) FailWrite(path_, errno);
+    }
+    if (!temporary_.Empty()) temporary_.CommitTo(target_, path_);
 }
 
-void OutputFile::Fail(const std::string& detail) const {
-    const std::string reason =
-        error_ != 0 || detail.empty() ? std::strerror(error_ ? error_ : EIO) : detail;
-    FailImage(path_, "cannot write: " + reason);
+void WriteOutput(const std::string& path, const std::function<void(ByteSink& sink)>& write) {
+    OutputFile file(path);
+    write(file.Sink());
+    file.Commit();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == kStandardOutput || b == kStandardOutput) return false;
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace molvex::image

@@ -12,13 +12,18 @@ namespace molvex::image {
 
 namespace {
 
-std::unique_ptr<PictureReader::Format> OpenFormat(std::unique_ptr<ByteSource> source,
-                                                  ReadLimits limits) {
+// The kind of picture by its signature, the source left at the file's start.
+FileKind KindOf(ByteSource& source) {
     uint8_t head[kSignatureBytes] = {};
-    if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start");
-    const size_t got = source->Read(head, sizeof head);
-    if (!source->Seek(0)) FailImage(source->Name(), "cannot read it from its start again");
-    switch (KindBySignature(head, got)) {
+    if (!source.Seek(0)) FailImage(source.Name(), "cannot read it from its start");
+    const size_t got = source.Read(head, sizeof head);
+    if (!source.Seek(0)) FailImage(source.Name(), "cannot read it from its start again");
+    return KindBySignature(head, got);
+}
+
+std::unique_ptr<PictureReader::Format> OpenFormat(FileKind kind, std::unique_ptr<ByteSource> source,
+                                                  ReadLimits limits) {
+    switch (kind) {
         case FileKind::kPng:
             return OpenPng(std::move(source), limits);
         case FileKind::kJpeg:
@@ -57,13 +62,19 @@ void CheckPictureSize(const std::string& name, int64_t width, int64_t height, Re
 }
 
 PictureReader::PictureReader(const std::string& path, ReadLimits limits)
-    : format_(OpenFormat(std::make_unique<ByteSource>(path), limits)) {}
+    : PictureReader(std::make_unique<ByteSource>(path), limits) {}
 
 PictureReader::PictureReader(std::vector<uint8_t> bytes, const std::string& name, ReadLimits limits)
-    : format_(OpenFormat(std::make_unique<ByteSource>(std::move(bytes), name), limits)) {}
+    : PictureReader(std::make_unique<ByteSource>(std::move(bytes), name), limits) {}
 
 PictureReader::PictureReader(std::unique_ptr<ByteSource> source, ReadLimits limits)
-    : format_(OpenFormat(std::move(source), limits)) {}
+    : name_(source->Name()), file_(KindOf(*source)) {
+    format_ = OpenFormat(file_, std::move(source), limits);
+}
+
+void PictureReader::Require(ReadLimits limits) const {
+    CheckPictureSize(name_, Info().width, Info().height, limits);
+}
 
 PictureReader::~PictureReader() = default;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/picture_signature.h"
 
 namespace molvex::image {
 
@@ -50,6 +51,11 @@ class PictureReader {
     PictureReader& operator=(const PictureReader&) = delete;
 
     const PictureInfo& Info() const;
+    FileKind File() const { return file_; }
+    // Throws the ImageError the constructor throws for a picture larger than limits,
+    // for a reader opened with wider ones (to learn a picture's kind before the
+    // limits of what it is read for are known).
+    void Require(ReadLimits limits) const;
 
     // The next row, top row first: 3 x width samples 0..65535 (8-bit samples scaled
     // by 257, so 255 is 65535) and, when indices is not null and the picture is
@@ -64,6 +70,8 @@ class PictureReader {
     class Format;  // one per file format
 
   private:
+    std::string name_;
+    FileKind file_ = FileKind::kBitmap;
     std::unique_ptr<Format> format_;
 };
 

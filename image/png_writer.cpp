@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "image/image_error.h"
 #include "image/output_file.h"
@@ -23,14 +24,15 @@ struct PngLayout {
     int32_t width = 0;
     int32_t height = 0;
     int colourType = PNG_COLOR_TYPE_GRAY;
+    int bitDepth = 8;
     int paletteCount = 0;  // entries of the PLTE chunk, palette pictures only
     png_color palette[256] = {};
     PngSettings settings;
 };
 
-// What libpng's callbacks need: the file, and libpng's words for a failure.
+// What libpng's callbacks need: the sink, and libpng's words for a failure.
 struct PngTarget {
-    OutputFile* file = nullptr;
+    ByteSink* sink = nullptr;
     char message[200] = {};
 };
 
@@ -46,10 +48,10 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 void WritePngBytes(png_structp png, png_bytep bytes, size_t count) {
     auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
-    if (!target->file->TryWrite(bytes, count)) png_error(png, "write failed");
+    if (!target->sink->TryWrite(bytes, count)) png_error(png, "write failed");
 }
 
-// The file is flushed once, when it is closed.
+// The sink is flushed once, when the picture is whole.
 void FlushPngBytes(png_structp) {}
 
 // libpng's state of one write, let go however the write ends.
@@ -68,8 +70,8 @@ bool EncodePng(png_structp png, png_infop info, const PngLayout& layout,
                const std::function<const uint8_t*(int32_t y)>& rowAt) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
-                 static_cast<png_uint_32>(layout.height), 8, layout.colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, layout.palette, layout.paletteCount);
     }
@@ -94,25 +96,24 @@ bool EncodePng(png_structp png, png_infop info, const PngLayout& layout,
     return true;
 }
 
-void WritePngFile(const std::string& path, const PngLayout& layout,
-                  const std::function<const uint8_t*(int32_t y)>& rowAt) {
+void WritePngTo(ByteSink& sink, const PngLayout& layout,
+                const std::function<const uint8_t*(int32_t y)>& rowAt) {
     if (layout.width < 1 || layout.height < 1) {
-        FailImage(path, "cannot write a picture of " + std::to_string(layout.width) + " x " +
-                            std::to_string(layout.height) + " pixels");
+        FailImage(sink.Name(), "cannot write a picture of " + std::to_string(layout.width) + " x " +
+                                   std::to_string(layout.height) + " pixels");
     }
     const int level = layout.settings.zlibLevel;
     if (level < 0 || level > kMaxZlibLevel) {
-        FailImage(path, "zlib level " + std::to_string(level) + " is not one of 0 to 9");
+        FailImage(sink.Name(), "zlib level " + std::to_string(level) + " is not one of 0 to 9");
     }
-    OutputFile file(path);
-    PngTarget target{&file};
+    PngTarget target{&sink};
     LibpngWrite libpng;
     libpng.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, OnPngWarning);
     if (libpng.png) libpng.info = png_create_info_struct(libpng.png);
-    if (!libpng.info) file.Fail("out of memory");
+    if (!libpng.info) sink.Fail("out of memory");
     png_set_write_fn(libpng.png, &target, WritePngBytes, FlushPngBytes);
-    if (!EncodePng(libpng.png, libpng.info, layout, rowAt)) file.Fail(target.message);
-    file.Close();
+    if (!EncodePng(libpng.png, libpng.info, layout, rowAt)) sink.Fail(target.message);
+    sink.Flush();
 }
 
 PngLayout LayoutOf(int32_t width, int32_t height, int colourType, const PngSettings& settings) {
@@ -137,12 +138,27 @@ PngLayout PaletteLayout(int32_t width, int32_t height, const Palette& palette, i
 
 }  // namespace
 
-void WritePng(const std::string& path, const GreyImage& picture, const PngSettings& settings) {
-    WritePngFile(path, LayoutOf(picture.Width(), picture.Height(), PNG_COLOR_TYPE_GRAY, settings),
-                 [&](int32_t y) { return picture.Row(y); });
+void WritePng(ByteSink& sink, const GreyImage& picture, const PngSettings& settings) {
+    WritePngTo(sink, LayoutOf(picture.Width(), picture.Height(), PNG_COLOR_TYPE_GRAY, settings),
+               [&](int32_t y) { return picture.Row(y); });
 }
 
-void WritePng(const std::string& path, const IndexedImage& picture, const PngSettings& settings) {
+// PNG holds 16-bit samples most significant byte first.
+void WritePng(ByteSink& sink, const Grey16Image& picture, const PngSettings& settings) {
+    PngLayout layout = LayoutOf(picture.Width(), picture.Height(), PNG_COLOR_TYPE_GRAY, settings);
+    layout.bitDepth = 16;
+    std::vector<uint8_t> row(static_cast<size_t>(std::max(picture.Width(), 0)) * 2);
+    WritePngTo(sink, layout, [&](int32_t y) {
+        const uint16_t* samples = picture.Row(y);
+        for (size_t x = 0; x < row.size() / 2; ++x) {
+            row[2 * x] = static_cast<uint8_t>(samples[x] >> 8);
+            row[2 * x + 1] = static_cast<uint8_t>(samples[x]);
+        }
+        return row.data();
+    });
+}
+
+void WritePng(ByteSink& sink, const IndexedImage& picture, const PngSettings& settings) {
     const auto& indices = picture.indices.Pixels();
     const int highest = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
     PngSettings chosen = settings;
@@ -152,29 +168,53 @@ void WritePng(const std::string& path, const IndexedImage& picture, const PngSet
     const PngLayout layout =
         PaletteLayout(picture.indices.Width(), picture.indices.Height(), picture.palette,
                       std::max(picture.palette.count, highest + 1), chosen);
-    WritePngFile(path, layout, [&](int32_t y) { return picture.indices.Row(y); });
+    WritePngTo(sink, layout, [&](int32_t y) { return picture.indices.Row(y); });
+}
+
+void WritePng(ByteSink& sink, const RgbImage& picture, const PngSettings& settings) {
+    WritePngTo(sink, LayoutOf(picture.Width(), picture.Height(), PNG_COLOR_TYPE_RGB, settings),
+               [&](int32_t y) { return reinterpret_cast<const uint8_t*>(picture.Row(y)); });
+}
+
+void WritePalettePngRows(ByteSink& sink, int32_t width, int32_t height, const Palette& palette,
+                         const PngSettings& settings,
+                         const std::function<void(int32_t y, uint8_t* row)>& rowAt) {
+    const PngLayout layout = PaletteLayout(width, height, palette, palette.count, settings);
+    std::vector<uint8_t> row(static_cast<size_t>(std::max(width, 0)));
+    WritePngTo(sink, layout, [&](int32_t y) {
+        rowAt(y, row.data());
+        // The PLTE went out before the first row: an index past it cannot be mended.
+        const int highest = *std::max_element(row.begin(), row.end());
+        if (highest >= layout.paletteCount) {
+            FailImage(sink.Name(), "cannot write: index " + std::to_string(highest) + " in row " +
+                                       std::to_string(y) + " is past the palette of " +
+                                       std::to_string(layout.paletteCount) + " colours");
+        }
+        return row.data();
+    });
+}
+
+void WritePng(const std::string& path, const GreyImage& picture, const PngSettings& settings) {
+    WriteOutput(path, [&](ByteSink& sink) { WritePng(sink, picture, settings); });
+}
+
+void WritePng(const std::string& path, const Grey16Image& picture, const PngSettings& settings) {
+    WriteOutput(path, [&](ByteSink& sink) { WritePng(sink, picture, settings); });
+}
+
+void WritePng(const std::string& path, const IndexedImage& picture, const PngSettings& settings) {
+    WriteOutput(path, [&](ByteSink& sink) { WritePng(sink, picture, settings); });
 }
 
 void WritePng(const std::string& path, const RgbImage& picture, const PngSettings& settings) {
-    WritePngFile(path, LayoutOf(picture.Width(), picture.Height(), PNG_COLOR_TYPE_RGB, settings),
-                 [&](int32_t y) { return reinterpret_cast<const uint8_t*>(picture.Row(y)); });
+    WriteOutput(path, [&](ByteSink& sink) { WritePng(sink, picture, settings); });
 }
 
 void WritePalettePngRows(const std::string& path, int32_t width, int32_t height,
                          const Palette& palette, const PngSettings& settings,
                          const std::function<void(int32_t y, uint8_t* row)>& rowAt) {
-    const PngLayout layout = PaletteLayout(width, height, palette, palette.count, settings);
-    std::vector<uint8_t> row(static_cast<size_t>(std::max(width, 0)));
-    WritePngFile(path, layout, [&](int32_t y) {
-        rowAt(y, row.data());
-        // The PLTE went out before the first row: an index past it cannot be mended.
-        const int highest = *std::max_element(row.begin(), row.end());
-        if (highest >= layout.paletteCount) {
-            FailImage(path, "cannot write: index " + std::to_string(highest) + " in row " +
-                                std::to_string(y) + " is past the palette of " +
-                                std::to_string(layout.paletteCount) + " colours");
-        }
-        return row.data();
+    WriteOutput(path, [&](ByteSink& sink) {
+        WritePalettePngRows(sink, width, height, palette, settings, rowAt);
     });
 }
 

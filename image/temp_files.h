@@ -1,17 +1,36 @@
 #pragma once
 // Temporary files for outputs that must never be left half written: each is made
-// beside its final name, written, then renamed over it. An interrupt removes every
-// one still registered, and the folders registered with them.
+// beside its final name, written, then renamed over it (see OutputFile). An interrupt
+// removes every one still registered, and the folders registered with them.
 
-#include <functional>
+#include <signal.h>
+
 #include <string>
+#include <vector>
 
 namespace molvex::image {
 
 // Removes the registered files, then the registered (by then empty) folders, when
 // the process is interrupted (SIGINT, SIGTERM, SIGHUP), then ends it as the signal
-// would have.
+// would have. A signal ignored when the program started (nohup, a background job)
+// stays ignored. SIGXFSZ is ignored, so that a write past the file-size limit fails
+// with EFBIG as on a full disk instead of killing the program.
 void InstallInterruptCleanup();
+
+// Holds the interrupts back while alive, for the moment between making a file or
+// folder and registering it for removal: one that comes then, on any thread, waits
+// until it is registered, and so removed.
+class HeldInterrupts {
+  public:
+    HeldInterrupts();
+    ~HeldInterrupts();
+    HeldInterrupts(const HeldInterrupts&) = delete;
+    HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+
+  private:
+    void Release();
+    sigset_t previous_;
+};
 
 enum class RemovalKind { kFile, kFolder };
 // Registers path for removal on an interrupt; returns its slot, or -1 when there is
@@ -26,8 +45,9 @@ class TempFile {
   public:
     TempFile() = default;
     // Creates a new empty file "<folder>/<prefix>XXXXXX" with the permissions a new
-    // file gets here (not the private ones of a temporary file). A failure throws
-    // ImageError as one to write reportName.
+    // file gets here (not the private ones of a temporary file), registered for
+    // removal on an interrupt. A prefix too long for a file name is cut short. A
+    // failure throws ImageError as one to write reportName.
     static TempFile In(const std::string& folder, const std::string& prefix,
                        const std::string& reportName);
     ~TempFile();
@@ -39,8 +59,8 @@ class TempFile {
     const std::string& Path() const { return path_; }
     bool Empty() const { return path_.empty(); }
     // Renames the file to finalPath (replacing it); it is then no longer removed.
-    // Throws ImageError naming finalPath when it cannot.
-    void CommitTo(const std::string& finalPath);
+    // Throws ImageError naming reportName (by default finalPath) when it cannot.
+    void CommitTo(const std::string& finalPath, const std::string& reportName = "");
 
   private:
     void Remove();
@@ -48,12 +68,24 @@ class TempFile {
     int slot_ = -1;
 };
 
-// Writes path whole or not at all: write is handed the name of a new temporary file
-// beside path (".<name>.XXXXXX") to write in full; it then replaces path. When write
-// throws, or the rename fails, the temporary file is removed, path is left as it
-// was, and the exception goes on (an ImageError about the temporary file then names
-// path instead).
-void WriteAtomically(const std::string& path,
-                     const std::function<void(const std::string& temporaryPath)>& write);
+// A folder for a run's outputs, made with the missing folders above it. The folders
+// this run made are removed again (those still empty) when the owner goes without
+// Keep(), as when the run fails early, and on an interrupt; folders that were there
+// before are never touched. A failure throws ImageError naming path.
+class MadeFolders {
+  public:
+    explicit MadeFolders(const std::string& path);
+    ~MadeFolders();
+    MadeFolders(const MadeFolders&) = delete;
+    MadeFolders& operator=(const MadeFolders&) = delete;
+
+    // The run went well: the folders stay.
+    void Keep();
+
+  private:
+    void Remove();
+    std::vector<std::string> made_;  // outermost first
+    std::vector<int> slots_;
+};
 
 }  // namespace molvex::image

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${MOLVEX_FUZZ_SECONDS:-15}}
 build=build-fuzz
-targets=(headers rows color_map numbers picture_reader colour_reduction gif_writer cli_options)
+targets=(headers rows color_map numbers picture_reader colour_reduction gif_writer cli_options
+         model_loader)
 suite=${MOLVEX_BMPSUITE:-../shared/corpus/bmpsuite}
 
 for tool in clang clang++; do
@@ -20,12 +21,13 @@ done
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMOLVEX_FUZZERS=ON -DMOLVEX_TESTS=OFF -DMOLVEX_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzzer}"
+cmake --build "$build" -j"${MOLVEX_JOBS:-$(nproc)}" --target "${targets[@]/%/_fuzzer}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0
 
 # Every saved crash input must now run clean.
 for target in "${targets[@]}"; do

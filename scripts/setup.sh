@@ -3,6 +3,7 @@
 # Usage: scripts/setup.sh [--target NAME]... [build-dir] [extra cmake arguments...]
 #   --target NAME  builds only NAME (and what it needs); may be given more than once.
 #                  Without it everything is built.
+# MOLVEX_JOBS: how many compilers run at once (default every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,8 @@ done
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpng-dev libjpeg62-turbo-dev libwebp-dev libimagequant-dev libgif-dev netpbm tmux xvfb xdotool x11-apps python3
-          clang libclang-rt-dev time)
+          clang libclang-rt-dev time strace libfreetype-dev libfontconfig-dev fonts-dejavu-core
+          libassimp-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -42,4 +44,4 @@ if [[ -f $cache ]]; then
     fi
 fi
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" ${targets[@]+--target "${targets[@]}"}
+cmake --build "$build_dir" -j"${MOLVEX_JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}

@@ -5,11 +5,11 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "stereo/parallel_rows.h"
+#include "stereo/worker_pool.h"
 
 namespace molvex::stereo {
 
@@ -42,9 +42,19 @@ class FrameWindow {
         ready_.notify_all();
     }
 
-    // Waits for the next frame in order; nothing when the work stopped first.
-    std::optional<Stereogram> TakeNext() {
+    // The next frame in order: made here when no thread has begun it, else awaited;
+    // nothing when the work stopped first.
+    std::optional<Stereogram> TakeNext(const FrameMaker& make) {
         std::unique_lock<std::mutex> hold(lock_);
+        if (!stopped_ && nextClaim_ == nextTake_) {
+            const int frame = nextClaim_++;
+            hold.unlock();
+            Stereogram picture = make(frame);
+            hold.lock();
+            ++nextTake_;
+            room_.notify_all();
+            return picture;
+        }
         ready_.wait(hold, [&] { return stopped_ || Slot(nextTake_).has_value(); });
         if (stopped_) return std::nullopt;
         std::optional<Stereogram> picture = std::exchange(Slot(nextTake_), std::nullopt);
@@ -84,34 +94,43 @@ class FrameWindow {
 
 }  // namespace
 
-void MakeFramesInOrder(FrameSpan span, int threads, const FrameMaker& make,
-                       const FrameTaker& take) {
+FrameFlow FlowWithin(int threads, size_t bytesPerFrame, size_t bytesBudget) {
+    const int count = ThreadCount(threads);
+    const size_t fit = bytesBudget / std::max<size_t>(bytesPerFrame, 1);
+    FrameFlow flow;
+    flow.framesAhead = static_cast<int>(
+        std::clamp<size_t>(fit, 1, static_cast<size_t>(count) * kFramesAheadPerThread));
+    flow.makers = std::min(count, flow.framesAhead);
+    flow.threadsPerFrame = std::max(1, count / flow.makers);
+    return flow;
+}
+
+void MakeFramesInOrder(FrameSpan span, int threads, const FrameMaker& make, const FrameTaker& take,
+                       int framesAhead) {
     if (span.Count() <= 0) return;
-    const int workers = std::min(ThreadCount(threads), span.Count());
-    FrameWindow window(span, workers * kFramesAheadPerThread);
-    const auto work = [&] {
+    const int count = std::min(ThreadCount(threads), span.Count());
+    FrameWindow window(span, framesAhead > 0 ? framesAhead : count * kFramesAheadPerThread);
+    // count helpers make the frames while the calling thread hands them on, making
+    // one itself when no helper has begun it, so the frames come with or without
+    // free workers.
+    ShareWork(count, [&](int worker) {
         try {
-            while (const std::optional<int> frame = window.Claim()) {
-                window.Finish(*frame, make(*frame));
+            if (worker != 0) {
+                while (const std::optional<int> frame = window.Claim()) {
+                    window.Finish(*frame, make(*frame));
+                }
+                return;
+            }
+            for (int frame = span.first; frame <= span.last; ++frame) {
+                std::optional<Stereogram> picture = window.TakeNext(make);
+                if (!picture) break;
+                take(frame, *picture);
             }
         } catch (...) {
             window.Stop(std::current_exception());
         }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
-    try {
-        for (int frame = span.first; frame <= span.last; ++frame) {
-            std::optional<Stereogram> picture = window.TakeNext();
-            if (!picture) break;
-            take(frame, *picture);
-        }
-    } catch (...) {
-        window.Stop(std::current_exception());
-    }
-    window.Stop(nullptr);
-    for (std::thread& thread : pool) thread.join();
+        window.Stop(nullptr);
+    });
     if (std::exception_ptr failure = window.Failure()) std::rethrow_exception(failure);
 }
 

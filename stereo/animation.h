@@ -1,9 +1,9 @@
 #pragma once
 // The frames of an animation made on a few threads, each frame whole on one thread,
 // and handed on in order. Only a bounded number of frames is made ahead of the one
-// being handed on, so memory stays a few frames per thread however long the
-// sequence.
+// being handed on, so memory stays a few frames however long the sequence.
 
+#include <cstddef>
 #include <functional>
 
 #include "stereo/constrained_synthesis.h"
@@ -20,12 +20,30 @@ struct FrameSpan {
 using FrameMaker = std::function<Stereogram(int frame)>;
 using FrameTaker = std::function<void(int frame, Stereogram& picture)>;
 
-// Frames made or finished but not yet taken, per thread.
+// Frames made or finished but not yet taken, per thread, unless told.
 constexpr int kFramesAheadPerThread = 2;
 
-// Calls make(frame) for every frame of span on ThreadCount(threads) threads and
-// take(frame, picture) on the calling thread in order of frame. An exception thrown
-// by either stops the making of further frames and is rethrown here.
-void MakeFramesInOrder(FrameSpan span, int threads, const FrameMaker& make, const FrameTaker& take);
+// Calls make(frame) for every frame of span on up to ThreadCount(threads) workers,
+// and take(frame, picture) on the calling thread in order of frame; the calling
+// thread makes the next frame itself when no worker has begun it. At most framesAhead frames
+// (kFramesAheadPerThread per thread when 0) are being made or wait to be taken at any time, besides
+// the one being taken. An exception thrown by either stops the making of further frames and is
+// rethrown here. How a run of frames shares the threads and a memory budget: makers frames made at
+// once, each on threadsPerFrame threads, and at most framesAhead made or being made
+// beyond the one being handed on.
+struct FrameFlow {
+    int makers = 1;
+    int threadsPerFrame = 1;
+    int framesAhead = 1;
+};
+
+// Frames of bytesPerFrame each (all a frame holds while it is made), on
+// ThreadCount(threads) threads: as many frames at once as the threads allow
+// (kFramesAheadPerThread each) and bytesBudget holds, at least one; the threads left
+// over go to the rows of each frame. The outcome is the same for every flow.
+FrameFlow FlowWithin(int threads, size_t bytesPerFrame, size_t bytesBudget);
+
+void MakeFramesInOrder(FrameSpan span, int threads, const FrameMaker& make, const FrameTaker& take,
+                       int framesAhead = 0);
 
 }  // namespace molvex::stereo

@@ -1,5 +1,6 @@
 #include "stereo/depth_rows.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace molvex::stereo {
@@ -73,6 +74,14 @@ std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near,
 std::unique_ptr<DepthRows> OpenDepthMap(std::unique_ptr<image::PictureReader> reader,
                                         NearEnd near) {
     return std::make_unique<DepthMapRows>(std::move(reader), near);
+}
+
+KeptDepthRows::KeptDepthRows(DepthRows& source)
+    : source_(source), kept_(source.Width(), source.Height(), image::Unfilled{}) {}
+
+void KeptDepthRows::Read(float* z) {
+    source_.Read(z);
+    std::copy_n(z, source_.Width(), kept_.Row(next_++));
 }
 
 }  // namespace molvex::stereo

@@ -32,6 +32,23 @@ std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near = 
 std::unique_ptr<DepthRows> OpenDepthMap(std::unique_ptr<image::PictureReader> reader,
                                         NearEnd near = NearEnd::kWhite);
 
+// Another DepthRows's rows, each kept as it is handed on: the map read once, for
+// whatever needs it again afterwards.
+class KeptDepthRows : public DepthRows {
+  public:
+    explicit KeptDepthRows(DepthRows& source);
+    int32_t Width() const override { return source_.Width(); }
+    int32_t Height() const override { return source_.Height(); }
+    void Read(float* z) override;
+    // The rows handed on so far; the whole map once every row was read.
+    image::Image<float> Take() { return std::move(kept_); }
+
+  private:
+    DepthRows& source_;
+    image::Image<float> kept_;
+    int32_t next_ = 0;
+};
+
 // A depth map in memory (scenes, tests).
 class DepthImageRows : public DepthRows {
   public:

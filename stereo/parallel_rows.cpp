@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
 #include <thread>
-#include <vector>
+
+#include "stereo/worker_pool.h"
 
 namespace molvex::stereo {
 
 int ThreadCount(int requested) {
-    if (requested > 0) return requested;
-    return std::max(1u, std::thread::hardware_concurrency());
+    const int wanted = requested > 0
+                           ? requested
+                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return 1 + StartWorkers(wanted - 1);
 }
 
 void ForEachRow(int32_t rows, int threads,
@@ -23,28 +24,18 @@ void ForEachRow(int32_t rows, int threads,
     }
     std::atomic<int32_t> next{0};
     std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto run = [&](int worker) {
-        for (;;) {
-            if (failed.load(std::memory_order_relaxed)) return;
+    ShareWork(count - 1, [&](int worker) {
+        while (!failed.load(std::memory_order_relaxed)) {
             const int32_t row = next.fetch_add(1, std::memory_order_relaxed);
             if (row >= rows) return;
             try {
                 work(row, worker);
             } catch (...) {
-                std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure) failure = std::current_exception();
                 failed = true;
+                throw;
             }
         }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(count - 1));
-    for (int worker = 1; worker < count; ++worker) pool.emplace_back(run, worker);
-    run(0);
-    for (std::thread& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    });
 }
 
 }  // namespace molvex::stereo

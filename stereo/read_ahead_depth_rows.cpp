@@ -10,8 +10,9 @@ ReadAheadDepthRows::ReadAheadDepthRows(std::unique_ptr<DepthRows> source, int32_
       width_(source_->Width()),
       height_(source_->Height()),
       rowsAhead_(std::max(1, std::min(rowsAhead, std::max(height_, 1)))),
-      ring_(static_cast<size_t>(rowsAhead_) * static_cast<size_t>(std::max(width_, 0))),
-      reader_([this] { ReadAll(); }) {}
+      ring_(static_cast<size_t>(rowsAhead_) * static_cast<size_t>(std::max(width_, 0))) {
+    reader_.emplace([this] { ReadAll(); });
+}
 
 ReadAheadDepthRows::~ReadAheadDepthRows() {
     {
@@ -19,7 +20,7 @@ ReadAheadDepthRows::~ReadAheadDepthRows() {
         stopping_ = true;
     }
     roomMade_.notify_all();
-    reader_.join();
+    reader_.reset();
 }
 
 float* ReadAheadDepthRows::Slot(int32_t row) {
@@ -66,6 +67,16 @@ void ReadAheadDepthRows::ReadAll() {
 void ReadAheadDepthRows::Read(float* z) {
     std::unique_lock<std::mutex> hold(lock_);
     if (taken_ >= height_) throw std::logic_error("depth rows read past the last row");
+    // Nothing read yet and no worker has begun: every worker is busy, perhaps with
+    // the very work waiting here, so the rows are read on this thread from now on.
+    if (!readHere_ && filled_ == 0 && !failure_ && reader_->Withdraw()) readHere_ = true;
+    if (readHere_) {
+        hold.unlock();
+        source_->Read(z);
+        hold.lock();
+        ++taken_;
+        return;
+    }
     if (filled_ == taken_ && !failure_) {
         takerWaits_ = true;
         rowsReady_.wait(hold, [&] { return filled_ > taken_ || failure_; });

@@ -1,23 +1,25 @@
 #pragma once
-// Depth rows read ahead on a thread of their own, so that decoding the depth map's
-// file overlaps the work done with its rows: a Read is then mostly a copy. Only a
-// bounded ring of rows is held, rowsAhead x width depths.
+// Depth rows read ahead on one of the process's workers (worker_pool.h), so that
+// decoding the depth map's file overlaps the work done with its rows: a Read is then
+// mostly a copy. Only a bounded ring of rows is held, rowsAhead x width depths. When
+// no worker is free to read ahead, the rows are read where they are asked for.
 
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 #include "stereo/depth_rows.h"
+#include "stereo/worker_pool.h"
 
 namespace molvex::stereo {
 
 class ReadAheadDepthRows : public DepthRows {
   public:
-    // Starts reading source at once; rowsAhead is at least 1.
+    // Offers the reading of source to a worker at once; rowsAhead is at least 1.
     ReadAheadDepthRows(std::unique_ptr<DepthRows> source, int32_t rowsAhead);
     // Stops the reading where it is, without waiting for the rest of the map.
     ~ReadAheadDepthRows() override;
@@ -47,8 +49,9 @@ class ReadAheadDepthRows : public DepthRows {
     bool readerWaits_ = false;
     bool takerWaits_ = false;
     bool stopping_ = false;
-    std::exception_ptr failure_;  // thrown by the source reading row filled_
-    std::thread reader_;
+    bool readHere_ = false;             // no worker took the reading: Read reads the source
+    std::exception_ptr failure_;        // thrown by the source reading row filled_
+    std::optional<TaskBeside> reader_;  // last, so that it is gone before the rest
 };
 
 }  // namespace molvex::stereo

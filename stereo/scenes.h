@@ -5,19 +5,21 @@
 // matches the same frames of the whole; the last frame leads back into the first.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "depth/mesh.h"
 #include "image/image.h"
 
 namespace molvex::stereo {
 
-enum class SceneKind { kTorus, kSphere, kText };
+enum class SceneKind { kTorus, kSphere, kText, kModel };
 
-// "torus", "sphere" or "text".
+// "torus", "sphere", "text" or "model".
 std::optional<SceneKind> SceneNamed(std::string_view name);
-// The names, for messages: "torus, sphere or text".
+// The names, for messages: "torus, sphere, text or model".
 const char* SceneNames();
 
 struct Scene {
@@ -26,10 +28,14 @@ struct Scene {
     int32_t height = 480;
     int frameCount = 36;
     std::string text = "MOLVEX";  // the message of the text scene
+    std::string font;             // its font, a file or fontconfig name; empty: the default
+    std::shared_ptr<const depth::Mesh> model;  // the model scene's model
 };
 
-// Rows are drawn on threads threads (0: every core); the picture is the same for
-// every count.
+// The model scene turns its model about the vertical axis once over the loop: at
+// phase p the camera has gone 360 p degrees round to its right (see
+// depth::DrawTurnedModel). Rows are drawn on threads threads (0: every core); the picture is the
+// same for every count.
 image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads = 1);
 
 // The single scenes at phase 0..1 of their loop. Lengths are in units of half the
@@ -55,15 +61,17 @@ constexpr double kBallLift = 0.9;
 constexpr double kBallRim = 0.3;
 image::Image<float> DrawSphere(int32_t width, int32_t height, double phase, int threads = 1);
 
-// The message in the program's 8x8 font, each cell kTextCell picture heights tall,
-// centred vertically, scrolling right to left: at phase 0 it starts kTextMargin of
-// the width from the left edge (or is centred when it fits), and over the loop it
-// moves left by its own width plus the picture's width. Glyph strokes stand at
-// depth kTextRelief with rounded edges; the rest is the far plane.
+// The message in a real font (the default one of text depth maps unless font names
+// another), its ink kTextCell picture heights tall and centred vertically,
+// scrolling right to left: at phase 0 its ink starts kTextMargin of the width from
+// the left edge (or is centred when it fits), and over the loop it moves left by
+// its own width plus the picture's width. The letters' tops stand at depth
+// kTextRelief, with the rounded bevel of text depth maps; the rest is the far plane.
+// Throws ImageError for a font that cannot be found or read.
 constexpr double kTextCell = 0.5;
 constexpr double kTextMargin = 0.0625;
 constexpr double kTextRelief = 0.6;
 image::Image<float> DrawScrollingText(int32_t width, int32_t height, const std::string& text,
-                                      double phase, int threads = 1);
+                                      double phase, int threads = 1, const std::string& font = {});
 
 }  // namespace molvex::stereo

@@ -1,10 +1,12 @@
 #include "stereo/streamed_matching.h"
 
 #include <algorithm>
-#include <future>
+#include <exception>
+#include <optional>
 #include <vector>
 
 #include "stereo/parallel_rows.h"
+#include "stereo/worker_pool.h"
 
 namespace molvex::stereo {
 
@@ -84,19 +86,31 @@ void MatchInChunks(StereogramRows& rows, SeparationSpan span, MatchRule rule, in
         const int32_t end = std::min(height, first + chunkRows);
         const ColourPlanes& current = planes[turn];
         // The next chunk's rows are read while this one is matched: decoding a picture
-        // file is a good share of the time, and on one thread.
-        std::future<void> next;
+        // file is a good share of the time, and on one thread. With no worker free to
+        // read them, they are read here afterwards.
+        const auto readNext = [&, end] {
+            ReadChunk(rows, &current, {end, std::min(height, end + chunkRows)}, planes[1 - turn]);
+        };
+        std::exception_ptr readFailure;
+        std::optional<TaskBeside> next;
         if (end < height) {
-            next = std::async(std::launch::async, [&, end] {
-                ReadChunk(rows, &current, {end, std::min(height, end + chunkRows)},
-                          planes[1 - turn]);
+            next.emplace([&] {
+                try {
+                    readNext();
+                } catch (...) {
+                    readFailure = std::current_exception();
+                }
             });
         }
         MatchBands(
             current, span, BandsOf({first, end}, threads), threads,
             [&](int32_t y) { return chunk.Row(y - first); }, rule);
         take(first, end - first, chunk);
-        if (next.valid()) next.get();
+        if (next) {
+            if (next->Withdraw()) readNext();
+            next.reset();
+            if (readFailure) std::rethrow_exception(readFailure);
+        }
         turn = 1 - turn;
     }
 }

@@ -84,5 +84,47 @@ TEST(FramesInOrder, FailureStopsTheWorkAndComesBack) {
     EXPECT_LE(made, 21 + 3 * kFramesAheadPerThread + 1);
 }
 
+TEST(FramesInOrder, FramesInFlightFitTheBudgetAndTheThreadsGoToTheRows) {
+    struct Case {
+        int threads;
+        size_t bytesPerFrame, budget;
+        FrameFlow flow;  // makers, threads per frame, frames ahead
+    };
+    const Case cases[] = {
+        {8, 100, 10000, {8, 1, 16}},   // small frames: two ahead per thread
+        {8, 3000, 10000, {3, 2, 3}},   // three fit: three makers of two threads
+        {8, 20000, 10000, {1, 8, 1}},  // none fits: one at a time, on every thread
+        {1, 1, size_t{1} << 40, {1, 1, 2}},
+        {6, 2500, 10000, {4, 1, 4}},  // 6 / 4 threads each, rounded down
+    };
+    for (const Case& c : cases) {
+        const FrameFlow flow = FlowWithin(c.threads, c.bytesPerFrame, c.budget);
+        EXPECT_EQ(flow.makers, c.flow.makers) << c.threads << " threads, " << c.bytesPerFrame;
+        EXPECT_EQ(flow.threadsPerFrame, c.flow.threadsPerFrame) << c.threads << " threads";
+        EXPECT_EQ(flow.framesAhead, c.flow.framesAhead) << c.threads << " threads";
+    }
+
+    // One frame ahead on four threads: the one being taken and one more at most.
+    std::atomic<int> made{0}, taken{0}, mostAhead{0};
+    std::vector<int> order;
+    MakeFramesInOrder(
+        {0, 39}, 4,
+        [&](int frame) {
+            const int ahead = ++made - taken;
+            int seen = mostAhead;
+            while (ahead > seen && !mostAhead.compare_exchange_weak(seen, ahead)) {
+            }
+            return NumberedFrame(frame);
+        },
+        [&](int frame, Stereogram&) {
+            order.push_back(frame);
+            ++taken;
+        },
+        1);
+    EXPECT_EQ(order.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_LE(mostAhead, 2);
+}
+
 }  // namespace
 }  // namespace molvex::stereo

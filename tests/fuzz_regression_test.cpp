@@ -50,7 +50,7 @@ TEST_P(FuzzRegressionTest, SavedInputsRunClean) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressionTest,
                          ::testing::Values("headers", "rows", "color_map", "numbers",
                                            "picture_reader", "colour_reduction", "gif_writer",
-                                           "cli_options"),
+                                           "cli_options", "model_loader"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

@@ -156,6 +156,14 @@ TEST_P(DepthFileSizeTest, FileHasScreenSizeHeadersAndTheFinalPalette) {
     EXPECT_TRUE(SettingsRow("Input: ").starts_with("Input: MOLVEX.BMP "));
 }
 
+// The mode menu takes its digit alone, so an Enter typed after it is the shape
+// prompt's key, which takes it as no shape; the D that follows is then no doughnut
+// but the key that ends the recolouring.
+TEST_F(GeneratorsTest, AnEnterAfterTheModeDigitIsTheShapePromptsKey) {
+    const Captured image = CaptureShape('2', "\rD");
+    EXPECT_EQ(image.MaxPixel(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DepthFileSizeTest,
                          ::testing::Values(DepthFileCase{'0', 65078, ""},
                                            DepthFileCase{'2', 308278, "4"},

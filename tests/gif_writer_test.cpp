@@ -218,7 +218,7 @@ TEST(GifWriter, RefusalsNameThePath) {
         std::string message;
     };
     const Case cases[] = {
-        {"a folder", [&] { GifWriter("folder", 4, 3, five, 10); }, "folder: cannot create: "},
+        {"a folder", [&] { GifWriter("folder", 4, 3, five, 10); }, "folder: cannot write: "},
         {"no width", [&] { GifWriter("w.gif", 0, 3, five, 10); },
          "w.gif: cannot write an animation of 0 x 3 pixels"},
         {"too tall", [&] { GifWriter("h.gif", 1, 65536, five, 10); },
@@ -286,14 +286,19 @@ TEST(GifWriter, TheFileGetsTheUsualPermissionsNotPrivateOnes) {
 
 TEST(GifWriter, AnAnimationGivenUpHalfWayIsLetGo) {
     test::TempFolder folder;
+    Bytes bytes;
+    ByteSink sink = MemorySink(bytes);
     {
-        GifWriter writer("half.gif", 4, 3, Colours(2), 10);
+        GifWriter writer(sink, 4, 3, Colours(2), 10);
         writer.AddFrame(Frame(4, 3));
+        GifWriter file("half.gif", 4, 3, Colours(2), 10);
+        file.AddFrame(Frame(4, 3));
     }
-    // No trailer: giflib reads the one frame but the file does not end as a GIF.
-    const Bytes bytes = folder.Read("half.gif");
+    // No trailer: giflib reads the one frame but the bytes do not end as a GIF.
+    sink.Flush();
     ASSERT_FALSE(bytes.empty());
     EXPECT_NE(bytes.back(), 0x3B);
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << "a file given up is not put in place";
 }
 
 }  // namespace

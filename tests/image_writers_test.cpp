@@ -322,10 +322,10 @@ TEST(PictureWriters, FailuresNameThePathAndTheProblem) {
         std::string message;
     };
     const Case cases[] = {
-        {"PNG into a folder", [&] { WritePng("folder", grey); }, "folder: cannot create: "},
-        {"bitmap into a folder", [&] { WriteBmp("folder", colour); }, "folder: cannot create: "},
+        {"PNG into a folder", [&] { WritePng("folder", grey); }, "folder: cannot write: "},
+        {"bitmap into a folder", [&] { WriteBmp("folder", colour); }, "folder: cannot write: "},
         {"PNG in a missing folder", [&] { WritePng("none/a.png", indexed); },
-         "none/a.png: cannot create: No such file or directory"},
+         "none/a.png: cannot write: No such file or directory"},
         {"empty PNG", [&] { WritePng("e.png", GreyImage()); },
          "e.png: cannot write a picture of 0 x 0 pixels"},
         {"empty bitmap", [&] { WriteBmp("e.bmp", IndexedImage{}); },

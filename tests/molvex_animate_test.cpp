@@ -256,7 +256,10 @@ TEST(MolvexAnimate, BadUsageExitsWithTwo) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--scene=cube", "dots:2", "x.gif"}, "--scene wants torus, sphere or text, not 'cube'"},
+        {{"--scene=cube", "dots:2", "x.gif"},
+         "--scene wants torus, sphere, text or model, not 'cube'"},
+        {{"--scene=model", "dots:2", "x.gif"}, "--scene=model wants --model=FILE"},
+        {{"--scene=torus", "--model=a.stl", "dots:2", "x.gif"}, "--model is for --scene=model"},
         {{"--scene=torus", "--count=0", "dots:2", "x.gif"}, "--count wants a whole number"},
         {{"--scene=torus", "--fps=0", "dots:2", "x.gif"},
          "--fps wants a whole number from 1 to 100"},

@@ -35,14 +35,14 @@ ToolRun Decode(const std::vector<std::string>& arguments) {
 }
 
 // Hides with molvex-hide (its arguments, then st.png) and decodes st.png into
-// depth.png: the line molvex-decode printed, or what failed.
+// depth.png: the line molvex-decode printed on standard error, or what failed.
 std::string HiddenAndDecoded(std::vector<std::string> hideArguments) {
     hideArguments.push_back("st.png");
     const ToolRun hide = RunBuilt("molvex-hide", hideArguments);
     if (hide.status != 0) return "molvex-hide failed: " + hide.err;
     const ToolRun run = Decode({"st.png", "depth.png"});
     if (run.status != 0) return "molvex-decode failed: " + run.err;
-    return run.out;
+    return run.err;
 }
 
 // molvex-hide's far plane at its default repeat, and its near plane at 102.4 px.
@@ -160,8 +160,8 @@ TEST(MolvexDecode, ReadsStereogramsOfOtherPrograms) {
         const ToolRun run = Decode({file.string(), "depth.png"});
         ASSERT_EQ(run.status, 0) << run.err;
         double far = 0, near = 0;
-        ASSERT_EQ(std::sscanf(run.out.c_str(), "far separation %lf px, near %lf", &far, &near), 2)
-            << run.out;
+        ASSERT_EQ(std::sscanf(run.err.c_str(), "far separation %lf px, near %lf", &far, &near), 2)
+            << run.err;
         EXPECT_NEAR(far, f.far, 1.0);
         EXPECT_NEAR(near, f.far * 98 / 105, 1.0);
         if (f.leastClose == 0) continue;

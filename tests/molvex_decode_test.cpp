@@ -73,8 +73,9 @@ TEST(MolvexDecode, GivesTheDepthOfHandMadePictures) {
         if (c.crossEyed) arguments.insert(arguments.begin(), "--cross-eyed");
         const ToolRun run = Decode(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(std::regex_match(run.out, std::regex(c.printed + "\n"))) << run.out;
+        // The figures are for people, on standard error; standard output stays empty.
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(std::regex_match(run.err, std::regex(c.printed + "\n"))) << run.err;
         const image::GreyImage depth = test::ReadGreyPng("depth.png");
         ASSERT_EQ(depth.Width(), kWidth);
         ASSERT_EQ(depth.Height(), kHeight);
@@ -131,7 +132,7 @@ TEST(MolvexDecode, GivesTheDepthMolvexHideHid) {
         ASSERT_EQ(hide.status, 0) << hide.err;
         const ToolRun run = Decode({hidden.output, "depth.png"});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(^far separation 128\.0 px, )")))
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(^far separation 128\.0 px, )")))
             << run.out;
         const image::GreyImage depth = test::ReadGreyPng("depth.png");
         const test::Agreement agreement =
@@ -251,7 +252,7 @@ TEST(MolvexDecode, UsageErrors) {
 TEST(MolvexDecode, HelpAndVersion) {
     const ToolRun help = Decode({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: molvex-decode [OPTION]... STEREOGRAM OUTPUT.png\n"));
+    EXPECT_TRUE(help.out.starts_with("Usage: molvex-decode [OPTION]... STEREOGRAM OUTPUT\n"));
     for (const char* option :
          {"--min-separation", "--max-separation", "--cross-eyed", "--threads"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
@@ -270,13 +271,13 @@ TEST(MolvexDecode, OptionsReachTheDecoder) {
     const ToolRun forced =
         Decode({"--min-separation", "55", "--max-separation=85.5", "sphere.png", "forced.png"});
     ASSERT_EQ(forced.status, 0) << forced.err;
-    EXPECT_TRUE(forced.out.starts_with("far separation 85.5 px, near 55.0 px, matched "))
-        << forced.out;
+    EXPECT_TRUE(forced.err.starts_with("far separation 85.5 px, near 55.0 px, matched "))
+        << forced.err;
     const ToolRun one = Decode({"--threads=1", "sphere.png", "one.png"});
     const ToolRun many = Decode({"--threads", "5", "sphere.png", "many.png"});
     ASSERT_EQ(one.status, 0);
     ASSERT_EQ(many.status, 0);
-    EXPECT_EQ(one.out, many.out);
+    EXPECT_EQ(one.err, many.err);
     EXPECT_EQ(Slurp("one.png"), Slurp("many.png"));
 }
 

@@ -152,10 +152,14 @@ TEST_F(MolvexHideConstrainedTest, BadValuesAndClashingOptionsAreUsageErrors) {
         {{"--dpi=300", "--eye-separation=2.5in", "--repeat=90"},
          "p.bmp",
          "--repeat and --eye-separation both set the repeat width; give one"},
-        {{"--repeat=97.5"},
+        {{"--method=classic", "--repeat=97.5"},
          "p.bmp",
-         "--repeat takes a fraction of a pixel only with "
-         "--method=constrained"},
+         "--repeat=97.5 (a fraction of a pixel) is for the constrained method, not "
+         "--method=classic"},
+        {{"--repeat=97.5", "--z-scale=1"},
+         "p.bmp",
+         "--z-scale is for the classic method and --repeat=97.5 (a fraction of a pixel) for the "
+         "constrained one; give the options of one method"},
         {{"--repeat=0.5", "--method=constrained"},
          "p.bmp",
          "--repeat wants a whole number, or with the constrained method a number from 1 to "
@@ -265,7 +269,8 @@ TEST_F(MolvexHideConstrainedTest, NetpbmDepthMapsGiveWhatTheSamePngGives) {
     Make({"ramp.png", "pattern.bmp", "from-png.bmp"});
     Make({"ramp.pgm", "pattern.bmp", "from-pgm.bmp"});
     EXPECT_EQ(folder.Read("from-pgm.bmp"), folder.Read("from-png.bmp"));
-    Make({"--method=classic", "ramp.pgm", "pattern.bmp", "classic.bmp"});
+    // Its luminance as shifts passes the repeat: a warning, and a picture all the same.
+    EXPECT_EQ(RunTool({"--method=classic", "ramp.pgm", "pattern.bmp", "classic.bmp"}).status, 0);
     EXPECT_NE(folder.Read("from-pgm.bmp"), folder.Read("classic.bmp"));
 }
 
@@ -486,12 +491,20 @@ TEST_F(MolvexHideConstrainedTest, OutDirUsesEachDepthImagesMethod) {
     folder.Write("a.bmp", test::EncodeBitmap(depth8));
     folder.Write("b.png",
                  Grey16Png(150, 40, [](int x, int) { return static_cast<uint16_t>(x * 400); }));
+    // Each output is named with the extension of what it holds: PNG unless asked.
     Make({"--seed=9", "--out-dir", "out", "pattern.bmp", "a.bmp", "b.png"});
-    Make({"--seed=9", "a.bmp", "pattern.bmp", "a1.bmp"});
+    Make({"--seed=9", "--out-dir", "bmps", "--format=bmp", "pattern.bmp", "a.bmp", "b.png"});
+    Make({"--seed=9", "a.bmp", "pattern.bmp", "a1.png"});
     Make({"--seed=9", "b.png", "pattern.bmp", "b1.png"});
-    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.png"}));
-    EXPECT_EQ(folder.Read("out/a.bmp"), folder.Read("a1.bmp"));
+    Make({"--seed=9", "a.bmp", "pattern.bmp", "a1.bmp"});
+    Make({"--seed=9", "b.png", "pattern.bmp", "b1.bmp"});
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.png", "b.png"}));
+    EXPECT_EQ(Entries("bmps"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(folder.Read("out/a.png"), folder.Read("a1.png"));
     EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
+    EXPECT_EQ(folder.Read("bmps/a.bmp"), folder.Read("a1.bmp"));
+    EXPECT_EQ(folder.Read("bmps/b.bmp"), folder.Read("b1.bmp"));
+    EXPECT_EQ(Slurp("bmps/b.bmp").substr(0, 2), "BM");
     EXPECT_EQ(ReadPicture("out/b.png").info.kind, image::SampleKind::kIndexed);
 }
 

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,10 +93,12 @@ std::vector<uint8_t> ToolHide(const test::TempFolder& folder, std::vector<std::s
                               const std::string& depth = "TORUS.BMP",
                               const std::string& pattern = "PT1.BMP",
                               const std::string& output = "tool.bmp") {
-    options.insert(options.end(), {depth, pattern, output});
+    // Every depth image, whatever its kind, by the menu's method.
+    options.insert(options.end(), {"--method=classic", depth, pattern, output});
     const ToolRun run = RunTool(options);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The fixtures' depths pass the repeat on purpose, as the menu draws them.
+    EXPECT_EQ(test::WithoutLinesHolding(run.err, output + ": warning: depths shift pixels"), "");
     std::vector<uint8_t> bytes = folder.Read(output);
     std::filesystem::remove(folder.Path() / output);
     return bytes;
@@ -272,8 +272,10 @@ TEST_F(MolvexHideTest, NamesAreTheFilesTheyNameOnThisSystem) {
         SCOPED_TRACE(name);
         std::filesystem::copy_file("TORUS.BMP", name);
         std::filesystem::copy_file("PT1.BMP", name + ".pattern");
-        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, name, name + ".pattern", name + ".out"), expected);
-        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "TORUS.BMP", "PT1.BMP", "x\\" + name), expected);
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, name, name + ".pattern", name + ".out.bmp"),
+                  expected);
+        EXPECT_EQ(ToolHide(folder, {"--mode=0"}, "TORUS.BMP", "PT1.BMP", "x\\" + name + ".BMP"),
+                  expected);
     }
 }
 
@@ -289,7 +291,7 @@ TEST_F(MolvexHideTest, BadUsageEndsWithStatus2AndAHint) {
         {"--palette=random:9", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--palette=grey", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--z-scale", ".5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
-        {"--repeat=1.5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
+        {"--method=classic", "--repeat=1.5", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--seed=-1", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--invert=yes", "TORUS.BMP", "PT1.BMP", "a.bmp"},
         {"--bogus", "TORUS.BMP", "PT1.BMP", "a.bmp"},
@@ -529,9 +531,10 @@ TEST_F(MolvexHideTest, PngOutputHoldsTheBitmapsPixelsAndPalette) {
               ToolHide(folder, {"--mode=0"}, "out.bmp", "PT1.BMP", "again2.bmp"));
 }
 
-// Many depth images: one output each in the folder, named after its input (so a
-// PNG gives a PNG), each the file a run on its own makes; a failing one is
-// reported and the others are still made.
+// Many depth images: one output each in the folder, named after its input with the
+// extension of its format (a PNG depth image gives a bitmap with --format=bmp), each
+// the file a run on its own makes; a failing one is reported and the others are
+// still made.
 TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
     Put("PT1.BMP", PatternSpec(64, 40));
     Put("a.bmp", EightBit(DepthPicture(80, 60)));
@@ -540,44 +543,48 @@ TEST_F(MolvexHideTest, OutDirMakesOneOutputPerDepthImageNamedAfterIt) {
     for (int i = 0; i < 70 * 40; ++i) grey.samples.push_back(static_cast<uint16_t>(i % 70));
     WritePng("in/b.png", grey);
 
-    const ToolRun run =
-        RunTool({"--mode=1", "--out-dir", "out", "PT1.BMP", "a.bmp", "in/missing.bmp", "in/b.png"});
+    const ToolRun run = RunTool({"--method=classic", "--mode=1", "--format=bmp", "--out-dir", "out",
+                                 "PT1.BMP", "a.bmp", "in/missing.bmp", "in/b.png"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "molvex-hide: in/missing.bmp: cannot open: No such file or directory\n");
-    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.png"}));
+    EXPECT_EQ(test::WithoutLinesHolding(run.err, "warning: depths shift pixels"),
+              "molvex-hide: in/missing.bmp: cannot open: No such file or directory\n");
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     EXPECT_EQ(folder.Read("out/a.bmp"),
               ToolHide(folder, {"--mode=1"}, "a.bmp", "PT1.BMP", "a1.bmp"));
-    ASSERT_EQ(RunTool({"--mode=1", "in/b.png", "PT1.BMP", "b1.png"}).status, 0);
-    EXPECT_EQ(folder.Read("out/b.png"), folder.Read("b1.png"));
-    EXPECT_EQ(test::RowsOf(test::DecodePng("out/b.png")).size(), 40u);
+    ASSERT_EQ(RunTool({"--method=classic", "--mode=1", "in/b.png", "PT1.BMP", "b1.png"}).status, 0);
+    ASSERT_EQ(RunTool({"--method=classic", "--mode=1", "in/b.png", "PT1.BMP", "b1.bmp"}).status, 0);
+    EXPECT_EQ(folder.Read("out/b.bmp"), folder.Read("b1.bmp"));
+    EXPECT_EQ(test::RowsOf(test::DecodePng("b1.png")).size(), 40u);
 }
 
-// On a terminal a batch keeps one progress line, wiped before a message and at the
-// end; the message itself stays.
+// On a terminal a batch keeps one progress line, the file in hand of the total and,
+// once one is done, the time left; wiped before a message and at the end; the
+// message itself stays.
 TEST_F(MolvexHideTest, BatchShowsAProgressLineOnATerminal) {
     Put("PT1.BMP", PatternSpec(64, 40));
-    Put("a.bmp", EightBit(DepthPicture(40, 30)));
-    Put("b.bmp", EightBit(DepthPicture(40, 30)));
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const char* tool = MOLVEX_BINARY_DIR "/molvex-hide";
-        execl(tool, tool, "--out-dir", "out", "PT1.BMP", "a.bmp", "missing.bmp", "b.bmp", nullptr);
-        _exit(127);
-    }
-    std::string shown;
-    char chunk[256];
-    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
-    close(terminal);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string wipe = "\r\033[K";
-    EXPECT_EQ(shown, wipe + "[1/3] a.bmp" + wipe + "[2/3] missing.bmp" + wipe +
-                         "molvex-hide: missing.bmp: cannot open: No such file or directory\r\n" +
-                         wipe + "[3/3] b.bmp" + wipe);
-    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    // Shallow depths: no warning joins the lines.
+    folder.Write("a.bmp", test::SimpleBitmap(40, 30, 5));
+    folder.Write("b.bmp", test::SimpleBitmap(40, 30, 5));
+    const std::vector<std::string> line = {"--out-dir", "out",         "PT1.BMP",
+                                           "a.bmp",     "missing.bmp", "b.bmp"};
+    const ToolRun run = test::RunOnTerminal("molvex-hide", line);
+    EXPECT_EQ(run.status, 1);
+    const std::string wipe = R"(\r\x1b\[K)";
+    const std::string left = "(, about [0-9]+ s left)?";
+    EXPECT_TRUE(std::regex_match(
+        run.out,
+        std::regex(wipe + R"(\[1/3\] a\.bmp)" + wipe + R"(\[2/3\] missing\.bmp)" + left + wipe +
+                   "molvex-hide: missing.bmp: cannot open: No such file or "
+                   "directory\r\n" +
+                   wipe + R"(\[3/3\] b\.bmp)" + left + wipe)))
+        << run.out;
+    EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.png", "b.png"}));
+
+    // In a pipe, only the message.
+    std::filesystem::remove_all("out");
+    const ToolRun piped = RunTool(line);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "molvex-hide: missing.bmp: cannot open: No such file or directory\n");
 }
 
 }  // namespace

@@ -174,6 +174,30 @@ TEST(MolvexPair, WiggleGoesFromTheLeftEyeToTheRightAndBack) {
     }
 }
 
+TEST(MolvexPair, ADepthSourceIsDrawnAtThePicturesSize) {
+    const test::TempFolder folder;
+    // Red runs up by one every two columns, so where a view takes a pixel from says
+    // how far it moved. A capital I fills the height of a 400x300 picture with a
+    // stroke far wider than its bevel: its middle stands at z = 1 and moves by 12.8 px
+    // each way, so the left view's column 200 shows column 187.2's red, 93.6, and the
+    // right view's column 212.8's, 106.4; unmoved it would be 100.
+    folder.Write("ramp.ppm", Ppm(400, 300, [](int x) {
+                     return Rgb8{static_cast<uint8_t>(x / 2), 0, 0};
+                 }));
+    const ToolRun run = Pair({"ramp.ppm", "text:I", "p.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const image::RgbImage picture = image::ReadRgbImage("p.png");
+    ASSERT_EQ(picture.Width(), 800);
+    EXPECT_NEAR(picture.At(200, 150).r, 93.6, 1);
+    EXPECT_NEAR(picture.At(400 + 200, 150).r, 106.4, 1);
+    // The background stays where it is.
+    EXPECT_EQ(picture.At(10, 150).r, 5);
+    EXPECT_EQ(picture.At(400 + 10, 150).r, 5);
+
+    const ToolRun sized = Pair({"--size=400x300", "ramp.ppm", "text:I", "q.png"});
+    EXPECT_EQ(sized.status, 2) << sized.err;
+}
+
 TEST(MolvexPair, Refusals) {
     const test::TempFolder folder;
     WriteSquareOnWall(folder);

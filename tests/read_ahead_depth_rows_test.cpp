@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "stereo/parallel_rows.h"
+#include "stereo/worker_pool.h"
 
 namespace molvex::stereo {
 namespace {
@@ -75,6 +80,34 @@ TEST(ReadAheadDepthRows, StopsWhenLeftBeforeTheEnd) {
     std::vector<float> z(kWidth);
     rows.Read(z.data());
     EXPECT_EQ(z[1], Depth(1, 0));
+}
+
+TEST(ReadAheadDepthRows, ReadsItsRowsItselfWhenNoWorkerIsFree) {
+    // Every worker held: the read-ahead cannot start, and waiting for it would wait
+    // for ever; the rows come all the same, in order, errors included.
+    const int helpers = ThreadCount(0) - 1;
+    std::atomic<int> holding{0};
+    std::atomic<bool> release{false};
+    {
+        std::vector<std::unique_ptr<TaskBeside>> held;
+        for (int k = 0; k < helpers; ++k) {
+            held.push_back(std::make_unique<TaskBeside>([&] {
+                ++holding;
+                while (!release) {
+                }
+            }));
+        }
+        while (holding < helpers) {
+        }
+        ReadAheadDepthRows rows(std::make_unique<CountingRows>(5), 2);
+        std::vector<float> z(kWidth);
+        for (int32_t y = 0; y < 5; ++y) {
+            rows.Read(z.data());
+            EXPECT_EQ(z[2], Depth(2, y));
+        }
+        EXPECT_THROW(rows.Read(z.data()), std::runtime_error);
+        release = true;
+    }
 }
 
 }  // namespace

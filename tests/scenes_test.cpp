@@ -8,8 +8,9 @@
 #include <cmath>
 #include <set>
 
-#include "platform/font8x8.h"
 #include "stereo/frames.h"
+#include "tests/depth_test_support.h"
+#include "tests/test_models.h"
 
 namespace molvex {
 namespace {
@@ -81,51 +82,82 @@ TEST(SphereScene, RestsOnTheFloorThenBouncesUp) {
     EXPECT_EQ(highest.At(50, 77), 0.0f) << "the ball has left its resting place";
 }
 
-// 160 x 80: a font pixel is 0.5 x 80 / 8 = 5 px. "MOLVEX" is 48 font pixels, 240 px,
-// wider than the picture, so it starts 0.0625 x 160 = 10 px from the left; it is
-// centred vertically, from row 20. Font pixel (i, j) has its centre at column
-// 12 + 5i, row 22 + 5j, where the relief is exactly 0.6 on ink and 0 off it.
+// The message's ink is half the picture's height, centred: in 320 x 160 a capital I
+// fills rows 40 to 120, as wide as its aspect makes it, and fits, so it is centred
+// at phase 0. Its middle stands flat at the relief; above and below it, and beside
+// it, lies the far plane.
 TEST(TextScene, GlyphsStandOutOfTheFarPlane) {
-    const image::Image<float> depth = DrawScrollingText(160, 80, "MOLVEX", 0.0);
-    const Glyph8x8& m = GlyphFor('M');
-    int inked = 0;
-    for (int j = 0; j < 8; ++j) {
-        for (int i = 0; i < 8; ++i) {
-            const bool ink = (m[j] >> (7 - i)) & 1;
-            inked += ink;
-            EXPECT_FLOAT_EQ(depth.At(12 + 5 * i, 22 + 5 * j), ink ? 0.6f : 0.0f)
-                << "font pixel " << i << "," << j;
+    const depth::Box box = test::GlyphBox(test::kDejaVuSansBold, U'I');
+    const double width = 80 * box.Width() / box.Height();
+    const image::Image<float> depth =
+        DrawScrollingText(320, 160, "I", 0.0, 1, test::kDejaVuSansBold);
+    EXPECT_FLOAT_EQ(depth.At(160, 80), 0.6f);
+    EXPECT_FLOAT_EQ(depth.At(160, 45), 0.6f);
+    for (int x = 0; x < 320; ++x) {
+        EXPECT_EQ(depth.At(x, 38), 0.0f) << "above the letter";
+        EXPECT_EQ(depth.At(x, 121), 0.0f) << "below the letter";
+        const bool beside = x + 1 < 160 - width / 2 || x > 160 + width / 2;
+        if (beside) {
+            EXPECT_EQ(depth.At(x, 80), 0.0f) << x;
         }
     }
-    EXPECT_GT(inked, 10) << "the M is inked";
-    for (int x = 0; x < 160; ++x) EXPECT_EQ(depth.At(x, 5), 0.0f) << "above the text";
-
-    // Rounded edges: between ink and blank the relief passes through values between,
-    // finer the larger the letters.
+    // Rounded edges: between the far plane and the top the relief passes through
+    // values between, finer the larger the letters.
     const image::Image<float> large = DrawScrollingText(640, 320, "MOLVEX", 0.0);
     std::set<float> levels(large.Pixels().begin(), large.Pixels().end());
     EXPECT_GT(levels.size(), 40u);
 }
 
-// Over the loop the message moves left by its width plus the picture's, 400 px; a
-// quarter of that is 100 px, 20 font pixels: the third glyph's fifth column and on
-// now stand where the M began.
+// Over the loop the message moves left by its width plus the picture's: a quarter of
+// the way the I's middle has moved (width + 320) / 4 to the left of the centre,
+// and the last frame leads back into the first.
 TEST(TextScene, ScrollsLeftOverTheLoop) {
-    const image::Image<float> depth = DrawScrollingText(160, 80, "MOLVEX", 0.25);
-    const Glyph8x8& l = GlyphFor('L');
-    for (int j = 0; j < 8; ++j) {
-        for (int i = 0; i < 4; ++i) {
-            const bool ink = (l[j] >> (7 - (i + 4))) & 1;
-            EXPECT_FLOAT_EQ(depth.At(12 + 5 * i, 22 + 5 * j), ink ? 0.6f : 0.0f)
-                << "font pixel " << i << "," << j;
+    const depth::Box box = test::GlyphBox(test::kDejaVuSansBold, U'I');
+    const double width = 80 * box.Width() / box.Height();
+    const auto middle = [](const image::Image<float>& depth) {
+        double mass = 0, moment = 0;
+        for (int x = 0; x < depth.Width(); ++x) {
+            mass += depth.At(x, 80);
+            moment += depth.At(x, 80) * (x + 0.5);
         }
+        return moment / mass;
+    };
+    const auto at = [](double phase) {
+        return DrawScrollingText(320, 160, "I", phase, 1, test::kDejaVuSansBold);
+    };
+    EXPECT_NEAR(middle(at(0)), 160, 0.05);
+    EXPECT_NEAR(middle(at(0.25)), 160 - (width + 320) / 4, 0.05);
+    const image::Image<float> start = at(0), end = at(1 - 1e-9);
+    for (size_t i = 0; i < start.Pixels().size(); ++i) {
+        ASSERT_NEAR(start.Pixels()[i], end.Pixels()[i], 1e-3) << i;
     }
+}
+
+// A cube turned on the spot: the placement is that of the cylinder it sweeps, radius
+// sqrt 2, so in 160 x 120 (margin 6 px, room 148 x 108) the scale is 148 / (2 sqrt 2)
+// and nearness from -sqrt 2 to sqrt 2 maps to 0.2..1. Face on, its front at z = 1
+// stands at 0.2 + 0.8 (1 + sqrt 2) / (2 sqrt 2); an eighth of a turn on, its edge at
+// sqrt 2 is nearest, at 1.
+TEST(ModelScene, TurnsTheModelRoundItsVerticalAxis) {
+    stereo::Scene scene{stereo::SceneKind::kModel, 160, 120, 8, "", "", {}};
+    scene.model = std::make_shared<depth::Mesh>(test::Cube());
+    const double scale = 148 / (2 * std::sqrt(2.0));
+    const image::Image<float> faceOn = stereo::DrawSceneFrame(scene, 0);
+    EXPECT_NEAR(faceOn.At(80, 60), 0.2 + 0.8 * (1 + std::sqrt(2.0)) / (2 * std::sqrt(2.0)), 1e-5);
+    const auto half = static_cast<int>(scale);
+    EXPECT_GT(faceOn.At(80 + half - 1, 60), 0.0f);
+    EXPECT_EQ(faceOn.At(80 + half + 1, 60), 0.0f);
+    const image::Image<float> edgeOn = stereo::DrawSceneFrame(scene, 1);
+    EXPECT_NEAR(edgeOn.At(80, 60), 1.0f, 0.8 * 0.5 / scale);
+    EXPECT_GT(edgeOn.At(80 + static_cast<int>(std::sqrt(2.0) * scale) - 1, 60), 0.0f);
+    EXPECT_EQ(stereo::DrawSceneFrame(scene, 2), stereo::DrawSceneFrame(scene, 6))
+        << "a quarter turn and three quarters show the cube alike";
 }
 
 TEST(Scenes, FrameIsItsPhaseWhateverTheThreads) {
     for (const stereo::SceneKind kind :
          {stereo::SceneKind::kTorus, stereo::SceneKind::kSphere, stereo::SceneKind::kText}) {
-        const stereo::Scene scene{kind, 120, 90, 8, "HI"};
+        const stereo::Scene scene{kind, 120, 90, 8, "HI", "", {}};
         const image::Image<float> alone = stereo::DrawSceneFrame(scene, 3, 1);
         EXPECT_EQ(alone, stereo::DrawSceneFrame(scene, 3, 4));
         const image::Image<float> byPhase =

@@ -80,6 +80,20 @@ PngFixture MakePng(int width, int height, int colourType, int bitDepth,
     return fixture;
 }
 
+PngFixture ColourRamps(int width, int height) {
+    PngFixture picture = MakePng(width, height, PNG_COLOR_TYPE_RGB);
+    picture.samples.clear();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.samples.insert(
+                picture.samples.end(),
+                {static_cast<uint16_t>(x % 256), static_cast<uint16_t>(y * 2 % 256),
+                 static_cast<uint16_t>((x * 5 + y * 3) % 256)});
+        }
+    }
+    return picture;
+}
+
 std::vector<uint8_t> EncodePng(const PngFixture& fixture) {
     const size_t pixels = static_cast<size_t>(fixture.width) * fixture.height;
     const size_t channels = fixture.samples.size() / pixels;

@@ -24,6 +24,10 @@ struct PngFixture {
 PngFixture MakePng(int width, int height, int colourType = PNG_COLOR_TYPE_GRAY, int bitDepth = 8,
                    std::vector<uint16_t> samples = {});
 
+// An 8-bit colour picture whose colours change along both axes: red with x, green
+// with y, blue with both.
+PngFixture ColourRamps(int width, int height);
+
 std::vector<uint8_t> EncodePng(const PngFixture& fixture);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -1,5 +1,6 @@
 #include "tests/tool_runs.h"
 
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace molvex::test {
 
@@ -44,8 +46,36 @@ ToolRun RunCommand(const std::string& command) {
     return run;
 }
 
+std::string WithoutLeakCheck(const std::string& command) {
+    return "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" " + command;
+}
+
 ToolRun RunBuilt(const std::string& program, const std::vector<std::string>& arguments) {
     return RunCommand(ToolCommand(program, arguments));
+}
+
+ToolRun RunOnTerminal(const std::string& program, const std::vector<std::string>& arguments) {
+    const std::string path = std::string(MOLVEX_BINARY_DIR "/") + program;
+    std::vector<std::string> words = {path};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ToolRun run;
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child < 0) return run;
+    if (child == 0) {
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    char chunk[256];
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) run.out.append(chunk, got);
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 std::string Slurp(const std::string& name) {
@@ -60,6 +90,17 @@ std::vector<std::string> Entries(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string WithoutLinesHolding(const std::string& text, const std::string& part) {
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        if (line.find(part) == std::string_view::npos) kept += line;
+        at = end;
+    }
+    return kept;
 }
 
 std::string Joined(const std::vector<std::string>& arguments) {

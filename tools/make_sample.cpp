@@ -340,12 +340,26 @@ int MakeSample(const fs::path& dir) {
 }  // namespace
 }  // namespace molvex
 
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: make_sample DIR\n"
+    "Writes the sample files MOLVEX starts with into DIR (made when missing), keeping\n"
+    "any that are already there: SVGA256.BGI, TORUS.BMP, PT1.BMP, MOL1.MAP and\n"
+    "MOLVEX.DOC.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: make_sample DIR\n"
-                     "Writes the sample files MOLVEX starts with into DIR, keeping any that "
-                     "are already there.\n");
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && first == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // Anything else that starts with a dash is taken for a mistyped option, not a
+    // folder to fill.
+    if (argc != 2 || first.starts_with('-')) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     return molvex::MakeSample(argv[1]);

@@ -3,13 +3,15 @@
 # each time is kept to before the median is taken (3 unless set).
 
 # Median wall time in milliseconds of `runs` runs of the command, each a process of
-# its own (after one run that warms the page cache).
+# its own (after one run that warms the page cache). The tools' figures and any
+# trouble are on standard error: the warming run shows them once, the timed runs
+# not again.
 median_ms() {
     local samples=() start end
     "$@" >/dev/null
     for ((i = 0; i < runs; i++)); do
         start=$EPOCHREALTIME
-        "$@" >/dev/null
+        "$@" >/dev/null 2>&1
         end=$EPOCHREALTIME
         samples+=("$(awk -v s="$start" -v e="$end" -v d="${ms_decimals:-3}" \
             'BEGIN { printf "%.*f", d, (e - s) * 1000 }')")
@@ -20,6 +22,6 @@ median_ms() {
 # Peak resident memory in kilobytes of one run, as /usr/bin/time -v reports it; its
 # report is left in time.txt in the current folder.
 peak_kb() {
-    /usr/bin/time -v -o time.txt "$@" >/dev/null
+    /usr/bin/time -v -o time.txt "$@" >/dev/null 2>&1
     awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
 }

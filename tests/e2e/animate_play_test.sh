@@ -42,7 +42,7 @@ deadline=$((SECONDS + E2E_TIMEOUT))
 until [[ -n $window_id ]]; do
     kill -0 "$player" 2>/dev/null || e2e_fail "the player ended early: $(cat "$WORK/player.err")"
     ((SECONDS < deadline)) || e2e_fail "no window titled MOLVEX on $display"
-    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX$' 2>/dev/null | head -n1 || true)
+    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX( - |$)' 2>/dev/null | head -n1 || true)
     [[ -n $window_id ]] || sleep 0.1
 done
 e2e_pass "the player opened the MOLVEX window"
@@ -66,6 +66,17 @@ while :; do
     ((SECONDS < deadline)) || e2e_fail "the window showed the same picture for ${E2E_TIMEOUT}s"
 done
 e2e_pass "the window moves: two grabs a moment apart differ"
+
+# While it plays the title names the frame shown, which moves on, and the keys.
+first_title=$(x xdotool getwindowname "$window_id")
+[[ $first_title == "MOLVEX - playing frame "*" of 0-23, depth 0.33; Space pauses, Left/Right step, +/- depth, 0-8 M O colours, Esc quits" ]] ||
+    e2e_fail "the playing window's title is '$first_title'"
+deadline=$((SECONDS + E2E_TIMEOUT))
+until [[ $(x xdotool getwindowname "$window_id") != "$first_title" ]]; do
+    sleep 0.1
+    ((SECONDS < deadline)) || e2e_fail "the playing window's title stayed '$first_title'"
+done
+e2e_pass "playing, the title names the frame shown and the keys"
 
 # grab_steady FILE: a grab once two in a row agree (the window has settled).
 grab_steady() {
@@ -102,7 +113,7 @@ until grab_steady "$WORK/back.xwd" && cmp -s "$WORK/paused.xwd" "$WORK/back.xwd"
     ((SECONDS < deadline)) || e2e_fail "Left did not step back to the paused frame"
 done
 title=$(x xdotool getwindowname "$window_id")
-[[ $title == "MOLVEX - paused at frame "*" of 0-23, depth 0.33" ]] ||
+[[ $title == "MOLVEX - paused at frame "*" of 0-23, depth 0.33; Space plays, "* ]] ||
     e2e_fail "the paused window's title is '$title'"
 e2e_pass "paused, Right steps to the next frame and Left back; the title says where"
 
@@ -169,7 +180,7 @@ window_id=
 deadline=$((SECONDS + E2E_TIMEOUT))
 until [[ -n $window_id ]]; do
     ((SECONDS < deadline)) || e2e_fail "no window for the second player"
-    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX$' 2>/dev/null | head -n1 || true)
+    window_id=$(x xdotool search --onlyvisible --name '^MOLVEX( - |$)' 2>/dev/null | head -n1 || true)
     [[ -n $window_id ]] || sleep 0.1
 done
 x xdotool windowfocus --sync "$window_id"

@@ -46,6 +46,16 @@ std::optional<int> ParseWholeWithin(std::string_view text, int low, int high) {
     return value;
 }
 
+std::optional<PictureSize> ParseSize(std::string_view text) {
+    constexpr int kMostSide = 16384;
+    const size_t x = Lowercase(text).find('x');
+    if (x == std::string::npos) return std::nullopt;
+    const std::optional<int> width = ParseWholeWithin(text.substr(0, x), 1, kMostSide);
+    const std::optional<int> height = ParseWholeWithin(text.substr(x + 1), 1, kMostSide);
+    if (!width || !height) return std::nullopt;
+    return PictureSize{*width, *height};
+}
+
 std::optional<uint32_t> ParseSeed(std::string_view text) {
     uint32_t value = 0;
     const char* end = text.data() + text.size();

@@ -25,6 +25,12 @@ std::optional<int> ParseCount(std::string_view text);
 // A whole number from low to high, such as "7"; no '+' and no fraction.
 std::optional<int> ParseWholeWithin(std::string_view text, int low, int high);
 
+// A picture's size as "WxH" (or "WXH"), each side a whole number from 1 to 16384.
+struct PictureSize {
+    int width = 0, height = 0;
+};
+std::optional<PictureSize> ParseSize(std::string_view text);
+
 // A random seed: a whole number from 0 to 4294967295, in decimal digits alone.
 std::optional<uint32_t> ParseSeed(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "tools/common/synthesis_values.h"
 
+#include <cstdio>
 #include <string>
 
 #include "tools/common/option_values.h"
@@ -22,6 +23,21 @@ std::optional<int> ParseOversample(std::string_view text) {
     const std::optional<int> n = ParseCount(text);
     if (!n || (*n != 1 && *n != 2 && *n != 4 && *n != 8)) return std::nullopt;
     return n;
+}
+
+std::string RepeatWidthRefusal(const std::string& name, int32_t width, double repeatWidth) {
+    if (repeatWidth > width) {
+        return name + ": " + std::to_string(width) +
+               " pixels wide, narrower than the repeat width of " + FormatPixels(repeatWidth);
+    }
+    if (repeatWidth < 1) return name + ": a repeat width below 1 pixel cannot be drawn";
+    return {};
+}
+
+std::string FormatPixels(double pixels) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f px", pixels);
+    return text;
 }
 
 }  // namespace molvex::cli

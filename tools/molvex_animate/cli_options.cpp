@@ -1,9 +1,12 @@
 #include "tools/molvex_animate/cli_options.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
+#include "image/output_file.h"
 #include "stereo/frames.h"
+#include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/synthesis_values.h"
@@ -22,7 +25,6 @@ using cli::ParseWholeWithin;
 constexpr int kDefaultSceneFrames = 36;
 constexpr int kMostFrames = 100000;
 constexpr int kMostFirst = 99999999;
-constexpr int32_t kMostSide = 16384;
 constexpr int kMostThreads = 1024;
 constexpr double kMostRepeat = 16384;
 constexpr int kFewestDots = 2, kMostDots = 256;
@@ -33,7 +35,8 @@ constexpr OptionSpec kOptions[] = {
     {"repeat", true},      {"oversample", true}, {"palette", true},     {"seed", true},
     {"no-caption", false}, {"threads", true},    {"coherence", true},   {"range", true},
     {"fps", true},         {"format", true},     {"play", false},       {"benchmark", false},
-    {"help", false},       {"version", false},   {"cross-eyed", false},
+    {"help", false},       {"version", false},   {"cross-eyed", false}, {"model", true},
+    {"font", true},        {"bevel", true},      {"view", true},        {"perspective", true},
 };
 
 std::optional<FrameRange> ParseRange(std::string_view text) {
@@ -51,6 +54,9 @@ std::optional<FrameRange> ParseRange(std::string_view text) {
 std::string Apply(std::string_view option, const std::string& value, CommandLine& line) {
     AnimateOptions& options = line.options;
     const std::string name = "--" + std::string(option);
+    if (option != "size" && cli::IsDepthSourceOption(option)) {
+        return cli::ApplyDepthSourceOption(option, value, options.source);
+    }
     if (option == "scene") {
         options.scene = stereo::SceneNamed(Lowercase(value));
         if (!options.scene) return name + " wants " + stereo::SceneNames() + NotValue(value);
@@ -63,20 +69,16 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         if (!options.first)
             return name + " wants a whole number from 0 to 99999999" + NotValue(value);
     } else if (option == "size") {
-        const size_t x = Lowercase(value).find('x');
-        const std::optional<int> width = x == std::string::npos
-                                             ? std::nullopt
-                                             : ParseWholeWithin(value.substr(0, x), 1, kMostSide);
-        const std::optional<int> height = x == std::string::npos
-                                              ? std::nullopt
-                                              : ParseWholeWithin(value.substr(x + 1), 1, kMostSide);
-        if (!width || !height)
-            return name + " wants WxH, each 1 to 16384, such as 640x480" + NotValue(value);
-        options.width = *width;
-        options.height = *height;
+        const std::optional<cli::PictureSize> size = cli::ParseSize(value);
+        if (!size) return name + " wants WxH, each 1 to 16384, such as 640x480" + NotValue(value);
+        options.width = size->width;
+        options.height = size->height;
         options.sizeGiven = true;
     } else if (option == "text") {
         options.text = value;
+    } else if (option == "model") {
+        if (value.empty()) return name + " wants a model file";
+        options.model = value;
     } else if (option == "near") {
         const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
         if (!nearBlack) return name + " wants white or black" + NotValue(value);
@@ -181,7 +183,9 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
         if (!options.count) options.count = kDefaultSceneFrames;
     } else {
         if (line.depthFrames.empty()) return "no depth frames: give DEPTH_FRAME... or --scene";
-        if (options.sizeGiven) return "--size is for a scene; depth frames bring their own";
+        if (options.sizeGiven && std::ranges::none_of(line.depthFrames, depth::IsDepthSource)) {
+            return "--size is for a scene or a SOURCE; depth frames bring their own";
+        }
         const bool numbered =
             line.depthFrames.size() == 1 && stereo::IsNumberedName(line.depthFrames[0]);
         if (numbered) {
@@ -194,6 +198,10 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
     }
     if (options.text && options.scene != stereo::SceneKind::kText)
         return "--text is for --scene=text";
+    if (options.model && options.scene != stereo::SceneKind::kModel)
+        return "--model is for --scene=model";
+    if (options.scene == stereo::SceneKind::kModel && !options.model)
+        return "--scene=model wants --model=FILE";
     if (!options.text) options.text = "MOLVEX";
 
     if (options.coherence == Coherence::kFresh && !line.dots) {
@@ -214,7 +222,7 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
                    std::to_string(options.first.value_or(0)) + "-" + std::to_string(lastFrame);
         }
     }
-    if (!options.play) {
+    if (!options.play && line.output != image::kStandardOutput) {
         if (NamesGif(line.output)) {
             if (options.formatGiven) return "--format is for a folder output, not a GIF";
         } else if (!line.output.ends_with('/') && !std::filesystem::is_directory(line.output)) {

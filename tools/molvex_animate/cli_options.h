@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "stereo/scenes.h"
 #include "tools/common/palette_option.h"
 
@@ -33,7 +34,11 @@ struct AnimateOptions {
     // Depth frames.
     std::optional<stereo::SceneKind> scene;
     std::optional<std::string> text;
+    std::optional<std::string> model;  // the model scene's model file
     int32_t width = 640, height = 480;
+    // How the text scene's letters and depth frames given as a SOURCE (text:WORDS or
+    // a model file) are drawn; their size is width x height.
+    depth::SourceSettings source;
     bool sizeGiven = false;
     std::optional<int> count;
     std::optional<int> first;

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "depth/depth_source.h"
+#include "depth/model_loader.h"
+#include "depth/text_depth.h"
 #include "image/image_error.h"
 #include "image/picture_reader.h"
 #include "stereo/frames.h"
@@ -38,8 +41,25 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
     const AnimateOptions& options = line.options;
     DepthFrames frames;
     if (options.scene) {
-        frames.scene_ = stereo::Scene{*options.scene, options.width, options.height, *options.count,
-                                      options.text.value_or("MOLVEX")};
+        frames.scene_ = stereo::Scene{*options.scene,
+                                      options.width,
+                                      options.height,
+                                      *options.count,
+                                      options.text.value_or("MOLVEX"),
+                                      options.source.font,
+                                      {}};
+        try {
+            if (options.model) {
+                frames.scene_->model =
+                    std::make_shared<depth::Mesh>(depth::LoadModel(*options.model));
+            }
+            if (*options.scene == stereo::SceneKind::kText) {
+                depth::TextFontFile(
+                    options.source.font);  // a missing font refused before any frame
+            }
+        } catch (const image::ImageError& error) {
+            Fail(error.what());
+        }
         frames.width_ = options.width;
         frames.height_ = options.height;
         frames.span_ = {0, *options.count - 1};
@@ -51,15 +71,23 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
     frames.files_ =
         numbered ? NumberedFiles(line.depthFrames.front(), first, options.count) : line.depthFrames;
     frames.near_ = options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
+    frames.source_ = options.source;
+    frames.source_.width = options.width;
+    frames.source_.height = options.height;
     frames.span_ = {first, first + static_cast<int>(frames.files_.size()) - 1};
     for (size_t i = 0; i < frames.files_.size(); ++i) {
         const std::string& file = frames.files_[i];
-        if (!Exists(file)) Fail(file + ": no such depth frame");
         image::PictureInfo info;
-        try {
-            info = image::PictureReader(file).Info();
-        } catch (const image::ImageError& error) {
-            Fail(error.what());
+        if (depth::IsDepthSource(file)) {
+            info.width = options.width;
+            info.height = options.height;
+        } else {
+            if (!Exists(file)) Fail(file + ": no such depth frame");
+            try {
+                info = image::PictureReader(file).Info();
+            } catch (const image::ImageError& error) {
+                Fail(error.what());
+            }
         }
         if (i == 0) {
             frames.width_ = info.width;
@@ -76,7 +104,9 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
 image::Image<float> DepthFrames::Frame(int number, int threads) const {
     if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
     const std::string& file = files_[static_cast<size_t>(number - span_.first)];
-    const std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(file, near_);
+    depth::SourceSettings settings = source_;
+    settings.threads = threads;
+    const std::unique_ptr<stereo::DepthRows> rows = depth::OpenDepth(file, settings, near_);
     if (rows->Width() != width_ || rows->Height() != height_) {
         image::FailImage(file, "changed size while the animation was made");
     }

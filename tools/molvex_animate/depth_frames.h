@@ -1,12 +1,14 @@
 #pragma once
-// The depth frames of an animation: a built-in scene, or files given in order or by
-// a numbered name. Files are all checked before any frame is made, so that a
-// missing frame or one of another size is refused before anything is written.
+// The depth frames of an animation: a built-in scene, or files (or SOURCEs such as
+// text:WORDS, drawn at the scene size) given in order or by a numbered name. Files are all checked
+// before any frame is made, so that a missing frame or one of another size is refused before
+// anything is written.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "image/image.h"
 #include "stereo/animation.h"
 #include "stereo/depth_rows.h"
@@ -36,6 +38,7 @@ class DepthFrames {
     std::optional<stereo::Scene> scene_;
     std::vector<std::string> files_;
     stereo::NearEnd near_ = stereo::NearEnd::kWhite;
+    depth::SourceSettings source_;  // for the frames drawn from a SOURCE
     stereo::FrameSpan span_;
     int32_t width_ = 0, height_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "image/pattern_scaling.h"
 #include "stereo/depth_rows.h"
 #include "stereo/random_dots.h"
+#include "tools/common/synthesis_values.h"
 #include "tools/molvex_animate/failure.h"
 
 namespace molvex::animate {
@@ -51,6 +52,10 @@ FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint3
         if (width != pattern_.indices.Width())
             pattern_ = image::ScaledPattern(pattern_, width, std::numeric_limits<int32_t>::max());
     }
+    const std::string name = frames.Files().empty() ? "the scene" : frames.Files().front();
+    const std::string refusal =
+        cli::RepeatWidthRefusal(name, frames.Width(), settings_.model.farSeparation);
+    if (!refusal.empty()) Fail(refusal);
     settings_.model.depthOfField = options.depthOfField;
     settings_.oversample = options.oversample;
     settings_.crossEyed = options.crossEyed;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/temp_files.h"
 #include "stereo/frames.h"
+#include "tools/common/progress_line.h"
 #include "tools/molvex_animate/cli_options.h"
 #include "tools/molvex_animate/depth_frames.h"
 #include "tools/molvex_animate/failure.h"
@@ -42,20 +44,29 @@ int Failed(const std::string& message) {
     return kFailed;
 }
 
-// A folder output must not write over the depth frames or the pattern it reads.
+// No output may write over the depth frames or the pattern it reads: a GIF, or any
+// picture a folder output would get.
 void RefuseOverwritingInputs(const DepthFrames& frames, const CommandLine& line,
                              molvex::stereo::FrameSpan span) {
     std::vector<std::string> inputs = frames.Files();
     if (!line.dots) inputs.push_back(line.pattern);
-    const char* extension = line.options.format == FrameFormat::kPng ? "png" : "bmp";
-    for (int frame = span.first; frame <= span.last; ++frame) {
-        const std::filesystem::path output =
-            std::filesystem::path(line.output) / molvex::stereo::FrameFileName(frame, extension);
+    std::vector<std::string> outputs;
+    if (NamesGif(line.output)) {
+        outputs.push_back(line.output);
+    } else {
+        const char* extension = line.options.format == FrameFormat::kPng ? "png" : "bmp";
+        for (int frame = span.first; frame <= span.last; ++frame) {
+            outputs.push_back((std::filesystem::path(line.output) /
+                               molvex::stereo::FrameFileName(frame, extension))
+                                  .string());
+        }
+    }
+    const char* instead = NamesGif(line.output) ? "output" : "folder";
+    for (const std::string& output : outputs) {
         for (const std::string& input : inputs) {
-            std::error_code error;
-            if (std::filesystem::equivalent(output, input, error)) {
-                Fail(output.string() + ": would write over the input " + input +
-                     "; choose another folder");
+            if (molvex::image::SameFile(output, input)) {
+                Fail(output + ": would write over the input " + input + "; choose another " +
+                     instead);
             }
         }
     }
@@ -91,9 +102,21 @@ int Run(const CommandLine& line) {
                     PlaySettings{span, frames.Width(), frames.Height(), options.fps,
                                  options.threads, options.benchmark});
     }
-    if (!NamesGif(line.output)) RefuseOverwritingInputs(frames, line, span);
-    const RenderPlan plan{span,        frames.Width(), frames.Height(), options.threads,
-                          options.fps, options.format, line.output};
+    RenderPlan plan{span,        frames.Width(), frames.Height(), options.threads,
+                    options.fps, options.format, line.output};
+    // Frames done of the span on the terminal; destroyed, and so wiped, before any
+    // message of a failure.
+    molvex::cli::ProgressLine progress(span.last - span.first + 1);
+    const std::string label = "frames of " + line.output;
+    progress.Show(0, label);
+    plan.frameWritten = [&](int frame) { progress.Show(frame - span.first + 1, label); };
+    // Standard output takes one file: the animation as a GIF, or a single frame as
+    // a picture.
+    if (line.output == molvex::image::kStandardOutput) {
+        span.first == span.last ? RenderPicture(maker, plan) : RenderGif(maker, plan);
+        return kDone;
+    }
+    RefuseOverwritingInputs(frames, line, span);
     if (NamesGif(line.output)) {
         RenderGif(maker, plan);
     } else {

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <exception>
 #include <optional>
 #include <thread>
 
 #include "platform/native/sdl_window.h"
 #include "platform/surface.h"
+#include "stereo/worker_pool.h"
 #include "tools/molvex_animate/nearest_colour.h"
 
 namespace molvex::animate {
@@ -67,6 +68,7 @@ class Player {
         int frame = settings_.span.first;
         bool paused = false;
         Show(frame, true);
+        ShowStatus(paused, frame);
         Clock::time_point due = Clock::now() + period;
         for (;;) {
             const bool wasPaused = paused;
@@ -95,15 +97,19 @@ class Player {
             due = std::max(due + period, now);
             frame = Wrapped(frame + 1, settings_.span);
             Show(frame, true);
+            ShowStatus(paused, frame);
         }
     }
 
-    // The window's title says where a paused player stands and what the depth is.
+    // The window's title says, playing or paused, which frame is shown, what the
+    // depth is and which keys do what.
     void ShowStatus(bool paused, int frame) {
-        char line[96];
-        std::snprintf(line, sizeof line, "%s frame %d of %d-%d, depth %.2f",
-                      paused ? "paused at" : "playing from", frame, settings_.span.first,
-                      settings_.span.last, maker_.DepthOfField());
+        char line[192];
+        std::snprintf(line, sizeof line,
+                      "%s frame %d of %d-%d, depth %.2f; Space %s, Left/Right step, +/- depth, "
+                      "0-8 M O colours, Esc quits",
+                      paused ? "paused at" : "playing", frame, settings_.span.first,
+                      settings_.span.last, maker_.DepthOfField(), paused ? "plays" : "pauses");
         window_.Status(line);
     }
 
@@ -116,8 +122,10 @@ class Player {
             frame = Wrapped(frame + 1, settings_.span);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("%d frames of %dx%d in %.2f s: %.1f frames per second\n", kBenchmarkFrames,
-                    settings_.width, settings_.height, seconds, kBenchmarkFrames / seconds);
+        // A figure for people: standard error, as every tool's.
+        std::fprintf(stderr, "%d frames of %dx%d in %.2f s: %.1f frames per second\n",
+                     kBenchmarkFrames, settings_.width, settings_.height, seconds,
+                     kBenchmarkFrames / seconds);
         return 0;
     }
 
@@ -137,22 +145,35 @@ class Player {
     }
 
     stereo::Stereogram TakeMade(int frame) {
-        if (ahead_.valid() && aheadFrame_ == frame) return ahead_.get();
+        if (ahead_ && ahead_->frame == frame && !ahead_->task->Withdraw()) {
+            ahead_->task.reset();
+            const std::exception_ptr failure = ahead_->failure;
+            stereo::Stereogram picture = std::move(ahead_->picture);
+            ahead_.reset();
+            if (failure) std::rethrow_exception(failure);
+            return picture;
+        }
         DropAhead();
         return maker_.Make(frame, settings_.threads);
     }
 
+    // The next frame, made by a free worker while this one shows; when none is
+    // free, it is made when its turn comes.
     void MakeAhead(int frame) {
-        aheadFrame_ = frame;
-        ahead_ = std::async(std::launch::async,
-                            [this, frame] { return maker_.Make(frame, settings_.threads); });
+        ahead_.emplace();
+        Ahead& ahead = *ahead_;
+        ahead.frame = frame;
+        ahead.task.emplace([this, &ahead] {
+            try {
+                ahead.picture = maker_.Make(ahead.frame, settings_.threads);
+            } catch (...) {
+                ahead.failure = std::current_exception();
+            }
+        });
     }
 
     // Before the settings change under it.
-    void DropAhead() {
-        if (ahead_.valid()) ahead_.wait();
-        ahead_ = {};
-    }
+    void DropAhead() { ahead_.reset(); }
 
     KeyEffects TakeKeys(bool& paused) {
         KeyEffects effects;
@@ -202,8 +223,13 @@ class Player {
     Framebuffer screen_;
     std::deque<int> keys_;
     std::optional<NearestColour> nearest_;
-    std::future<stereo::Stereogram> ahead_;
-    int aheadFrame_ = 0;
+    struct Ahead {
+        int frame = 0;
+        stereo::Stereogram picture;
+        std::exception_ptr failure;
+        std::optional<stereo::TaskBeside> task;  // last: gone, and so done, first
+    };
+    std::optional<Ahead> ahead_;
     bool unusedPause_ = false;
 };
 

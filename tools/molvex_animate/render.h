@@ -1,8 +1,10 @@
 #pragma once
 // Rendering a span of frames to the files of an animation: one animated GIF written
-// frame by frame, or numbered pictures in a folder. Nothing is left half written: the
-// GIF and each picture are made under a temporary name and renamed when whole.
+// frame by frame, numbered pictures in a folder, or one frame as a picture. Each
+// output is an image::OutputFile: never left half written, and "-" is standard
+// output. A folder render that fails removes the folders it made.
 
+#include <functional>
 #include <string>
 
 #include "image/image.h"
@@ -19,11 +21,15 @@ struct RenderPlan {
     int fps = 20;
     FrameFormat format = FrameFormat::kPng;
     std::string output;
+    // Told as each frame is written, in order.
+    std::function<void(int frame)> frameWritten = [](int) {};
 };
 
 // Throws ImageError naming the output (or a depth frame) that fails.
 void RenderGif(const FrameMaker& maker, const RenderPlan& plan);
 void RenderFolder(const FrameMaker& maker, const RenderPlan& plan);
+// The span's first frame as one PNG or bitmap (plan.format).
+void RenderPicture(const FrameMaker& maker, const RenderPlan& plan);
 
 // The GIF delay in hundredths of a second nearest to 1/fps.
 int DelayCentiseconds(int fps);

@@ -5,13 +5,15 @@
 
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
+#include "tools/common/output_format.h"
 
 namespace molvex::decode_cli {
 
 const char kUsage[] =
-    "Usage: molvex-decode [OPTION]... STEREOGRAM OUTPUT.png\n"
-    "Recover the depth a stereogram hides and write it as an 8-bit grey PNG of the\n"
-    "same size, white nearest.\n"
+    "Usage: molvex-decode [OPTION]... STEREOGRAM OUTPUT\n"
+    "Recover the depth a stereogram hides and write it as an 8-bit grey picture of\n"
+    "the same size, white nearest: a PNG file when OUTPUT ends in .png, a bitmap when\n"
+    "it ends in .bmp (in any case); other names are refused.\n"
     "\n"
     "The stereogram is a PNG, JPEG, WebP or netpbm file or a Windows bitmap, made of\n"
     "random dots or of a repeating pattern. The far and near separations are found\n"
@@ -26,7 +28,8 @@ const char kUsage[] =
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
-    "Prints the separations found and the share of pixels matched clearly.\n"
+    "Prints the separations found and the share of pixels matched clearly on\n"
+    "standard error. An OUTPUT of - writes the picture, a PNG, to standard output.\n"
     "Exit status: 0 done, 1 a stereogram refused or unreadable or an output that\n"
     "cannot be written, 2 bad usage.\n";
 
@@ -88,8 +91,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         return result;
     }
     if (files.size() != 2) {
-        result.error = files.size() < 2 ? "missing file operand: STEREOGRAM OUTPUT.png wanted"
-                                        : "too many file operands: STEREOGRAM OUTPUT.png wanted";
+        result.error = files.size() < 2 ? "missing file operand: STEREOGRAM OUTPUT wanted"
+                                        : "too many file operands: STEREOGRAM OUTPUT wanted";
+        return result;
+    }
+    if (!cli::OutputFormat(files[1], cli::PictureFormat::kPng)) {
+        result.error = cli::UnwritableName(files[1]);
         return result;
     }
     line.stereogram = files[0];

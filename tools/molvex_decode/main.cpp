@@ -1,15 +1,20 @@
 // molvex-decode: the depth a stereogram hides, as a grey picture, white nearest.
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
 #include "stereo/stereogram_rows.h"
+#include "tools/common/output_format.h"
+#include "tools/common/progress_line.h"
 #include "tools/molvex_decode/decode_options.h"
 
 namespace {
@@ -17,6 +22,18 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
+
+// The depth as an 8-bit bitmap holds it: indices over a grey ramp.
+molvex::image::IndexedImage GreyPaletteImage(molvex::image::GreyImage depth) {
+    molvex::image::IndexedImage picture;
+    picture.indices = std::move(depth);
+    picture.palette.count = 256;
+    for (int i = 0; i < 256; ++i) {
+        const auto level = static_cast<uint8_t>(i);
+        picture.palette.colours[static_cast<size_t>(i)] = {level, level, level};
+    }
+    return picture;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "molvex-decode: %s\n", message.c_str());
@@ -46,30 +63,48 @@ int main(int argc, char** argv) {
     }
 
     image::InstallInterruptCleanup();
+    if (image::SameFile(line.output, line.stereogram)) {
+        return Fail(line.output + ": is the stereogram " + line.stereogram +
+                    "; choose another output");
+    }
+    // The steps of a decode that takes over a second, on the terminal; wiped before
+    // any message.
+    cli::ProgressLine progress(2, {std::chrono::seconds(1), false});
+    const auto fail = [&](const std::string& message) {
+        progress.Clear();
+        return Fail(message);
+    };
     stereo::DecodedDepth decoded;
     try {
         // Read row by row, as often as the decoder needs, never held whole.
+        progress.Show(0, "matching the rows of " + line.stereogram);
         stereo::PictureFileRows rows(line.stereogram);
         decoded = stereo::DecodeStereogram(rows, line.options);
     } catch (const image::ImageError& error) {
-        return Fail(error.what());
+        return fail(error.what());
     } catch (const stereo::DecodeError& error) {
-        return Fail(line.stereogram + ": " + error.what());
+        return fail(line.stereogram + ": " + error.what());
     } catch (const std::bad_alloc&) {
-        return Fail(line.stereogram + ": too large to hold in memory");
+        return fail(line.stereogram + ": too large to hold in memory");
     }
     try {
+        progress.Show(1, "writing " + line.output);
         // Level 3 writes a 1920 x 1080 depth picture in well under half the time of
         // the default 6, for a file about a fifth larger.
         image::PngSettings settings;
         settings.zlibLevel = 3;
-        image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            image::WritePng(temporary, decoded.depth, settings);
-        });
+        // Standard output, a device or a FIFO takes a PNG.
+        if (cli::OutputFormat(line.output, cli::PictureFormat::kPng) == cli::PictureFormat::kBmp) {
+            image::WriteBmp(line.output, GreyPaletteImage(std::move(decoded.depth)));
+        } else {
+            image::WritePng(line.output, decoded.depth, settings);
+        }
     } catch (const image::ImageError& error) {
-        return Fail(error.what());
+        return fail(error.what());
     }
-    std::printf("far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
-                decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
+    progress.Clear();
+    // Figures for people go to standard error; standard output is kept for pictures.
+    std::fprintf(stderr, "far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
+                 decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
     return kDone;
 }

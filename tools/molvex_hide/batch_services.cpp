@@ -4,6 +4,11 @@
 
 namespace molvex::cli {
 
+bool BatchServices::KeyPressed() {
+    if (keyLook_) keyLook_();
+    return false;
+}
+
 uint64_t BatchServices::Milliseconds() {
     using namespace std::chrono;
     return static_cast<uint64_t>(

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/program_end.h"
@@ -130,48 +132,72 @@ bool WriteColourPattern(const std::string& path, int side) {
     return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
+constexpr char kUsage[] =
+    "Usage: molvex-hide-fixtures FOLDER\n"
+    "Writes the depth images and patterns the molvex-hide benchmarks time into FOLDER\n"
+    "(made when missing): pattern.bmp, depth1280 and depth4096 as .bmp and .png,\n"
+    "scene16-640.png, scene16-1920.png, scene16-4096.png and pattern128.png.\n";
+
+// The bitmap goes through the engine's file layer, which ends a run on a failure;
+// here the failure names the file.
+bool WriteBitmap(const std::string& path, const IndexedImage& image) {
+    try {
+        WriteIndexedBitmap(path, image);
+        return true;
+    } catch (const ProgramEnd&) {
+        return false;
+    }
+}
+
+int CannotWrite(const std::string& path) {
+    std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", path.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: molvex-hide-fixtures FOLDER\n", stderr);
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && first == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc != 2 || first.starts_with('-')) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    try {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "molvex-hide-fixtures: %s: cannot make the folder: %s\n",
+                     folder.c_str(), error.message().c_str());
+        return 1;
+    }
+    {
         IndexedImage pattern = Picture(100, 100, PatternPixel);
         for (size_t i = 0; i < pattern.palette.size(); ++i) {
             pattern.palette[i] = PaletteEntry{static_cast<uint8_t>(i * 3), static_cast<uint8_t>(i),
                                               static_cast<uint8_t>(255 - i), 0};
         }
-        WriteIndexedBitmap((folder / "pattern.bmp").string(), pattern);
+        const std::string patternBmp = (folder / "pattern.bmp").string();
+        if (!WriteBitmap(patternBmp, pattern)) return CannotWrite(patternBmp);
         for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{4096, 4096}}) {
             const IndexedImage depth = Picture(width, height, DepthPixel);
             const std::string stem = (folder / ("depth" + std::to_string(width))).string();
-            WriteIndexedBitmap(stem + ".bmp", depth);
-            if (!WriteGreyPng(stem + ".png", depth)) {
-                std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s.png\n", stem.c_str());
-                return 1;
-            }
+            if (!WriteBitmap(stem + ".bmp", depth)) return CannotWrite(stem + ".bmp");
+            if (!WriteGreyPng(stem + ".png", depth)) return CannotWrite(stem + ".png");
         }
         for (const auto& [width, height] :
              {std::pair{640, 360}, std::pair{1920, 1080}, std::pair{4096, 4096}}) {
             const std::string name =
                 (folder / ("scene16-" + std::to_string(width) + ".png")).string();
             // The small one illustrates the README, compressed; the others are timed.
-            if (!WriteGrey16Png(name, width, height, width == 640 ? 9 : 0)) {
-                std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", name.c_str());
-                return 1;
-            }
+            if (!WriteGrey16Png(name, width, height, width == 640 ? 9 : 0))
+                return CannotWrite(name);
         }
         const std::string pattern128 = (folder / "pattern128.png").string();
-        if (!WriteColourPattern(pattern128, 128)) {
-            std::fprintf(stderr, "molvex-hide-fixtures: cannot write %s\n", pattern128.c_str());
-            return 1;
-        }
-    } catch (const ProgramEnd& end) {
-        std::fprintf(stderr, "molvex-hide-fixtures: run-time error %d\n", end.exitCode);
-        return 1;
+        if (!WriteColourPattern(pattern128, 128)) return CannotWrite(pattern128);
     }
     return 0;
 }

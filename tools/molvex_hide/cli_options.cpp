@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/palette_option.h"
@@ -24,7 +25,8 @@ constexpr OptionSpec kOptions[] = {
     {"help", false},       {"version", false},       {"z-scale", true},     {"symmetry", true},
     {"invert", false},     {"mode", true},           {"no-caption", false}, {"near", true},
     {"depth", true},       {"eye-separation", true}, {"oversample", true},  {"colours", true},
-    {"cross-eyed", false},
+    {"cross-eyed", false}, {"format", true},         {"size", true},        {"font", true},
+    {"bevel", true},       {"view", true},           {"perspective", true},
 };
 
 constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
@@ -57,12 +59,13 @@ std::string RepeatWanted(const std::string& value) {
 
 // Applies one option; returns why its value is refused, or empty.
 std::string Apply(std::string_view option, const std::string& value, CommandLine& line,
-                  std::optional<std::string>& outDir) {
+                  std::optional<std::string>& outDir, bool& formatGiven) {
     HideOptions& options = line.options;
     const std::string name = "--" + std::string(option);
     if (ScopeOf(option) == Scope::kClassic) return ApplyClassicOption(option, value, options);
     if (ScopeOf(option) == Scope::kConstrained)
         return ApplyConstrainedOption(option, value, options);
+    if (IsDepthSourceOption(option)) return ApplyDepthSourceOption(option, value, options.source);
     if (option == "method") {
         const std::string method = Lowercase(value);
         if (method == "classic") {
@@ -75,6 +78,9 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     } else if (option == "repeat") {
         long long typed = 0;
         if (ParseInteger(value, typed)) {
+            // No method draws a repeat below one pixel; the classic one keeps a
+            // positive width within 30 and the pattern's width, as its menu does.
+            if (typed < kFewestRepeat) return RepeatWanted(value);
             options.repeat = typed;
             options.repeatWidth = static_cast<double>(typed);
         } else {
@@ -108,6 +114,12 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
     } else if (option == "out-dir") {
         if (value.empty()) return name + " wants a folder";
         outDir = value;
+    } else if (option == "format") {
+        const std::optional<PictureFormat> format = FormatNamed("." + Lowercase(value));
+        if (!format) return name + " wants png or bmp" + NotValue(value);
+        line.batchFormat = *format;
+        options.bmpToStandardOutput = *format == PictureFormat::kBmp;
+        formatGiven = true;
     } else if (option == "help") {
         line.help = true;
     } else if (option == "version") {
@@ -122,28 +134,29 @@ struct MethodClues {
     std::string constrained;
 };
 
-// Settles the method the options name or imply; returns why they clash, or empty.
-std::string SettleMethod(const MethodClues& clues, HideOptions& options) {
+// Checks the options against the method --method names, or the one the options of
+// a single method call for (which the depth images must then get); returns why they
+// clash, or empty. Only --method sets the method.
+std::string SettleMethod(const MethodClues& clues, CommandLine& line) {
+    HideOptions& options = line.options;
     const std::optional<Method> named = options.method;
     if (named == Method::kClassic && !clues.constrained.empty()) {
         return clues.constrained + " is for the constrained method, not --method=classic";
     }
     if (named == Method::kConstrained && !clues.classic.empty()) {
-        return clues.classic + " is for the classic method, not --method=constrained";
+        return clues.classic + " is for the classic method, not --method=constrained" +
+               ConstrainedCounterpart(clues.classic);
     }
     if (!named && !clues.classic.empty() && !clues.constrained.empty()) {
         return clues.classic + " is for the classic method and " + clues.constrained +
                " for the constrained one; give the options of one method";
     }
-    if (!named && !clues.classic.empty()) options.method = Method::kClassic;
-    if (!named && !clues.constrained.empty()) options.method = Method::kConstrained;
-    // A fraction of a pixel is no repeat the classic method can draw; it is refused
-    // here too when the method is left to the depth image, so that the same line
-    // never works for one input and not another in a batch.
-    if (options.repeatWidth && !options.repeat && options.method != Method::kConstrained) {
-        return "--repeat takes a fraction of a pixel only with --method=constrained";
-    }
-    if (options.method == Method::kConstrained && options.repeat &&
+    if (!named && !clues.classic.empty()) line.methodClue = {clues.classic, Method::kClassic};
+    if (!named && !clues.constrained.empty())
+        line.methodClue = {clues.constrained, Method::kConstrained};
+    const std::optional<Method> implied =
+        named ? named : (line.methodClue ? std::optional(line.methodClue->method) : std::nullopt);
+    if (implied == Method::kConstrained && options.repeat &&
         (*options.repeat < kFewestRepeat || *options.repeat > kMostRepeat)) {
         return RepeatWanted(std::to_string(*options.repeat));
     }
@@ -162,26 +175,40 @@ std::string SettleMethod(const MethodClues& clues, HideOptions& options) {
 
 }  // namespace
 
-bool NamesPng(const std::string& name) {
-    return name.size() >= 4 && Lowercase(std::string_view(name).substr(name.size() - 4)) == ".png";
+std::string ConstrainedCounterpart(const std::string& option) {
+    return option == "--invert"
+               ? " (the constrained method turns its depth round with --near=black)"
+               : "";
+}
+
+bool WritesPng(const HideOptions& options, const std::string& output) {
+    return OutputFormat(output,
+                        options.bmpToStandardOutput ? PictureFormat::kBmp : PictureFormat::kPng) ==
+           PictureFormat::kPng;
 }
 
 Method MethodFor(const HideOptions& options, bool indexedDepth) {
     return options.method.value_or(indexedDepth ? Method::kClassic : Method::kConstrained);
 }
 
-std::string BatchOutputName(const std::string& folder, const std::string& depth) {
-    return (std::filesystem::path(folder) / std::filesystem::path(depth).filename()).string();
+std::string BatchOutputName(const std::string& folder, const std::string& depth,
+                            PictureFormat format) {
+    std::filesystem::path name = std::filesystem::path(depth).filename();
+    name.replace_extension(ExtensionOf(format));
+    return (std::filesystem::path(folder) / name).string();
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     CommandLine& line = result.line;
     std::optional<std::string> outDir;
+    bool formatGiven = false;
     std::vector<std::string> files;
     MethodClues clues;
+    std::string repeatTyped;
     const auto handle = [&](std::string_view option, const std::string& value) {
-        std::string error = Apply(option, value, line, outDir);
+        std::string error = Apply(option, value, line, outDir, formatGiven);
+        if (option == "repeat") repeatTyped = value;
         const Scope scope = ScopeOf(option);
         std::string& clue = scope == Scope::kClassic ? clues.classic : clues.constrained;
         if (error.empty() && scope != Scope::kBoth && clue.empty())
@@ -204,7 +231,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             if (clues.constrained.empty()) clues.constrained = "a dots:N pattern";
         }
     }
-    if (std::string error = SettleMethod(clues, line.options); !error.empty()) {
+    // A fraction of a pixel is no repeat the classic method can draw: such a repeat
+    // belongs to the constrained method as its own options do.
+    const HideOptions& options = line.options;
+    if (options.repeatWidth && !options.repeat && clues.constrained.empty()) {
+        clues.constrained = "--repeat=" + repeatTyped + " (a fraction of a pixel)";
+    }
+    if (std::string error = SettleMethod(clues, line); !error.empty()) {
         result.error = error;
         return result;
     }
@@ -217,14 +250,29 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         line.pattern = files[0];
         line.outDir = *outDir;
         for (size_t i = 1; i < files.size(); ++i) {
-            line.jobs.push_back(Job{files[i], BatchOutputName(*outDir, files[i])});
+            line.jobs.push_back(
+                Job{files[i], BatchOutputName(*outDir, files[i], line.batchFormat)});
         }
         return result;
     }
+
     if (files.size() != 3) {
         result.error = files.size() < 3 ? "missing file operand: DEPTH PATTERN OUTPUT wanted"
                                         : "too many file operands (use --out-dir for many depth "
                                           "images)";
+        return result;
+    }
+    // Standard output (or a device, a FIFO) holds what --format says; a file, what
+    // its name says.
+    const bool stream = IsStream(files[2]);
+    if (formatGiven && !stream) {
+        result.error =
+            "--format is for --out-dir and an OUTPUT of -; a file's own name gives its "
+            "format";
+        return result;
+    }
+    if (!stream && !FormatNamed(files[2])) {
+        result.error = UnwritableName(files[2]);
         return result;
     }
     line.pattern = files[1];

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
+#include "tools/common/output_format.h"
 #include "tools/common/palette_option.h"
 
 namespace molvex::cli {
@@ -37,6 +39,8 @@ struct HideOptions {
     std::optional<double> dpi;
     int threads = 0;  // 0: every core (the classic method always runs on one)
     bool report = false;
+    bool bmpToStandardOutput = false;  // --format=bmp: an OUTPUT of - is a bitmap
+    depth::SourceSettings source;  // how a depth SOURCE (text:WORDS or a model) is drawn
 
     // The classic method only.
     double zScale = 1.0;            // already in the setting's real format and range
@@ -54,6 +58,13 @@ struct HideOptions {
     bool crossEyed = false;
 };
 
+// The first option given that belongs to one method only (or "a dots:N pattern"),
+// when --method is not given: the depth image's kind must choose that method.
+struct MethodClue {
+    std::string option;
+    Method method = Method::kClassic;
+};
+
 struct Job {
     std::string depth;
     std::string output;
@@ -64,7 +75,9 @@ struct CommandLine {
     std::string pattern;
     int dots = 0;        // N of a "dots:N" pattern, 0 for a pattern file
     std::string outDir;  // set for a batch
+    PictureFormat batchFormat = PictureFormat::kPng;
     std::vector<Job> jobs;
+    std::optional<MethodClue> methodClue;
     bool help = false;
     bool version = false;
 };
@@ -77,18 +90,25 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The method for a depth image of this kind: the one the options choose, else the
-// classic for indexed pictures and the constrained for grey and colour ones.
+// The method for a depth image of this kind: the one --method names, else the
+// classic for indexed pictures and the constrained for grey and colour ones. Options
+// of one method never choose it: they are refused when the kind chooses the other.
 Method MethodFor(const HideOptions& options, bool indexedDepth);
 
-// The output of one depth image in a batch: its own file name inside the folder,
-// so the extension (and with it the output's format) follows the input's.
-std::string BatchOutputName(const std::string& folder, const std::string& depth);
+// The output of one depth image in a batch: its name inside the folder, with the
+// extension of the format it is written in.
+std::string BatchOutputName(const std::string& folder, const std::string& depth,
+                            PictureFormat format);
 
-// True when the name ends in ".png", in any case: such an output is written as PNG.
-bool NamesPng(const std::string& name);
+// Whether this output is written as PNG: by its name, or for standard output ("-"),
+// a device or a FIFO unless --format=bmp.
+bool WritesPng(const HideOptions& options, const std::string& output);
 
-extern const char kUsage[];
+// For an option of the classic method refused with the constrained one: the words
+// that point to the constrained method's own option for the same work, or empty.
+std::string ConstrainedCounterpart(const std::string& option);
+
+extern const std::string kUsage;
 extern const char kVersion[];
 
 }  // namespace molvex::cli

@@ -5,19 +5,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#include "depth/depth_source.h"
 #include "image/colour_reduction.h"
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/pattern_reader.h"
 #include "image/pattern_scaling.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
-#include "image/temp_files.h"
 #include "stereo/depth_rows.h"
 #include "stereo/parallel_rows.h"
 #include "stereo/random_dots.h"
 #include "stereo/read_ahead_depth_rows.h"
 #include "stereo/viewing_model.h"
+#include "tools/common/synthesis_values.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/palette_choice.h"
@@ -73,18 +77,35 @@ image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
     return chosen;
 }
 
-// On more than one thread the file is decoded on a thread of its own while the rows
+// On more than one thread the file is decoded on a worker of its own while the rows
 // are built; on one, everything stays on it.
-std::unique_ptr<stereo::DepthRows> OpenDepthRows(const std::string& depth,
+std::unique_ptr<stereo::DepthRows> OpenDepthRows(std::unique_ptr<image::PictureReader> reader,
                                                  const HideOptions& options) {
     std::unique_ptr<stereo::DepthRows> rows = stereo::OpenDepthMap(
-        depth, options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
-        kPictureLimits);
+        std::move(reader), options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
     const int threads = stereo::ThreadCount(options.threads);
     if (threads == 1) return rows;
     return std::make_unique<stereo::ReadAheadDepthRows>(std::move(rows),
                                                         kRowsAheadPerThread * threads);
 }
+
+// The rows as the synthesis takes them, each one told.
+class CountedDepthRows : public stereo::DepthRows {
+  public:
+    CountedDepthRows(std::unique_ptr<stereo::DepthRows> rows, const RowsTaken& taken)
+        : rows_(std::move(rows)), taken_(taken) {}
+    int32_t Width() const override { return rows_->Width(); }
+    int32_t Height() const override { return rows_->Height(); }
+    void Read(float* z) override {
+        rows_->Read(z);
+        taken_(++done_, rows_->Height());
+    }
+
+  private:
+    std::unique_ptr<stereo::DepthRows> rows_;
+    const RowsTaken& taken_;
+    int32_t done_ = 0;
+};
 
 void RefuseMissingColourMap(const HideOptions& options) {
     if (options.palette != PaletteChoice::kColourMap) return;
@@ -93,30 +114,46 @@ void RefuseMissingColourMap(const HideOptions& options) {
     std::fclose(file);
 }
 
-// The synthesis's result as the file holds it: indices in the chosen palette, full
-// colour, or full colour reduced to a palette. Random dots stay a palette picture:
-// their averages are few colours.
-void ReduceIfAsked(stereo::Stereogram& made, const HideOptions& options, bool dots,
-                   const std::string& output) {
-    if (made.colour.Empty() || !(options.colours || dots)) return;
-    made.indexed = image::ReduceColours(made.colour.View(), output);
-    made.colour = {};
+// Whether the synthesis's full colour goes into the file reduced to a palette.
+// Random dots stay a palette picture: their averages are few colours.
+bool Reduces(const stereo::Stereogram& made, const HideOptions& options, bool dots) {
+    return !made.colour.Empty() && (options.colours || dots);
 }
 
-void WritePicture(const std::string& path, bool png, stereo::Stereogram& made,
-                  image::Resolution resolution) {
-    if (made.colour.Empty()) {
+// The synthesis's result as the file holds it: indices in the chosen palette, full
+// colour, or full colour reduced to a palette, handed to the writer row by row.
+void WritePicture(image::ByteSink& sink, bool png, stereo::Stereogram& made,
+                  image::Resolution resolution, image::ColourReduction* reduction) {
+    if (reduction) {
+        const auto rowAt = [reduction](int32_t y, uint8_t* row) { reduction->MapRow(y, row); };
+        const int32_t width = made.colour.Width(), height = made.colour.Height();
+        png ? image::WritePalettePngRows(sink, width, height, reduction->Colours(),
+                                         {kPngZlibLevel, resolution}, rowAt)
+            : image::WritePaletteBmpRows(sink, width, height, reduction->Colours(), resolution,
+                                         rowAt);
+    } else if (made.colour.Empty()) {
         made.indexed.resolution = resolution;
-        png ? image::WritePng(path, made.indexed, {kPngZlibLevel, resolution})
-            : image::WriteBmp(path, made.indexed);
+        png ? image::WritePng(sink, made.indexed, {kPngZlibLevel, resolution})
+            : image::WriteBmp(sink, made.indexed);
     } else {
-        png ? image::WritePng(path, made.colour, {kPngZlibLevel, resolution})
-            : image::WriteBmp(path, made.colour, resolution);
+        png ? image::WritePng(sink, made.colour, {kPngZlibLevel, resolution})
+            : image::WriteBmp(sink, made.colour, resolution);
     }
 }
 
-image::RgbImage ColoursOf(const stereo::Stereogram& made) {
-    if (!made.colour.Empty()) return made.colour;
+// The picture as written, in full colour.
+image::RgbImage ColoursOf(stereo::Stereogram& made, image::ColourReduction* reduction) {
+    if (reduction) {
+        std::vector<uint8_t> indices(static_cast<size_t>(made.colour.Width()));
+        for (int32_t y = 0; y < made.colour.Height(); ++y) {
+            reduction->MapRow(y, indices.data());
+            image::Rgb8* row = made.colour.Row(y);
+            for (size_t x = 0; x < indices.size(); ++x) {
+                row[x] = reduction->Colours().colours[indices[x]];
+            }
+        }
+    }
+    if (!made.colour.Empty()) return std::move(made.colour);
     const image::IndexedImage& indexed = made.indexed;
     image::RgbImage colours(indexed.indices.Width(), indexed.indices.Height());
     for (size_t i = 0; i < colours.Pixels().size(); ++i) {
@@ -126,6 +163,17 @@ image::RgbImage ColoursOf(const stereo::Stereogram& made) {
 }
 
 }  // namespace
+
+// Depth drawn from text or a model is made whole, on every thread, before the rows.
+std::unique_ptr<stereo::DepthRows> OpenDepthOperand(const std::string& depth,
+                                                    const HideOptions& options,
+                                                    image::ReadLimits limits) {
+    depth::SourceSettings settings = options.source;
+    settings.threads = options.threads;
+    return depth::OpenDepth(depth, settings,
+                            options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite,
+                            limits);
+}
 
 ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
     ConstrainedPattern pattern;
@@ -141,9 +189,11 @@ ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
 }
 
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
-                                       const std::string& depth, const ConstrainedPattern& pattern,
-                                       const std::string& output, BatchServices& services,
-                                       bool keepColours) {
+                                       const std::string& depth,
+                                       std::unique_ptr<image::PictureReader> opened,
+                                       const ConstrainedPattern& pattern, const std::string& output,
+                                       BatchServices& services, bool keep,
+                                       const RowsTaken& rowsTaken) {
     const bool map = options.palette == PaletteChoice::kColourMap;
     RefuseOutputOverInput(output, {{depth, "depth image"},
                                    {pattern.path, "pattern"},
@@ -152,19 +202,25 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
     ConstrainedPicture picture;
     try {
         image::Resolution resolution;
-        {
-            const image::PictureReader header(depth, kPictureLimits);
-            resolution = header.Info().resolution;
+        std::unique_ptr<stereo::DepthRows> rows;
+        if (depth::IsDepthSource(depth)) {
+            rows = OpenDepthOperand(depth, options, kPictureLimits);
+        } else {
+            if (opened) {
+                opened->Require(kPictureLimits);
+            } else {
+                opened = std::make_unique<image::PictureReader>(depth, kPictureLimits);
+            }
+            resolution = opened->Info().resolution;
+            rows = OpenDepthRows(std::move(opened), options);
         }
-        const std::unique_ptr<stereo::DepthRows> rows = OpenDepthRows(depth, options);
+        if (rowsTaken) rows = std::make_unique<CountedDepthRows>(std::move(rows), rowsTaken);
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);
-        if (far > picture.width) {
-            Refuse(depth + ": " + std::to_string(picture.width) +
-                   " pixels wide, narrower than the repeat width of " + FormatPixels(far));
+        if (std::string refusal = RepeatWidthRefusal(depth, picture.width, far); !refusal.empty()) {
+            Refuse(refusal);
         }
-        if (far < 1) Refuse(depth + ": a repeat width below 1 pixel cannot be drawn");
         const image::IndexedImage chosen =
             PatternFor(options, seed, pattern, far, picture.width, picture.height, services);
 
@@ -173,15 +229,26 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         settings.oversample = options.oversample;
         settings.threads = options.threads;
         settings.crossEyed = options.crossEyed;
-        stereo::Stereogram made = stereo::SynthesizeConstrained(*rows, chosen, settings);
-        ReduceIfAsked(made, options, pattern.dots != 0, output);
-        image::WriteAtomically(output, [&](const std::string& temporary) {
-            WritePicture(temporary, NamesPng(output), made, ResolutionFor(options, resolution));
+        // The report measures the separations of the very depths drawn.
+        std::optional<stereo::KeptDepthRows> kept;
+        if (keep) kept.emplace(*rows);
+        stereo::Stereogram made = stereo::SynthesizeConstrained(
+            kept ? static_cast<stereo::DepthRows&>(*kept) : *rows, chosen, settings);
+        std::optional<image::ColourReduction> reduction;
+        if (Reduces(made, options, pattern.dots != 0))
+            reduction.emplace(made.colour.View(), output);
+        image::ColourReduction* reduced = reduction ? &*reduction : nullptr;
+        image::WriteOutput(output, [&](image::ByteSink& sink) {
+            WritePicture(sink, WritesPng(options, output), made, ResolutionFor(options, resolution),
+                         reduced);
         });
         picture.model = settings.model;
         picture.oversample = settings.oversample;
         picture.stats = made.stats;
-        if (keepColours) picture.colours = ColoursOf(made);
+        if (keep) {
+            picture.colours = ColoursOf(made, reduced);
+            picture.depth = kept->Take();
+        }
     } catch (const image::ImageError& error) {
         Refuse(error.what());
     }

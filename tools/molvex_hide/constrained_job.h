@@ -5,12 +5,16 @@
 // when whole.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "image/image.h"
+#include "image/picture_reader.h"
 #include "stereo/constrained_synthesis.h"
+#include "stereo/depth_rows.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
+#include "tools/molvex_hide/rows_taken.h"
 
 namespace molvex::cli {
 
@@ -21,6 +25,11 @@ struct ConstrainedPattern {
     int dots = 0;
 };
 
+// The depth map file, or the SOURCE drawn by the options, as rows; throws ImageError.
+std::unique_ptr<stereo::DepthRows> OpenDepthOperand(const std::string& depth,
+                                                    const HideOptions& options,
+                                                    image::ReadLimits limits);
+
 // Refuses (JobFailure) a pattern file that cannot be read.
 ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots);
 
@@ -30,14 +39,20 @@ struct ConstrainedPicture {
     int oversample = 1;
     int32_t width = 0, height = 0;
     stereo::SynthesisStats stats;
-    image::RgbImage colours;  // the picture as written, for decoding it back
+    image::RgbImage colours;    // the picture as written, for decoding it back
+    image::Image<float> depth;  // the depth map's z as the synthesis read it
 };
 
-// Makes output from the depth map; refuses with JobFailure. The picture's colours
-// are kept in the result only when keepColours is set.
+// Makes output from the depth map, read from opened when given (a reader of depth
+// no row was read from) or else from the file; refuses with JobFailure. The
+// picture's colours and depth are kept in the result only when keep is set, for the
+// report. rowsTaken, when set, is told each time the synthesis has taken another row
+// of the depth map.
 ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed,
-                                       const std::string& depth, const ConstrainedPattern& pattern,
-                                       const std::string& output, BatchServices& services,
-                                       bool keepColours);
+                                       const std::string& depth,
+                                       std::unique_ptr<image::PictureReader> opened,
+                                       const ConstrainedPattern& pattern, const std::string& output,
+                                       BatchServices& services, bool keep,
+                                       const RowsTaken& rowsTaken = {});
 
 }  // namespace molvex::cli

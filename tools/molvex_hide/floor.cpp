@@ -64,7 +64,7 @@ void Floor(const std::string& depthPath, const std::string& patternPath,
     std::optional<PatternRows> pattern;
     if (!pngPattern) pattern.emplace(patternPath);
 
-    TempFile temp = TempFile::In(".", ".floor.", outputPath);
+    TempFile temp = TempFileBeside(".", ".floor.", outputPath);
     ByteFile output;
     output.Create(temp.Path());
     std::vector<uint8_t> row;

@@ -1,15 +1,18 @@
 #include "tools/molvex_hide/hide_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "bitmap/bitmap_format.h"
 #include "engine/hide_checks.h"
 #include "engine/hide_output.h"
 #include "engine/hide_pipeline.h"
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/palette_table.h"
 #include "image/picture_writers.h"
 #include "palette/palette_store.h"
@@ -45,14 +48,6 @@ void RefuseClash(const HideOptions& options, const PreparedInput& depth,
                                    {map ? options.colourMapFile : "", "colour map"}});
 }
 
-std::string FolderOf(const std::string& path) {
-    return std::filesystem::path(path).parent_path().string();
-}
-
-std::string FileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
-}
-
 // The repeat width as the R dialog leaves it: at least 30, then at most the
 // pattern's width, which wins below 30.
 int16_t ClampedRepeat(long long typed) {
@@ -76,7 +71,7 @@ void ApplyPaletteChoice(const HideOptions& options) {
 }
 
 // The finished bitmap again, top row first, as an 8-bit palette PNG.
-void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std::string& png,
+void WritePngOf(const std::string& bitmap, const ImageHeader& header, image::ByteSink& png,
                 const std::string& reportName) {
     std::FILE* file = std::fopen(bitmap.c_str(), "rb");
     if (!file) Refuse(reportName + ": cannot read back the picture: " + std::strerror(errno));
@@ -102,20 +97,45 @@ void WritePngOf(const std::string& bitmap, const ImageHeader& header, const std:
     if (!read) Refuse(reportName + ": cannot read back the picture");
 }
 
+// The finished bitmap's bytes as they are, for an output that is written in place.
+void CopyBitmap(const std::string& bitmap, image::ByteSink& to, const std::string& reportName) {
+    std::FILE* file = std::fopen(bitmap.c_str(), "rb");
+    if (!file) Refuse(reportName + ": cannot read back the picture: " + std::strerror(errno));
+    std::vector<uint8_t> block(size_t{1} << 20);
+    bool copied = true;
+    for (size_t got; (got = std::fread(block.data(), 1, block.size(), file)) > 0;) {
+        copied = copied && to.TryWrite(block.data(), got);
+    }
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    if (!read) Refuse(reportName + ": cannot read back the picture");
+    if (!copied) {
+        try {
+            to.Fail();
+        } catch (const image::ImageError& error) {
+            Refuse(error.what());
+        }
+    }
+}
+
 }  // namespace
 
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,
-                    BatchServices& services) {
+                    BatchServices& services, const RowsTaken& rowsMade) {
     RefuseClash(options, depth, pattern, output);
-    const bool png = NamesPng(output);
-    // The output is made under a temporary name beside it and renamed when whole.
-    std::string prefix = ".";
-    prefix += FileNameOf(output);
-    prefix += '.';
-    TempFile finalTemp = TempFile::In(FolderOf(output), prefix, output);
-    TempFile bitmapTemp = png ? ScratchFile("output-") : TempFile{};
-    const std::string& bitmap = png ? bitmapTemp.Path() : finalTemp.Path();
+    const bool png = WritesPng(options, output);
+    std::optional<image::OutputFile> final;
+    try {
+        final.emplace(output);
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
+    }
+    // The file layer writes a bitmap by name: straight into the output's temporary
+    // file when it has one, else into a scratch file handed on when whole.
+    const bool direct = !png && !final->InPlace();
+    TempFile bitmapTemp = direct ? TempFile{} : ScratchFile("output-");
+    const std::string& bitmap = direct ? final->TemporaryPath() : bitmapTemp.Path();
 
     std::string colourMap;
     if (options.palette == PaletteChoice::kColourMap) {
@@ -166,6 +186,13 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         int driver = 0, mode = 0;
         InitGraph(driver, mode, "");
 
+        // The engine looks for Escape once after each row it writes: each look is a
+        // row made.
+        int32_t rowsDone = 0;
+        if (rowsMade) {
+            services.OnKeyLook(
+                [&] { rowsMade(std::min(++rowsDone, info.biHeight), info.biHeight); });
+        }
         ByteFile outputFile;
         made = BuildHiddenRows(settings.inputName, settings.patternName, settings.outputName,
                                outputFile, HideScreen::kUnseen, options.caption);
@@ -173,9 +200,15 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         CompleteHiddenFile(outputFile, made);
         CloseGraph();
     });
+    services.OnKeyLook({});
 
-    if (png) WritePngOf(bitmap, made, finalTemp.Path(), output);
-    finalTemp.CommitTo(output);
+    if (png) WritePngOf(bitmap, made, final->Sink(), output);
+    if (!png && !direct) CopyBitmap(bitmap, final->Sink(), output);
+    try {
+        final->Commit();
+    } catch (const image::ImageError& error) {
+        Refuse(error.what());
+    }
 }
 
 }  // namespace molvex::cli

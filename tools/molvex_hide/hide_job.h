@@ -9,12 +9,14 @@
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/image_sources.h"
+#include "tools/molvex_hide/rows_taken.h"
 
 namespace molvex::cli {
 
-// Makes output from the two inputs; refuses with JobFailure.
+// Makes output from the two inputs; refuses with JobFailure. rowsMade, when set, is
+// told of the rows as the engine makes them.
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,
-                    BatchServices& services);
+                    BatchServices& services, const RowsTaken& rowsMade = {});
 
 }  // namespace molvex::cli

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "image/byte_source.h"
 #include "image/depth_row_reader.h"
 #include "image/image_error.h"
@@ -127,6 +128,9 @@ void ConvertPattern(const std::string& path, const std::string& to) {
 PreparedInput PrepareInput(const std::string& path, InputRole role) {
     PreparedInput input;
     input.path = path;
+    if (role == InputRole::kDepth && depth::IsDepthSource(path)) {
+        Refuse(path + ": depth drawn from text or a model takes the constrained method");
+    }
     const Kind kind = KindOf(path);
     if (kind == Kind::kEngineBitmap) {
         input.layerName = FileLayerName(path);

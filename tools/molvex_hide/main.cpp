@@ -3,8 +3,6 @@
 // and palette choice, with no menu and no window; by the constrained method it draws
 // continuous depth maps at the viewing model's separations.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -13,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "image/image_error.h"
+#include "image/temp_files.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
 #include "tools/molvex_hide/hide_job.h"
+#include "tools/molvex_hide/hide_progress.h"
 #include "tools/molvex_hide/image_sources.h"
 #include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/method_choice.h"
@@ -31,38 +32,13 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
-// "[3/40] name" on the terminal's last line while a batch runs, wiped before any
-// message and at the end.
-class ProgressLine {
-  public:
-    explicit ProgressLine(size_t jobs) : jobs_(jobs), shown_(jobs > 1 && ::isatty(2)) {}
-    ~ProgressLine() { Clear(); }
-    void Show(size_t job, const std::string& name) {
-        if (!shown_) return;
-        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", job + 1, jobs_, name.c_str());
-        std::fflush(stderr);
-        dirty_ = true;
-    }
-    void Clear() {
-        if (!dirty_) return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        dirty_ = false;
-    }
-
-  private:
-    size_t jobs_;
-    bool shown_;
-    bool dirty_ = false;
-};
-
-void Report(ProgressLine& progress, const std::string& message) {
+void Report(HideProgress& progress, const std::string& message) {
     progress.Clear();
     std::fprintf(stderr, "molvex-hide: %s\n", message.c_str());
 }
 
 std::optional<PreparedInput> Prepare(BatchServices& services, const std::string& path,
-                                     InputRole role, ProgressLine& progress) {
+                                     InputRole role, HideProgress& progress) {
     std::optional<PreparedInput> input;
     try {
         RunReportingEnds(services, {{path, path}},
@@ -80,7 +56,7 @@ std::optional<PreparedInput> Prepare(BatchServices& services, const std::string&
 // The pattern as each method reads it, read when a picture first needs it.
 class Patterns {
   public:
-    Patterns(const CommandLine& line, BatchServices& services, ProgressLine& progress)
+    Patterns(const CommandLine& line, BatchServices& services, HideProgress& progress)
         : line_(line), services_(services), progress_(progress) {}
 
     const PreparedInput* Classic() {
@@ -102,43 +78,55 @@ class Patterns {
   private:
     const CommandLine& line_;
     BatchServices& services_;
-    ProgressLine& progress_;
+    HideProgress& progress_;
     std::optional<PreparedInput> classic_;
     std::optional<ConstrainedPattern> constrained_;
 };
+
+int BadUsage(const std::string& reason) {
+    std::fprintf(stderr, "molvex-hide: %s\nTry 'molvex-hide --help' for more information.\n",
+                 reason.c_str());
+    return kBadUsage;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "molvex-hide: %s\nTry 'molvex-hide --help' for more information.\n",
-                     parsed.error.c_str());
-        return kBadUsage;
-    }
+    if (!parsed.error.empty()) return BadUsage(parsed.error);
     const CommandLine& line = parsed.line;
     if (line.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kUsage.c_str(), stdout);
         return kDone;
     }
     if (line.version) {
         std::fputs(kVersion, stdout);
         return kDone;
     }
+    // A single job's method is chosen before anything runs, and its open depth image
+    // goes on to the job.
+    std::optional<MethodChoice> singleChoice;
+    if (line.jobs.size() == 1) singleChoice = ChooseMethod(line.options, line.jobs[0].depth);
+    if (const std::string clash = MethodClash(line, singleChoice ? &*singleChoice : nullptr);
+        !clash.empty()) {
+        return BadUsage(clash);
+    }
 
     InstallInterruptCleanup();
     BatchServices services;
-    ProgressLine progress(line.jobs.size());
+    HideProgress progress(line.jobs.size());
     // Without a seed each picture gets a palette of its own.
     const uint32_t timeSeed = services.TimeOfDaySeed();
 
     Patterns patterns(line, services, progress);
 
+    // A batch that makes nothing leaves no folder of its own behind.
+    std::optional<molvex::image::MadeFolders> outDir;
     if (!line.outDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(line.outDir, error);
-        if (error) {
-            Report(progress, line.outDir + ": cannot make the folder: " + error.message());
+        try {
+            outDir.emplace(line.outDir);
+        } catch (const molvex::image::ImageError& error) {
+            Report(progress, error.what());
             return kFailed;
         }
     }
@@ -146,7 +134,7 @@ int main(int argc, char** argv) {
     std::set<std::string> made;
     for (size_t i = 0; i < line.jobs.size(); ++i) {
         const Job& job = line.jobs[i];
-        progress.Show(i, job.depth);
+        progress.JobStarts(i, job.depth);
         try {
             std::error_code error;
             std::string key = std::filesystem::weakly_canonical(job.output, error).string();
@@ -156,15 +144,18 @@ int main(int argc, char** argv) {
                        " would replace it");
             }
             const uint32_t seed = line.options.seed.value_or(timeSeed + static_cast<uint32_t>(i));
-            if (JobMethod(line.options, job.depth) == Method::kConstrained) {
+            MethodChoice choice =
+                singleChoice ? std::move(*singleChoice) : ChooseMethod(line.options, job.depth);
+            if (choice.method == Method::kConstrained) {
                 const ConstrainedPattern* pattern = patterns.Constrained();
                 if (!pattern) return kFailed;
-                const ConstrainedPicture picture =
-                    MakeConstrainedFile(line.options, seed, job.depth, *pattern, job.output,
-                                        services, line.options.report);
+                const ConstrainedPicture picture = MakeConstrainedFile(
+                    line.options, seed, job.depth, std::move(choice.depth), *pattern, job.output,
+                    services, line.options.report, progress.RowsOf(job.output));
+                progress.Clear();
                 if (line.options.report) {
-                    progress.Clear();
-                    ReportConstrained(line.options, job.depth, picture, job.output);
+                    progress.ReportStarts(job.output);
+                    ReportConstrained(line.options, picture, job.output, [&] { progress.Clear(); });
                 }
             } else {
                 const PreparedInput* pattern = patterns.Classic();
@@ -175,13 +166,17 @@ int main(int argc, char** argv) {
                     status = kFailed;
                     continue;
                 }
-                MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services);
+                MakeHiddenFile(line.options, seed, *depth, *pattern, job.output, services,
+                               progress.RowsOf(job.output));
+                const std::string warning = ClassicShiftWarning(line.options, *depth, job.output);
+                if (!warning.empty()) Report(progress, warning);
                 if (line.options.report) {
-                    progress.Clear();
-                    ReportClassic(line.options, *depth, job.output);
+                    progress.ReportStarts(job.output);
+                    ReportClassic(line.options, *depth, job.output, [&] { progress.Clear(); });
                 }
             }
             made.insert(key);
+            if (outDir) outDir->Keep();
         } catch (const JobFailure& failure) {
             Report(progress, failure.message);
             status = kFailed;

@@ -7,33 +7,29 @@
 #include "engine/row_synthesis.h"
 #include "image/image_error.h"
 #include "image/picture_reader.h"
-#include "stereo/depth_rows.h"
+#include "tools/molvex_hide/depth_bytes.h"
 #include "tools/molvex_hide/report_figures.h"
+#include "tools/molvex_hide/separations.h"
 #include "ui/settings.h"
 
 namespace molvex::cli {
 
 namespace {
 
-constexpr image::ReadLimits kPictureLimits{16384, 16384};
 // The classic engine's own limits: 4096 columns, 32768 rows.
 constexpr image::ReadLimits kClassicLimits{4096, 32768};
 
 // Each pixel's separation: s(z) of its depth, or s(1 - z) for crossed eyes.
-IntendedRows ConstrainedRows(const HideOptions& options, const std::string& depth,
-                             const stereo::ViewingModel& model) {
-    const stereo::NearEnd near =
-        options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
-    const bool crossEyed = options.crossEyed;
-    return [=](const RowVisitor& rowAt) {
-        const std::unique_ptr<stereo::DepthRows> rows =
-            stereo::OpenDepthMap(depth, near, kPictureLimits);
-        const auto width = static_cast<size_t>(rows->Width());
-        std::vector<float> z(width);
-        for (int32_t y = 0; y < rows->Height(); ++y) {
-            rows->Read(z.data());
-            for (float& at : z) at = static_cast<float>(model.Separation(crossEyed ? 1 - at : at));
-            rowAt(y, z.data());
+IntendedRows ConstrainedRows(const image::Image<float>& depth, const stereo::ViewingModel& model,
+                             bool crossEyed) {
+    return [&depth, model, crossEyed](const RowVisitor& rowAt) {
+        std::vector<float> separations(static_cast<size_t>(depth.Width()));
+        for (int32_t y = 0; y < depth.Height(); ++y) {
+            const float* z = depth.Row(y);
+            for (size_t x = 0; x < separations.size(); ++x) {
+                separations[x] = static_cast<float>(model.Separation(crossEyed ? 1 - z[x] : z[x]));
+            }
+            rowAt(y, separations.data());
         }
     };
 }
@@ -60,14 +56,16 @@ IntendedRows ClassicRows(const HideOptions& options, const std::string& depth, d
     };
 }
 
-void Print(const std::string& output, const ReportFigures& figures) {
+void Print(const std::string& output, const ReportFigures& figures,
+           const std::function<void()>& measured) {
+    measured();
     PrintReport(stderr, output, figures);
 }
 
 }  // namespace
 
-void ReportConstrained(const HideOptions& options, const std::string& depth,
-                       const ConstrainedPicture& picture, const std::string& output) {
+void ReportConstrained(const HideOptions& options, const ConstrainedPicture& picture,
+                       const std::string& output, const std::function<void()>& measured) {
     ReportFigures figures;
     figures.far = picture.model.farSeparation;
     figures.near = picture.model.NearSeparation();
@@ -79,7 +77,7 @@ void ReportConstrained(const HideOptions& options, const std::string& depth,
                               static_cast<double>(picture.stats.points);
     }
     try {
-        const IntendedRows rows = ConstrainedRows(options, depth, picture.model);
+        const IntendedRows rows = ConstrainedRows(picture.depth, picture.model, options.crossEyed);
         const IntendedSpan span = MeasureIntended(rows, picture.width);
         figures.span = span.largest - span.smallest;
         figures.largestJump = span.largestJump;
@@ -87,11 +85,11 @@ void ReportConstrained(const HideOptions& options, const std::string& depth,
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }
-    Print(output, figures);
+    Print(output, figures, measured);
 }
 
 void ReportClassic(const HideOptions& options, const PreparedInput& depth,
-                   const std::string& output) {
+                   const std::string& output, const std::function<void()>& measured) {
     ReportFigures figures;
     figures.dpi = options.dpi;
     // The hide leaves its settings behind: the repeat width as the engine used it.
@@ -109,7 +107,22 @@ void ReportClassic(const HideOptions& options, const PreparedInput& depth,
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }
-    Print(output, figures);
+    Print(output, figures, measured);
+}
+
+std::string ClassicShiftWarning(const HideOptions& options, const PreparedInput& depth,
+                                const std::string& output) {
+    // Every depth byte shifts its pixel by DepthOf(byte), nearer or farther: the
+    // largest byte gives the largest shift.
+    const std::optional<uint8_t> largest = LargestDepthByte(depth.layerName);
+    if (!largest) return {};  // the report, when asked for, says why it cannot be read
+    const double repeat = settings.repeatScale;
+    const double shift = DepthOf(*largest, options.zScale);
+    if (shift < repeat) return {};
+    return output + ": warning: depths shift pixels by up to " + FormatPixels(shift) +
+           ", not less than the repeat width of " + FormatPixels(repeat) +
+           ": the picture cannot be seen in depth (lower --z-scale, or use "
+           "--method=constrained for a continuous depth map)";
 }
 
 }  // namespace molvex::cli

@@ -36,18 +36,10 @@ ScratchFolderOwner& Scratch() {
 
 }  // namespace
 
-TempFile TempFile::In(const std::string& folder, const std::string& prefix,
-                      const std::string& reportName) {
+TempFile TempFileBeside(const std::string& folder, const std::string& prefix,
+                        const std::string& reportName) {
     try {
-        return TempFile(image::TempFile::In(folder, prefix, reportName));
-    } catch (const image::ImageError& error) {
-        Refuse(error.what());
-    }
-}
-
-void TempFile::CommitTo(const std::string& finalPath) {
-    try {
-        image::TempFile::CommitTo(finalPath);
+        return TempFile::In(folder, prefix, reportName);
     } catch (const image::ImageError& error) {
         Refuse(error.what());
     }
@@ -62,6 +54,7 @@ const std::string& ScratchFolder() {
             ((error ? std::filesystem::path("/tmp") : base) / "molvex-hide-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
+        const image::HeldInterrupts held;
         if (!::mkdtemp(name.data())) {
             Refuse(pattern.substr(0, pattern.size() - 6) +
                    ": cannot make a temporary folder: " + std::strerror(errno));
@@ -79,7 +72,7 @@ const std::string& ScratchFolder() {
 }
 
 TempFile ScratchFile(const std::string& prefix) {
-    return TempFile::In(ScratchFolder(), prefix, ScratchFolder() + "/" + prefix);
+    return TempFileBeside(ScratchFolder(), prefix, ScratchFolder() + "/" + prefix);
 }
 
 std::string FileLayerName(const std::string& path) {
@@ -93,6 +86,7 @@ std::string FileLayerName(const std::string& path) {
     const std::string link =
         (std::filesystem::path(ScratchFolder()) / ("link" + std::to_string(owner.links.size())))
             .string();
+    const image::HeldInterrupts held;
     std::filesystem::create_symlink(error ? std::filesystem::path(path) : target, link, error);
     if (error) Refuse(path + ": cannot open: " + error.message());
     owner.links.push_back(link);

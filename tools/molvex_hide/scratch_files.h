@@ -1,35 +1,25 @@
 #pragma once
-// Temporary files: the private folder of one run (converted inputs, links), and the
-// file an output is written into beside its final name and then renamed to it, so
-// that no output is ever left half written. An interrupt removes them all.
+// The private folder of one run under the system's temporary folder, for converted
+// inputs and links; an interrupt removes it, and the run removes it at exit. Its
+// failures are refused as the hide's own (JobFailure).
 
 #include <string>
-#include <utility>
 
 #include "image/temp_files.h"
 
 namespace molvex::cli {
 
 using image::InstallInterruptCleanup;
-
-// The toolkit's temporary file, its failures refused as the hide's own (JobFailure)
-// with the same words.
-class TempFile : public image::TempFile {
-  public:
-    TempFile() = default;
-    static TempFile In(const std::string& folder, const std::string& prefix,
-                       const std::string& reportName);
-    void CommitTo(const std::string& finalPath);
-
-  private:
-    explicit TempFile(image::TempFile file) : image::TempFile(std::move(file)) {}
-};
+using image::TempFile;
 
 // The run's private folder under the system's temporary folder, made on first use
 // and removed at exit.
 const std::string& ScratchFolder();
 // A temporary file in the private folder.
 TempFile ScratchFile(const std::string& prefix);
+// A temporary file beside an output, refused as the hide's own failure.
+TempFile TempFileBeside(const std::string& folder, const std::string& prefix,
+                        const std::string& reportName);
 
 // A name for path that the program's file layer opens as this very file: the path
 // itself, or, where the layer would read it in its DOS manner (a backslash, a drive

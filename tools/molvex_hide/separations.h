@@ -1,9 +1,7 @@
 #pragma once
-// The far separation a picture is drawn at, from the options and the pattern, and
-// separations as the messages show them.
+// The far separation a picture is drawn at, from the options and the pattern.
 
-#include <string>
-
+#include "tools/common/synthesis_values.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
 
@@ -14,8 +12,5 @@ constexpr double kDefaultDotsRepeat = 128;
 
 // Half the eye separation at --dpi, else --repeat, else the pattern's width.
 double FarSeparation(const HideOptions& options, const ConstrainedPattern& pattern);
-
-// "97.5 px", one decimal.
-std::string FormatPixels(double pixels);
 
 }  // namespace molvex::cli

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "image/image_error.h"
+#include "image/output_file.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
@@ -14,6 +16,7 @@
 #include "stereo/depth_rows.h"
 #include "stereo/stereo_pair.h"
 #include "stereo/stereo_views.h"
+#include "tools/common/output_format.h"
 #include "tools/molvex_pair/pair_options.h"
 
 namespace {
@@ -29,9 +32,14 @@ int Fail(const std::string& message) {
     return kFailed;
 }
 
-image::Image<float> ReadDepth(const std::string& path, bool nearBlack) {
-    const std::unique_ptr<stereo::DepthRows> rows =
-        stereo::OpenDepthMap(path, nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
+// The depth map file, or the SOURCE drawn at the picture's size.
+image::Image<float> ReadDepth(const pair_cli::CommandLine& line, const image::RgbImage& picture) {
+    depth::SourceSettings source = line.source;
+    source.width = picture.Width();
+    source.height = picture.Height();
+    if (depth::IsDepthSource(line.depth)) return depth::DrawSourceDepth(line.depth, source);
+    const std::unique_ptr<stereo::DepthRows> rows = depth::OpenDepth(
+        line.depth, source, line.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite);
     image::Image<float> depth(rows->Width(), rows->Height(), image::Unfilled{});
     for (int32_t y = 0; y < depth.Height(); ++y) rows->Read(depth.Row(y));
     return depth;
@@ -41,28 +49,26 @@ std::string SizeOf(int32_t width, int32_t height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-bool NamesBitmap(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string extension = path.substr(path.size() - 4);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".bmp";
-}
-
 void WritePicture(const std::string& path, const image::RgbImage& picture) {
-    image::WriteAtomically(path, [&](const std::string& temporary) {
-        if (NamesBitmap(path)) {
-            image::WriteBmp(temporary, picture);
+    image::WriteOutput(path, [&](image::ByteSink& sink) {
+        if (cli::OutputFormat(path, cli::PictureFormat::kPng) == cli::PictureFormat::kBmp) {
+            image::WriteBmp(sink, picture);
         } else {
             image::PngSettings settings;
             settings.zlibLevel = 3;
-            image::WritePng(temporary, picture, settings);
+            image::WritePng(sink, picture, settings);
         }
     });
 }
 
 int MakePair(const pair_cli::CommandLine& line) {
+    for (const std::string& input : {line.picture, line.depth}) {
+        if (image::SameFile(line.output, input)) {
+            return Fail(line.output + ": is the input " + input + "; choose another output");
+        }
+    }
     const image::RgbImage picture = image::ReadRgbImage(line.picture);
-    const image::Image<float> depth = ReadDepth(line.depth, line.nearBlack);
+    const image::Image<float> depth = ReadDepth(line, picture);
     if (picture.Width() != depth.Width() || picture.Height() != depth.Height()) {
         return Fail(line.picture + " is " + SizeOf(picture.Width(), picture.Height()) + " but " +
                     line.depth + " is " + SizeOf(depth.Width(), depth.Height()) +
@@ -70,10 +76,8 @@ int MakePair(const pair_cli::CommandLine& line) {
     }
     using pair_cli::PairKind;
     if (line.kind == PairKind::kWiggle) {
-        image::WriteAtomically(line.output, [&](const std::string& temporary) {
-            stereo::WriteWiggleGif(temporary, picture, depth, line.model, line.frames,
-                                   pair_cli::GifDelayCentiseconds(line.fps), line.threads);
-        });
+        stereo::WriteWiggleGif(line.output, picture, depth, line.model, line.frames,
+                               pair_cli::GifDelayCentiseconds(line.fps), line.threads);
         return kDone;
     }
     const stereo::StereoViews views =

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/synthesis_values.h"
@@ -24,6 +25,7 @@ constexpr cli::OptionSpec kOptions[] = {
     {"kind", true},  {"anaglyph", true}, {"frames", true},         {"fps", true},
     {"depth", true}, {"repeat", true},   {"eye-separation", true}, {"dpi", true},
     {"near", true},  {"threads", true},  {"help", false},          {"version", false},
+    {"font", true},  {"bevel", true},    {"view", true},           {"perspective", true},
 };
 
 struct Given {
@@ -91,6 +93,8 @@ std::string Apply(std::string_view option, const std::string& value, CommandLine
         const std::optional<int> threads = ParseWholeWithin(value, 1, kMostThreads);
         if (!threads) return name + " wants a whole number from 1 to 1024" + NotValue(value);
         line.threads = *threads;
+    } else if (cli::IsDepthSourceOption(option)) {
+        return cli::ApplyDepthSourceOption(option, value, line.source);
     } else if (option == "help") {
         line.help = true;
     } else if (option == "version") {
@@ -182,6 +186,9 @@ const char kUsage[] =
     "  --dpi=N --eye-separation=LENGTH\n"
     "                        R from the eyes' distance (63mm or 2.5in) at N dots an inch\n"
     "  --near=END            which end of DEPTH is nearest: white (default) or black\n"
+    "DEPTH may also be a SOURCE, drawn at IMAGE's size: text:WORDS, or a 3D model\n"
+    "file (OBJ, STL, PLY, OFF, glTF, ...), as molvex-depth draws them, with\n"
+    "  --font=FONT --bevel=PX  for text, --view=YAW,PITCH --perspective=DEG  for models\n"
     "  --threads=N           rows made on N threads (default: every core)\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"

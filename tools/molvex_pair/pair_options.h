@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "depth/depth_source.h"
 #include "stereo/anaglyph.h"
 #include "stereo/viewing_model.h"
 
@@ -20,6 +21,8 @@ struct CommandLine {
     int fps = 8;     // wiggle
     stereo::ViewingModel model;
     bool nearBlack = false;
+    // How a depth SOURCE (text:WORDS or a model) is drawn; its size is the picture's.
+    depth::SourceSettings source;
     int threads = 0;
     std::string picture, depth, output;
     bool help = false;

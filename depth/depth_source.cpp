@@ -1,0 +1,75 @@
+#include "depth/depth_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+
+#include "depth/model_depth.h"
+#include "depth/model_loader.h"
+#include "depth/text_depth.h"
+#include "image/picture_reader.h"
+
+namespace molvex::depth {
+
+namespace {
+
+bool StartsAsPicture(const std::string& path) {
+    std::array<uint8_t, 8> head{};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head.data()), head.size());
+    const auto got = static_cast<size_t>(file.gcount());
+    return image::HasPngSignature(head.data(), got) || image::HasPnmSignature(head.data(), got) ||
+           (got >= 2 && head[0] == 'B' && head[1] == 'M');
+}
+
+// A depth map drawn whole, handed out a row at a time.
+class SourceRows : public stereo::DepthRows {
+  public:
+    explicit SourceRows(image::Image<float> depth) : depth_(std::move(depth)), rows_(depth_) {}
+    int32_t Width() const override { return rows_.Width(); }
+    int32_t Height() const override { return rows_.Height(); }
+    void Read(float* z) override { rows_.Read(z); }
+
+  private:
+    image::Image<float> depth_;
+    stereo::DepthImageRows rows_;
+};
+
+}  // namespace
+
+bool IsDepthSource(const std::string& operand) {
+    if (operand.starts_with(kTextPrefix)) return true;
+    return NamesModelFile(operand) && !StartsAsPicture(operand);
+}
+
+image::Image<float> DrawSourceDepth(const std::string& source, const SourceSettings& settings) {
+    if (source.starts_with(kTextPrefix)) {
+        TextSettings text;
+        text.width = settings.width;
+        text.height = settings.height;
+        text.font = settings.font;
+        text.bevel = settings.bevel;
+        text.threads = settings.threads;
+        return DrawTextDepth(source.substr(std::size(kTextPrefix) - 1), text);
+    }
+    return DrawModelDepth(LoadModel(source), settings.view, settings.width, settings.height);
+}
+
+std::unique_ptr<stereo::DepthRows> OpenDepth(const std::string& operand,
+                                             const SourceSettings& settings, stereo::NearEnd near,
+                                             image::ReadLimits limits) {
+    if (!IsDepthSource(operand)) return stereo::OpenDepthMap(operand, near, limits);
+    return std::make_unique<SourceRows>(DrawSourceDepth(operand, settings));
+}
+
+image::Grey16Image Grey16Of(const image::Image<float>& depth) {
+    image::Grey16Image grey(depth.Width(), depth.Height(), image::Unfilled{});
+    for (size_t i = 0; i < depth.Pixels().size(); ++i) {
+        const float z = std::clamp(depth.Pixels()[i], 0.0f, 1.0f);
+        grey.Pixels()[i] = static_cast<uint16_t>(std::lround(z * 65535.0f));
+    }
+    return grey;
+}
+
+}  // namespace molvex::depth

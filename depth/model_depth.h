@@ -1,0 +1,29 @@
+#pragma once
+// Depth maps of 3D models: the z-buffer's nearest points, nearest white, background
+// black.
+
+#include <cstdint>
+
+#include "depth/camera.h"
+#include "depth/mesh.h"
+#include "image/image.h"
+
+namespace molvex::depth {
+
+// Where the farthest point seen of a model stands above the background, so that the
+// model's outline stays clear of it everywhere.
+inline constexpr float kModelFloor = 0.2f;
+
+// The model seen through the view, its image fitted to the picture inside the margin;
+// the nearest point seen at 1, the farthest seen at kModelFloor, depth linear in
+// between, and 0 where no triangle is seen. A model seen edge on (all at one
+// distance) stands at 1.
+image::Image<float> DrawModelDepth(const Mesh& mesh, const View& view, int32_t width,
+                                   int32_t height);
+
+// The model turned by yaw degrees about the vertical axis through its centre, seen
+// orthographically; its placement and depth scale are the same for every yaw (those
+// of the cylinder it sweeps), so that the frames of a turn match.
+image::Image<float> DrawTurnedModel(const Mesh& mesh, double yaw, int32_t width, int32_t height);
+
+}  // namespace molvex::depth

@@ -1,0 +1,59 @@
+// molvex-depth: depth maps from text and 3D models, as 16-bit grey PNG files.
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "depth/depth_source.h"
+#include "image/image_error.h"
+#include "image/picture_writers.h"
+#include "image/temp_files.h"
+#include "tools/molvex_depth/cli_options.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kBadUsage = 2;
+// Depth maps are smooth; level 3 is most of level 6's size in less time.
+constexpr int kPngZlibLevel = 3;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "molvex-depth: %s\n", message.c_str());
+    return kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace molvex;
+    const depth_cli::ParseResult parsed =
+        depth_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "molvex-depth: %s\nTry 'molvex-depth --help' for more information.\n",
+                     parsed.error.c_str());
+        return kBadUsage;
+    }
+    const depth_cli::CommandLine& line = parsed.line;
+    if (line.help) {
+        std::fputs(depth_cli::kUsage.c_str(), stdout);
+        return kDone;
+    }
+    if (line.version) {
+        std::fputs(depth_cli::kVersion, stdout);
+        return kDone;
+    }
+
+    image::InstallInterruptCleanup();
+    try {
+        const image::Grey16Image depth =
+            depth::Grey16Of(depth::DrawSourceDepth(line.source, line.settings));
+        image::WritePng(line.output, depth, {kPngZlibLevel, {}});
+    } catch (const image::ImageError& error) {
+        return Fail(error.what());
+    } catch (const std::bad_alloc&) {
+        return Fail(line.source + ": too large to hold in memory");
+    }
+    return kDone;
+}
