@@ -10,8 +10,9 @@ enum class Coherence;
 
 // What Coherence::kContinued knows of each pixel x of a row (unused otherwise):
 // span[x], the separation in points of the surface the pixel shows: its own
-// depth's, ownSpan[x], or minus that of a point only one eye sees there; steps[x],
-// how many steps in depth (jumps of more than a point in separation from one point
+// depth's, ownSpan[x], that of the points beside it where rounding skipped it as a
+// right partner, or minus that of a point only one eye sees there; steps[x],
+// how many steps in depth (jumps of more than four points in separation from one point
 // to the next) lie between the row's start and x; onePixel, the points to a pixel.
 struct SurfaceRow {
     const int32_t* span = nullptr;

@@ -12,6 +12,12 @@
 
 namespace molvex::stereo {
 namespace {
+// A step in depth, for the continued colouring: separation jumping by more than
+// this many points from one point to the next, which is the same share of a pixel
+// per pixel at every N. Steep smooth slopes, such as a sphere near its rim, jump by
+// a few points and stay one surface (sphere 0.9917 to 0.9932 within 1 px on the
+// quality benchmark, nothing lost elsewhere; 8 breaks real steps apart too late).
+constexpr int32_t kStepLimit = 4;
 
 void CheckSettings(int32_t width, const SynthesisSettings& settings,
                    const image::IndexedImage& pattern) {
@@ -118,9 +124,10 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     int64_t hidden = 0;
     int32_t* steps = steps_.data();
     int32_t stepsSoFar = 0;
+    int32_t lastRight = -2, lastLeft = -2, lastSpan = 0;
     for (int32_t x = 0; x < wide; ++x) {
         const LinkReach reach = reachOf[x];
-        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > 1;
+        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > kStepLimit;
         steps[x] = stepsSoFar;
         const bool seenFromLeft = !(-reach.drawnAt < beyond);
         beyond = std::max(beyond, -reach.drawnAt) - 1;
@@ -136,6 +143,21 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
             ++hidden;
             continue;
         }
+        // A pixel that rounding skipped between two right partners shows the surface
+        // of the points beside it, whose separation may differ from that of the depth
+        // straight under it by several pixels on a steep slope.
+        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = span[x];
+        // The first point the left eye sees past a near edge may round to the left
+        // partner of the last near point. Joined through it, the near chain and the
+        // far one would take one colour, and the near surface would repeat at the
+        // far one's separation, an echo that reads as a third depth; the far point
+        // gives its link up instead (stacked text 0.924 to 0.926, steps 0.980 to
+        // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
+        // a step is rarer and measured no better alone.
+        if (left == lastLeft && std::abs(ownSpan[x] - lastSpan) > kStepLimit) continue;
+        lastRight = right;
+        lastLeft = left;
+        lastSpan = ownSpan[x];
         JoinChains(same, left, right);
     }
 

@@ -232,26 +232,37 @@ TEST(ConstrainedSynthesis, StepCastsTheShadowTheGeometryGives) {
     }
 }
 
-// On a ramp, rounding leaves some pixels that no link reaches. Each must still
-// repeat the pixel one separation to its left, s(z) of the model to within a
-// pixel, or it shows as a seam down every row. (Oversampled pixels are blends,
-// which repeat at fractions of a pixel; the quality benchmark measures those.)
+// On a slope, rounding leaves some pixels that no link reaches. Each must still
+// repeat the pixel one separation to its left, or it shows as a seam down every
+// row; the separation is that of the point the right eye sees there, at c with
+// c + s(c)/2 = x, which on a steep slope lies pixels away from the depth under x
+// itself. Ramps climbing and falling, 150 px from far to near, so that the two
+// differ by 2 px. (Oversampled pixels are blends, which repeat at fractions of a
+// pixel; the quality benchmark measures those.)
 TEST(ConstrainedSynthesis, RampHasNoSeams) {
     const image::IndexedImage pattern = DistinctPattern();
-    image::Image<float> ramp(600, 3);
+    constexpr int32_t kRampWidth = 900;
+    const auto depthAt = [](double x) {
+        const double t = std::fmod(x, 300.0);
+        return std::clamp(t < 150 ? t / 150 : (300 - t) / 150, 0.0, 1.0);
+    };
+    image::Image<float> ramp(kRampWidth, 3);
     for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 600; ++x) ramp.At(x, y) = Sample16(x / 599.0);
+        for (int32_t x = 0; x < kRampWidth; ++x) ramp.At(x, y) = Sample16(depthAt(x));
     const SynthesisSettings settings = Settings();
     DepthImageRows rows(ramp);
     const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
     int seams = 0;
     for (int32_t y = 0; y < 3; ++y) {
         const uint8_t* out = picture.indexed.indices.Row(y);
-        for (int32_t x = 60; x < 600; ++x) {
-            const double s = settings.model.Separation(ramp.At(x, y));
+        for (int32_t x = 60; x < kRampWidth; ++x) {
             bool repeats = false;
-            for (auto d = static_cast<int32_t>(std::floor(s - 1)); d <= std::ceil(s + 1); ++d)
-                repeats = repeats || out[x] == out[x - d];
+            for (double c = x - 40; c <= x; c += 0.125) {
+                const double s = settings.model.Separation(depthAt(c));
+                if (std::abs(c + s / 2 - x) > 1) continue;
+                for (auto d = static_cast<int32_t>(std::floor(s - 1)); d <= std::ceil(s + 1); ++d)
+                    repeats = repeats || out[x] == out[x - d];
+            }
             seams += !repeats;
         }
     }

@@ -1,8 +1,9 @@
 // The quality benchmark's own reader of stereograms: it knows the depth map and
 // the separations the picture was meant to have, finds each pixel's separation by
-// block matching, and prints the share of pixels within 1 px and within 0.5 px of
-// the intended s(z) = 2R(1 - mu z)/(2 - mu z). Written for the benchmark alone, it
-// shares no code with MOLVEX, so no tool is graded by its sibling.
+// block matching, and prints the share of the pixels both eyes see that lie within
+// 1 px and within 0.5 px of the intended s(z) = 2R(1 - mu z)/(2 - mu z). Written
+// for the benchmark alone, it shares no code with MOLVEX, so no tool is graded by
+// its sibling.
 //
 // Matching: the cost of separation d at pixel l is the colour difference between
 // l and l + d (sum over channels); costs are summed over a 3x5 window, and each
@@ -86,16 +87,47 @@ struct Grading {
     }
 };
 
-// Only pixels whose both partners can lie inside the picture are counted.
-// QUALITY_ERRORS=FILE writes where the misses are, as a grey PGM: black within
-// 0.5 px, grey within 1 px, white further off (outside the counted area: grey).
+// Which points of a row one eye cannot see: a point at x is drawn at x - h and
+// x + h, h = s/2 (-s/2 for crossed eyes), and is hidden from the first eye when a
+// point further left is drawn further right for that eye, x' - h' > x - h, and from
+// the second when a point further right is drawn further left, x' + h' < x + h.
+// No stereogram can show such a point at its separation, so it is not graded.
+std::vector<bool> HiddenFromOneEye(const Picture& depth, const Grading& grading, int y) {
+    const int w = depth.width;
+    std::vector<double> h(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double s = grading.Intended(static_cast<double>(depth.At(x, y, 0)) / depth.maxval);
+        h[static_cast<size_t>(x)] = grading.crossEyed ? -s / 2 : s / 2;
+    }
+    std::vector<bool> hidden(static_cast<size_t>(w), false);
+    double furthest = -1e300;
+    for (int x = 0; x < w; ++x) {
+        const double u = x - h[static_cast<size_t>(x)];
+        if (u < furthest) hidden[static_cast<size_t>(x)] = true;
+        furthest = std::max(furthest, u);
+    }
+    double nearest = 1e300;
+    for (int x = w - 1; x >= 0; --x) {
+        const double v = x + h[static_cast<size_t>(x)];
+        if (v > nearest) hidden[static_cast<size_t>(x)] = true;
+        nearest = std::min(nearest, v);
+    }
+    return hidden;
+}
+
+// Only pixels whose both partners can lie inside the picture, and that both eyes
+// see, are counted. QUALITY_ERRORS=FILE writes where the misses are, as a grey
+// PGM: black within 0.5 px, grey within 1 px, white further off (not counted:
+// dark grey).
 template <typename Separation>
 void Report(const Picture& depth, const Grading& grading, Separation separationAt) {
     const int margin = static_cast<int>(grading.farSeparation / 2) + 8;
     int64_t counted = 0, withinOne = 0, withinHalf = 0;
     std::vector<unsigned char> misses(static_cast<size_t>(depth.width) * depth.height, 64);
-    for (int y = 3; y + 3 < depth.height; ++y)
+    for (int y = 3; y + 3 < depth.height; ++y) {
+        const std::vector<bool> hidden = HiddenFromOneEye(depth, grading, y);
         for (int x = margin; x + margin < depth.width; ++x) {
+            if (hidden[static_cast<size_t>(x)]) continue;
             const double z = static_cast<double>(depth.At(x, y, 0)) / depth.maxval;
             const double error = std::abs(separationAt(x, y) - grading.Intended(z));
             ++counted;
@@ -104,6 +136,7 @@ void Report(const Picture& depth, const Grading& grading, Separation separationA
             misses[static_cast<size_t>(y) * depth.width + x] =
                 error <= 0.5 ? 0 : (error <= 1 ? 128 : 255);
         }
+    }
     if (const char* path = std::getenv("QUALITY_ERRORS")) {
         if (FILE* f = std::fopen(path, "wb")) {
             std::fprintf(f, "P5\n%d %d\n255\n", depth.width, depth.height);

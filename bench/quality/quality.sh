@@ -5,7 +5,8 @@
 # benchmark's own making, all at far 128 px and near 102 px. Each picture is read
 # back by the benchmark's own grader, which knows the intended separations, and by
 # molvex-decode given the same range. Prints, per map and maker, the share of
-# pixels whose separation is within 1 px of the intended one, and within 0.5 px.
+# pixels both eyes see whose separation is within 1 px of the intended one, and
+# within 0.5 px.
 #
 # Usage: bench/quality/quality.sh [build-dir] [keep-dir]
 # keep-dir, when given, keeps every map and picture (PNG) for looking at; MAKERS,

@@ -51,14 +51,23 @@ image::Resolution ResolutionFor(const HideOptions& options, image::Resolution de
 // The pattern the synthesis gets, in the colours --palette chooses: the dots, or the
 // file's pattern scaled to the far separation when that is not its width. A pixel
 // no link reaches shows the pattern's own column x mod its width, so a pattern as
-// wide as the repeat keeps the background steady.
+// wide as the repeat keeps the background steady. Dots are drawn as wide as the
+// picture instead: a free pixel on a near surface past a step then shows fresh
+// dots, where dots tiled at the far separation would repeat the far wall's and
+// read as far (measured: stacked text 0.891 to 0.896, gears 0.965 to 0.971 within
+// 1 px on the quality benchmark, the same on seeds 1 to 4). Their rows repeat after
+// kDotRows, which no eye sees in random dots and which holds the pattern to a few
+// megabytes however tall the picture.
+constexpr int32_t kDotRows = 256;
+
 image::IndexedImage PatternFor(const HideOptions& options, uint32_t seed,
                                const ConstrainedPattern& pattern, double farSeparation,
-                               int32_t height) {
+                               int32_t pictureWidth, int32_t height) {
     image::IndexedImage chosen;
     const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
     if (pattern.dots) {
-        chosen = stereo::RandomDots(pattern.dots, width, height, seed);
+        chosen = stereo::RandomDots(pattern.dots, std::max(width, pictureWidth),
+                                    std::min(height, kDotRows), seed);
     } else if (width != pattern.picture.indices.Width()) {
         chosen = image::ScaledPattern(pattern.picture, width, height);
     } else {
@@ -211,7 +220,8 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         if (std::string refusal = RepeatWidthRefusal(depth, picture.width, far); !refusal.empty()) {
             Refuse(refusal);
         }
-        const image::IndexedImage chosen = PatternFor(options, seed, pattern, far, picture.height);
+        const image::IndexedImage chosen =
+            PatternFor(options, seed, pattern, far, picture.width, picture.height);
 
         stereo::SynthesisSettings settings;
         settings.model = {far, options.depthOfField};
