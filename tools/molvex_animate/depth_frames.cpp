@@ -8,7 +8,7 @@
 #include "image/image_error.h"
 #include "image/picture_reader.h"
 #include "stereo/frames.h"
-#include "tools/molvex_animate/failure.h"
+#include "tools/common/failure.h"
 
 namespace molvex::animate {
 
@@ -28,7 +28,7 @@ std::vector<std::string> NumberedFiles(const std::string& name, int first,
         std::string file = stereo::NumberedName(name, number);
         if (!Exists(file)) {
             if (!count && !files.empty()) break;
-            Fail(file + ": no such depth frame");
+            cli::Fail(file + ": no such depth frame");
         }
         files.push_back(std::move(file));
     }
@@ -58,7 +58,7 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
                     options.source.font);  // a missing font refused before any frame
             }
         } catch (const image::ImageError& error) {
-            Fail(error.what());
+            cli::Fail(error.what());
         }
         frames.width_ = options.width;
         frames.height_ = options.height;
@@ -82,20 +82,20 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
             info.width = options.width;
             info.height = options.height;
         } else {
-            if (!Exists(file)) Fail(file + ": no such depth frame");
+            if (!Exists(file)) cli::Fail(file + ": no such depth frame");
             try {
                 info = image::PictureReader(file).Info();
             } catch (const image::ImageError& error) {
-                Fail(error.what());
+                cli::Fail(error.what());
             }
         }
         if (i == 0) {
             frames.width_ = info.width;
             frames.height_ = info.height;
         } else if (info.width != frames.width_ || info.height != frames.height_) {
-            Fail(file + ": " + std::to_string(info.width) + "x" + std::to_string(info.height) +
-                 ", not " + std::to_string(frames.width_) + "x" + std::to_string(frames.height_) +
-                 " as the first frame");
+            cli::Fail(file + ": " + std::to_string(info.width) + "x" + std::to_string(info.height) +
+                      ", not " + std::to_string(frames.width_) + "x" +
+                      std::to_string(frames.height_) + " as the first frame");
         }
     }
     return frames;

@@ -19,7 +19,7 @@ namespace molvex::animate {
 
 class DepthFrames {
   public:
-    // Throws Failure naming the first file that is missing, unreadable or of another
+    // Throws cli::Failure naming the first file that is missing, unreadable or of another
     // size than the first frame.
     static DepthFrames Open(const CommandLine& line);
 

@@ -9,8 +9,8 @@
 #include "image/pattern_scaling.h"
 #include "stereo/depth_rows.h"
 #include "stereo/random_dots.h"
+#include "tools/common/failure.h"
 #include "tools/common/synthesis_values.h"
-#include "tools/molvex_animate/failure.h"
 
 namespace molvex::animate {
 
@@ -45,7 +45,7 @@ FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint3
         try {
             pattern_ = image::ReadPattern(line.pattern);
         } catch (const image::ImageError& error) {
-            Fail(error.what());
+            cli::Fail(error.what());
         }
         settings_.model.farSeparation = options.repeat.value_or(pattern_.indices.Width());
         const int32_t width = PatternWidth(settings_.model.farSeparation);
@@ -55,7 +55,7 @@ FrameMaker::FrameMaker(const DepthFrames& frames, const CommandLine& line, uint3
     const std::string name = frames.Files().empty() ? "the scene" : frames.Files().front();
     const std::string refusal =
         cli::RepeatWidthRefusal(name, frames.Width(), settings_.model.farSeparation);
-    if (!refusal.empty()) Fail(refusal);
+    if (!refusal.empty()) cli::Fail(refusal);
     settings_.model.depthOfField = options.depthOfField;
     settings_.oversample = options.oversample;
     settings_.crossEyed = options.crossEyed;

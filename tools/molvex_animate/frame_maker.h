@@ -18,7 +18,7 @@ namespace molvex::animate {
 
 class FrameMaker {
   public:
-    // Throws Failure naming a pattern that cannot be read.
+    // Throws cli::Failure naming a pattern that cannot be read.
     FrameMaker(const DepthFrames& frames, const CommandLine& line, uint32_t seed);
 
     // The pattern the frames start from and its palette.

@@ -11,10 +11,10 @@
 #include "image/output_file.h"
 #include "image/temp_files.h"
 #include "stereo/frames.h"
+#include "tools/common/failure.h"
 #include "tools/common/progress_line.h"
 #include "tools/molvex_animate/cli_options.h"
 #include "tools/molvex_animate/depth_frames.h"
-#include "tools/molvex_animate/failure.h"
 #include "tools/molvex_animate/frame_maker.h"
 #include "tools/molvex_animate/player.h"
 #include "tools/molvex_animate/recolouring.h"
@@ -23,10 +23,12 @@
 namespace {
 
 using namespace molvex::animate;
+namespace cli = molvex::cli;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+using molvex::cli::kBadUsage;
+using molvex::cli::kDone;
+
+constexpr char kTool[] = "molvex-animate";
 // Without --seed every run draws the same dots and palettes, so that parts of one
 // animation rendered apart agree.
 constexpr uint32_t kDefaultSeed = 1;
@@ -37,11 +39,6 @@ int BadUsage(const std::string& message) {
     std::fprintf(stderr, "molvex-animate: %s\nTry 'molvex-animate --help' for more information.\n",
                  message.c_str());
     return kBadUsage;
-}
-
-int Failed(const std::string& message) {
-    std::fprintf(stderr, "molvex-animate: %s\n", message.c_str());
-    return kFailed;
 }
 
 // No output may write over the depth frames or the pattern it reads: a GIF, or any
@@ -65,8 +62,8 @@ void RefuseOverwritingInputs(const DepthFrames& frames, const CommandLine& line,
     for (const std::string& output : outputs) {
         for (const std::string& input : inputs) {
             if (molvex::image::SameFile(output, input)) {
-                Fail(output + ": would write over the input " + input + "; choose another " +
-                     instead);
+                cli::Fail(output + ": would write over the input " + input + "; choose another " +
+                          instead);
             }
         }
     }
@@ -85,14 +82,14 @@ int Run(const CommandLine& line) {
         span = {options.range->first, options.range->last};
     }
     if (options.palette == PaletteChoice::kColourMap && !ColourMapReadable(options.colourMapFile)) {
-        Fail(options.colourMapFile + ": cannot open the colour map");
+        cli::Fail(options.colourMapFile + ": cannot open the colour map");
     }
     const uint32_t seed = options.seed.value_or(kDefaultSeed);
     FrameMaker maker(frames, line, seed);
     Recolouring palette(maker.Pattern().palette, options.colourMapFile, seed);
     if (options.palette == PaletteChoice::kRandom) palette.Recolour('0' + options.randomDigit);
     if (options.palette == PaletteChoice::kColourMap && !palette.Recolour('M')) {
-        Fail(options.colourMapFile + ": cannot be read as a colour map");
+        cli::Fail(options.colourMapFile + ": cannot be read as a colour map");
     }
     maker.SetColours(palette.Colours());
 
@@ -141,11 +138,11 @@ int main(int argc, char** argv) {
     molvex::image::InstallInterruptCleanup();
     try {
         return Run(parsed.line);
-    } catch (const Failure& failure) {
-        return Failed(failure.message);
+    } catch (const cli::Failure& failure) {
+        return cli::ReportFailure(kTool, failure.message);
     } catch (const molvex::image::ImageError& error) {
-        return Failed(error.what());
+        return cli::ReportFailure(kTool, error.what());
     } catch (const std::bad_alloc&) {
-        return Failed("the frames are too large to hold in memory");
+        return cli::ReportFailure(kTool, "the frames are too large to hold in memory");
     }
 }

@@ -13,15 +13,17 @@
 #include "image/temp_files.h"
 #include "stereo/decoder.h"
 #include "stereo/stereogram_rows.h"
+#include "tools/common/failure.h"
 #include "tools/common/output_format.h"
 #include "tools/common/progress_line.h"
 #include "tools/molvex_decode/decode_options.h"
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+using molvex::cli::kBadUsage;
+using molvex::cli::kDone;
+
+constexpr char kTool[] = "molvex-decode";
 
 // The depth as an 8-bit bitmap holds it: indices over a grey ramp.
 molvex::image::IndexedImage GreyPaletteImage(molvex::image::GreyImage depth) {
@@ -36,8 +38,7 @@ molvex::image::IndexedImage GreyPaletteImage(molvex::image::GreyImage depth) {
 }
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "molvex-decode: %s\n", message.c_str());
-    return kFailed;
+    return molvex::cli::ReportFailure(kTool, message);
 }
 
 }  // namespace

@@ -9,19 +9,20 @@
 #include "image/image_error.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
+#include "tools/common/failure.h"
 #include "tools/molvex_depth/cli_options.h"
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+using molvex::cli::kBadUsage;
+using molvex::cli::kDone;
+
+constexpr char kTool[] = "molvex-depth";
 // Depth maps are smooth; level 3 is most of level 6's size in less time.
 constexpr int kPngZlibLevel = 3;
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "molvex-depth: %s\n", message.c_str());
-    return kFailed;
+    return molvex::cli::ReportFailure(kTool, message);
 }
 
 }  // namespace

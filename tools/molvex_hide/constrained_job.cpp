@@ -21,8 +21,8 @@
 #include "stereo/random_dots.h"
 #include "stereo/read_ahead_depth_rows.h"
 #include "stereo/viewing_model.h"
+#include "tools/common/failure.h"
 #include "tools/common/synthesis_values.h"
-#include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/palette_choice.h"
 #include "tools/molvex_hide/separations.h"
@@ -110,7 +110,7 @@ class CountedDepthRows : public stereo::DepthRows {
 void RefuseMissingColourMap(const HideOptions& options) {
     if (options.palette != PaletteChoice::kColourMap) return;
     std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb");
-    if (!file) Refuse(options.colourMapFile + ": cannot open: " + std::strerror(errno));
+    if (!file) Fail(options.colourMapFile + ": cannot open: " + std::strerror(errno));
     std::fclose(file);
 }
 
@@ -183,7 +183,7 @@ ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
     try {
         pattern.picture = image::ReadPattern(path);
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
     return pattern;
 }
@@ -218,7 +218,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);
         if (std::string refusal = RepeatWidthRefusal(depth, picture.width, far); !refusal.empty()) {
-            Refuse(refusal);
+            Fail(refusal);
         }
         const image::IndexedImage chosen =
             PatternFor(options, seed, pattern, far, picture.width, picture.height);
@@ -249,7 +249,7 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
             picture.depth = kept->Take();
         }
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
     return picture;
 }

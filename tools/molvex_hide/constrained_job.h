@@ -29,7 +29,7 @@ std::unique_ptr<stereo::DepthRows> OpenDepthOperand(const std::string& depth,
                                                     const HideOptions& options,
                                                     image::ReadLimits limits);
 
-// Refuses (JobFailure) a pattern file that cannot be read.
+// Refuses (Failure) a pattern file that cannot be read.
 ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots);
 
 // What was made, for the report.
@@ -43,7 +43,7 @@ struct ConstrainedPicture {
 };
 
 // Makes output from the depth map, read from opened when given (a reader of depth
-// no row was read from) or else from the file; refuses with JobFailure. The
+// no row was read from) or else from the file; refuses with Failure. The
 // picture's colours and depth are kept in the result only when keep is set, for the
 // report. rowsTaken, when set, is told each time the synthesis has taken another row
 // of the depth map.

@@ -19,7 +19,7 @@
 #include "image/picture_reader.h"
 #include "platform/files.h"
 #include "platform/program_end.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "tools/common/failure.h"
 #include "tools/molvex_hide/scratch_files.h"
 
 namespace {
@@ -30,7 +30,7 @@ using namespace molvex::cli;
 bool IsPng(const std::string& path) {
     uint8_t head[8] = {};
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) Refuse(path + ": cannot open");
+    if (!file) Fail(path + ": cannot open");
     const size_t got = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     return image::HasPngSignature(head, got);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     }
     try {
         Floor(argv[1], argv[2], argv[3]);
-    } catch (const JobFailure& failure) {
+    } catch (const Failure& failure) {
         std::fprintf(stderr, "molvex-hide-floor: %s\n", failure.message.c_str());
         return 1;
     } catch (const image::ImageError& error) {

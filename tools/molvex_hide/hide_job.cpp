@@ -20,7 +20,7 @@
 #include "platform/graph.h"
 #include "platform/memory_files.h"
 #include "platform/random.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "tools/common/failure.h"
 #include "tools/molvex_hide/output_clash.h"
 #include "tools/molvex_hide/run_ends.h"
 #include "tools/molvex_hide/scratch_files.h"
@@ -80,7 +80,7 @@ void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header, i
     const int32_t height = header.info.biHeight;
     const int64_t stride = OutputRowBytes(width);
     if (static_cast<int64_t>(bitmap.size()) < kFullPaletteOffBits + stride * height) {
-        Refuse(reportName + ": the picture was not made whole");
+        Fail(reportName + ": the picture was not made whole");
     }
     try {
         image::WritePalettePngRows(png, width, height, ColoursOf(screenPalette),
@@ -91,7 +91,7 @@ void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header, i
                                        std::copy_n(bitmap.begin() + at, width, row);
                                    });
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
 }
 
@@ -106,7 +106,7 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
     try {
         final.emplace(output);
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
     // The file layer writes a bitmap by name: straight into the output's temporary
     // file when it has one, else into memory, whence it is encoded or handed on.
@@ -119,7 +119,7 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         if (std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb")) {
             std::fclose(file);
         } else {
-            Refuse(options.colourMapFile + ": cannot open: " + std::strerror(errno));
+            Fail(options.colourMapFile + ": cannot open: " + std::strerror(errno));
         }
         colourMap = FileLayerName(options.colourMapFile);
     }
@@ -155,7 +155,7 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
                     reason.replace(at, layerName.size(), shown);
                 }
             }
-            Refuse(reason);
+            Fail(reason);
         }
 
         const BitmapInfoHeader info = ReadImageHeaders(settings.inputName).info;
@@ -186,13 +186,13 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         try {
             final->Sink().Write(bytes.data(), bytes.size());
         } catch (const image::ImageError& error) {
-            Refuse(error.what());
+            Fail(error.what());
         }
     }
     try {
         final->Commit();
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace molvex::cli {
 
-// Makes output from the two inputs; refuses with JobFailure. rowsMade, when set, is
+// Makes output from the two inputs; refuses with Failure. rowsMade, when set, is
 // told of the rows as the engine makes them.
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,

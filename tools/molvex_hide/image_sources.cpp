@@ -12,7 +12,7 @@
 #include "image/picture_reader.h"
 #include "image/picture_signature.h"
 #include "image/picture_writers.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "tools/common/failure.h"
 #include "tools/molvex_hide/scratch_files.h"
 
 namespace molvex::cli {
@@ -30,8 +30,8 @@ constexpr int64_t kMostPatternPixels = int64_t{kMaxWidth} * kMaxWidth;
 
 void RefuseHugePattern(const std::string& path, int32_t width, int32_t height) {
     if (int64_t{width} * height > kMostPatternPixels) {
-        Refuse(path + ": a pattern of " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels is larger than 4096 x 4096, which is not supported");
+        Fail(path + ": a pattern of " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels is larger than 4096 x 4096, which is not supported");
     }
 }
 
@@ -50,13 +50,13 @@ Kind KindOf(const std::string& path) {
         image::ByteSource file(path);
         got = file.Read(head, sizeof head);
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
     switch (image::KindBySignature(head, got)) {
         case image::FileKind::kBitmap:
             break;
         case image::FileKind::kUnknown:
-            Refuse(image::NotAPicture(path));
+            Fail(image::NotAPicture(path));
         default:
             return Kind::kPicture;
     }
@@ -74,8 +74,8 @@ Kind KindOf(const std::string& path) {
         case 32:
             return Kind::kPicture;
         default:
-            Refuse(path + ": " + std::to_string(bitCount) +
-                   " bits per pixel; only 1, 4, 8, 24 and 32 are supported");
+            Fail(path + ": " + std::to_string(bitCount) +
+                 " bits per pixel; only 1, 4, 8, 24 and 32 are supported");
     }
 }
 
@@ -88,7 +88,7 @@ constexpr image::ReadLimits kPictureLimits{};
 void RefuseWiderThanTheEngine(const std::string& path, const image::PictureReader& reader) {
     const int32_t width = reader.Info().width;
     if (width > kMaxWidth) {
-        Refuse(path + ": " + std::to_string(width) + " pixels wide; only 1 to 4096 are supported");
+        Fail(path + ": " + std::to_string(width) + " pixels wide; only 1 to 4096 are supported");
     }
 }
 
@@ -127,7 +127,7 @@ PreparedInput PrepareInput(const std::string& path, InputRole role) {
     PreparedInput input;
     input.path = path;
     if (role == InputRole::kDepth && depth::IsDepthSource(path)) {
-        Refuse(path + ": depth drawn from text or a model takes the constrained method");
+        Fail(path + ": depth drawn from text or a model takes the constrained method");
     }
     const Kind kind = KindOf(path);
     if (kind == Kind::kEngineBitmap) {
@@ -139,7 +139,7 @@ PreparedInput PrepareInput(const std::string& path, InputRole role) {
         input.converted = KeptInMemory(MemoryName(depth ? "depth" : "pattern"),
                                        depth ? ConvertDepth(path) : ConvertPattern(path));
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
     input.layerName = input.converted.Name();
     return input;

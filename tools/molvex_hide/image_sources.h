@@ -19,7 +19,7 @@ struct PreparedInput {
     KeptInMemory converted;  // the 8-bit bitmap made from it, if any
 };
 
-// Refuses (JobFailure) an input that cannot be opened or whose kind is not read;
+// Refuses (Failure) an input that cannot be opened or whose kind is not read;
 // the engine's own run-time errors (ProgramEnd) may also come out of a conversion.
 PreparedInput PrepareInput(const std::string& path, InputRole role);
 

@@ -13,13 +13,13 @@
 
 #include "image/image_error.h"
 #include "image/temp_files.h"
+#include "tools/common/failure.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
 #include "tools/molvex_hide/hide_job.h"
 #include "tools/molvex_hide/hide_progress.h"
 #include "tools/molvex_hide/image_sources.h"
-#include "tools/molvex_hide/job_failure.h"
 #include "tools/molvex_hide/method_choice.h"
 #include "tools/molvex_hide/report.h"
 #include "tools/molvex_hide/run_ends.h"
@@ -29,13 +29,11 @@ namespace {
 
 using namespace molvex::cli;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+constexpr char kTool[] = "molvex-hide";
 
 void Report(HideProgress& progress, const std::string& message) {
     progress.Clear();
-    std::fprintf(stderr, "molvex-hide: %s\n", message.c_str());
+    ReportFailure(kTool, message);
 }
 
 std::optional<PreparedInput> Prepare(BatchServices& services, const std::string& path,
@@ -44,7 +42,7 @@ std::optional<PreparedInput> Prepare(BatchServices& services, const std::string&
     try {
         RunReportingEnds(services, {{path, path}},
                          [&] { input.emplace(PrepareInput(path, role)); });
-    } catch (const JobFailure& failure) {
+    } catch (const Failure& failure) {
         Report(progress, failure.message);
         input.reset();
     } catch (const std::bad_alloc&) {
@@ -68,7 +66,7 @@ class Patterns {
         if (!constrained_) {
             try {
                 constrained_ = LoadConstrainedPattern(line_.pattern, line_.dots);
-            } catch (const JobFailure& failure) {
+            } catch (const Failure& failure) {
                 Report(progress_, failure.message);
                 return nullptr;
             }
@@ -141,8 +139,7 @@ int main(int argc, char** argv) {
             std::string key = std::filesystem::weakly_canonical(job.output, error).string();
             if (error) key = job.output;
             if (made.contains(key)) {
-                Refuse(job.output + ": made already in this run; " + job.depth +
-                       " would replace it");
+                Fail(job.output + ": made already in this run; " + job.depth + " would replace it");
             }
             const uint32_t seed = line.options.seed.value_or(timeSeed + static_cast<uint32_t>(i));
             MethodChoice choice =
@@ -178,7 +175,7 @@ int main(int argc, char** argv) {
             }
             made.insert(key);
             if (outDir) outDir->Keep();
-        } catch (const JobFailure& failure) {
+        } catch (const Failure& failure) {
             Report(progress, failure.message);
             status = kFailed;
         } catch (const std::bad_alloc&) {

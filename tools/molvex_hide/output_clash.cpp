@@ -1,7 +1,7 @@
 #include "tools/molvex_hide/output_clash.h"
 
 #include "image/output_file.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "tools/common/failure.h"
 
 namespace molvex::cli {
 
@@ -9,7 +9,7 @@ void RefuseOutputOverInput(const std::string& output,
                            const std::vector<std::pair<std::string, std::string>>& inputs) {
     for (const auto& [input, what] : inputs) {
         if (!input.empty() && image::SameFile(output, input)) {
-            Refuse(output + ": is the " + what + " " + input + "; choose another output");
+            Fail(output + ": is the " + what + " " + input + "; choose another output");
         }
     }
 }

@@ -7,7 +7,7 @@
 
 namespace molvex::cli {
 
-// Refuses (JobFailure) an output that is one of the inputs, each given with what it
+// Refuses (Failure) an output that is one of the inputs, each given with what it
 // is ("depth image", "pattern", ...). Inputs with an empty name are skipped.
 void RefuseOutputOverInput(const std::string& output,
                            const std::vector<std::pair<std::string, std::string>>& inputs);

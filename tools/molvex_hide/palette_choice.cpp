@@ -3,7 +3,7 @@
 #include "base/random_palette.h"
 #include "image/colour_map_file.h"
 #include "image/image_error.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "tools/common/failure.h"
 
 namespace molvex::cli {
 
@@ -18,9 +18,9 @@ image::Palette ChosenPalette(const HideOptions& options, uint32_t seed,
     try {
         map = image::ReadColourMapFile(options.colourMapFile);
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
-    if (map.malformed) Refuse(image::MalformedColourMapMessage(options.colourMapFile));
+    if (map.malformed) Fail(image::MalformedColourMapMessage(options.colourMapFile));
     // The menu shows all 256 of the pattern's entries before the map goes over them.
     image::Palette shown = pattern;
     shown.count = static_cast<int>(shown.colours.size());

@@ -12,7 +12,7 @@ namespace molvex::cli {
 
 // The pattern's own palette, a random one from seed, or the colour map's entries
 // over the pattern's (a map of fewer than 256 colours leaves the rest as they were).
-// Refuses (JobFailure) a colour map that cannot be read.
+// Refuses (Failure) a colour map that cannot be read.
 image::Palette ChosenPalette(const HideOptions& options, uint32_t seed,
                              const image::Palette& pattern);
 

@@ -1,7 +1,7 @@
 #include "tools/molvex_hide/run_ends.h"
 
 #include "platform/program_end.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "tools/common/failure.h"
 
 namespace molvex::cli {
 
@@ -57,7 +57,7 @@ void RunReportingEnds(BatchServices& services,
     try {
         work();
     } catch (const ProgramEnd& end) {
-        Refuse(DescribeEnd(end.exitCode, services.TakeConsoleText(), names));
+        Fail(DescribeEnd(end.exitCode, services.TakeConsoleText(), names));
     }
 }
 

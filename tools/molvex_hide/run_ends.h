@@ -12,7 +12,7 @@
 
 namespace molvex::cli {
 
-// Runs work; an end of the program inside it becomes a JobFailure. names pairs each
+// Runs work; an end of the program inside it becomes a Failure. names pairs each
 // file-layer name with the name the user gave.
 void RunReportingEnds(BatchServices& services,
                       const std::vector<std::pair<std::string, std::string>>& names,

@@ -11,7 +11,7 @@
 
 #include "image/image_error.h"
 #include "platform/files.h"
-#include "tools/molvex_hide/job_failure.h"
+#include "tools/common/failure.h"
 
 namespace molvex::cli {
 
@@ -41,7 +41,7 @@ TempFile TempFileBeside(const std::string& folder, const std::string& prefix,
     try {
         return TempFile::In(folder, prefix, reportName);
     } catch (const image::ImageError& error) {
-        Refuse(error.what());
+        Fail(error.what());
     }
 }
 
@@ -56,14 +56,14 @@ const std::string& ScratchFolder() {
         name.push_back('\0');
         const image::HeldInterrupts held;
         if (!::mkdtemp(name.data())) {
-            Refuse(pattern.substr(0, pattern.size() - 6) +
-                   ": cannot make a temporary folder: " + std::strerror(errno));
+            Fail(pattern.substr(0, pattern.size() - 6) +
+                 ": cannot make a temporary folder: " + std::strerror(errno));
         }
         const int slot = image::RemoveOnInterrupt(name.data(), image::RemovalKind::kFolder);
         if (slot < 0) {
             ::rmdir(name.data());
-            Refuse(pattern.substr(0, pattern.size() - 6) +
-                   ": cannot make a temporary folder: " + std::strerror(ENAMETOOLONG));
+            Fail(pattern.substr(0, pattern.size() - 6) +
+                 ": cannot make a temporary folder: " + std::strerror(ENAMETOOLONG));
         }
         owner.path = name.data();
         owner.slot = slot;
@@ -84,7 +84,7 @@ std::string FileLayerName(const std::string& path) {
             .string();
     const image::HeldInterrupts held;
     std::filesystem::create_symlink(error ? std::filesystem::path(path) : target, link, error);
-    if (error) Refuse(path + ": cannot open: " + error.message());
+    if (error) Fail(path + ": cannot open: " + error.message());
     owner.links.push_back(link);
     image::RemoveOnInterrupt(link);
     return link;

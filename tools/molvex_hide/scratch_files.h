@@ -2,7 +2,7 @@
 // The private folder of one run under the system's temporary folder, for links to
 // files whose names the program's file layer would read in its DOS manner; an
 // interrupt removes it, and the run removes it at exit. Its failures are refused as
-// the hide's own (JobFailure).
+// the hide's own (Failure).
 
 #include <string>
 

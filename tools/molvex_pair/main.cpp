@@ -16,6 +16,7 @@
 #include "stereo/depth_rows.h"
 #include "stereo/stereo_pair.h"
 #include "stereo/stereo_views.h"
+#include "tools/common/failure.h"
 #include "tools/common/output_format.h"
 #include "tools/molvex_pair/pair_options.h"
 
@@ -23,13 +24,13 @@ namespace {
 
 using namespace molvex;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+using molvex::cli::kBadUsage;
+using molvex::cli::kDone;
+
+constexpr char kTool[] = "molvex-pair";
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "molvex-pair: %s\n", message.c_str());
-    return kFailed;
+    return molvex::cli::ReportFailure(kTool, message);
 }
 
 // The depth map file, or the SOURCE drawn at the picture's size.
