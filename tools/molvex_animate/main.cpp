@@ -13,6 +13,7 @@
 #include "stereo/frames.h"
 #include "tools/common/failure.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/tool_start.h"
 #include "tools/molvex_animate/cli_options.h"
 #include "tools/molvex_animate/depth_frames.h"
 #include "tools/molvex_animate/frame_maker.h"
@@ -25,7 +26,6 @@ namespace {
 using namespace molvex::animate;
 namespace cli = molvex::cli;
 
-using molvex::cli::kBadUsage;
 using molvex::cli::kDone;
 
 constexpr char kTool[] = "molvex-animate";
@@ -34,12 +34,6 @@ constexpr char kTool[] = "molvex-animate";
 constexpr uint32_t kDefaultSeed = 1;
 // The depth frames a player keeps rather than make again on every round.
 constexpr size_t kPlayerDepthBytes = size_t{512} << 20;
-
-int BadUsage(const std::string& message) {
-    std::fprintf(stderr, "molvex-animate: %s\nTry 'molvex-animate --help' for more information.\n",
-                 message.c_str());
-    return kBadUsage;
-}
 
 // No output may write over the depth frames or the pattern it reads: a GIF, or any
 // picture a folder output would get.
@@ -75,9 +69,10 @@ int Run(const CommandLine& line) {
     molvex::stereo::FrameSpan span = frames.Span();
     if (options.range) {
         if (options.range->first < span.first || options.range->last > span.last) {
-            return BadUsage("--range " + std::to_string(options.range->first) + "-" +
-                            std::to_string(options.range->last) + " lies outside the frames " +
-                            std::to_string(span.first) + "-" + std::to_string(span.last));
+            return cli::ReportBadUsage(
+                kTool, "--range " + std::to_string(options.range->first) + "-" +
+                           std::to_string(options.range->last) + " lies outside the frames " +
+                           std::to_string(span.first) + "-" + std::to_string(span.last));
         }
         span = {options.range->first, options.range->last};
     }
@@ -126,14 +121,8 @@ int Run(const CommandLine& line) {
 
 int main(int argc, char** argv) {
     const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) return BadUsage(parsed.error);
-    if (parsed.line.help) {
-        std::fputs(kUsage, stdout);
-        return kDone;
-    }
-    if (parsed.line.version) {
-        std::fputs(kVersion, stdout);
-        return kDone;
+    if (const auto status = cli::AnswerBeforeWork({kTool, kUsage, kVersion}, parsed)) {
+        return *status;
     }
     molvex::image::InstallInterruptCleanup();
     try {

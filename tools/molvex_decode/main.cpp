@@ -16,11 +16,11 @@
 #include "tools/common/failure.h"
 #include "tools/common/output_format.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/tool_start.h"
 #include "tools/molvex_decode/decode_options.h"
 
 namespace {
 
-using molvex::cli::kBadUsage;
 using molvex::cli::kDone;
 
 constexpr char kTool[] = "molvex-decode";
@@ -47,21 +47,11 @@ int main(int argc, char** argv) {
     using namespace molvex;
     const decode_cli::ParseResult parsed =
         decode_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr,
-                     "molvex-decode: %s\nTry 'molvex-decode --help' for more information.\n",
-                     parsed.error.c_str());
-        return kBadUsage;
+    if (const auto status =
+            cli::AnswerBeforeWork({kTool, decode_cli::kUsage, decode_cli::kVersion}, parsed)) {
+        return *status;
     }
     const decode_cli::CommandLine& line = parsed.line;
-    if (line.help) {
-        std::fputs(decode_cli::kUsage, stdout);
-        return kDone;
-    }
-    if (line.version) {
-        std::fputs(decode_cli::kVersion, stdout);
-        return kDone;
-    }
 
     image::InstallInterruptCleanup();
     if (image::SameFile(line.output, line.stereogram)) {

@@ -10,11 +10,11 @@
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "tools/common/failure.h"
+#include "tools/common/tool_start.h"
 #include "tools/molvex_depth/cli_options.h"
 
 namespace {
 
-using molvex::cli::kBadUsage;
 using molvex::cli::kDone;
 
 constexpr char kTool[] = "molvex-depth";
@@ -31,20 +31,11 @@ int main(int argc, char** argv) {
     using namespace molvex;
     const depth_cli::ParseResult parsed =
         depth_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "molvex-depth: %s\nTry 'molvex-depth --help' for more information.\n",
-                     parsed.error.c_str());
-        return kBadUsage;
+    if (const auto status =
+            cli::AnswerBeforeWork({kTool, depth_cli::kUsage, depth_cli::kVersion}, parsed)) {
+        return *status;
     }
     const depth_cli::CommandLine& line = parsed.line;
-    if (line.help) {
-        std::fputs(depth_cli::kUsage.c_str(), stdout);
-        return kDone;
-    }
-    if (line.version) {
-        std::fputs(depth_cli::kVersion, stdout);
-        return kDone;
-    }
 
     image::InstallInterruptCleanup();
     try {

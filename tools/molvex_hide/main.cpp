@@ -14,6 +14,7 @@
 #include "image/image_error.h"
 #include "image/temp_files.h"
 #include "tools/common/failure.h"
+#include "tools/common/tool_start.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/constrained_job.h"
@@ -82,33 +83,19 @@ class Patterns {
     std::optional<ConstrainedPattern> constrained_;
 };
 
-int BadUsage(const std::string& reason) {
-    std::fprintf(stderr, "molvex-hide: %s\nTry 'molvex-hide --help' for more information.\n",
-                 reason.c_str());
-    return kBadUsage;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) return BadUsage(parsed.error);
+    if (const auto status = AnswerBeforeWork({kTool, kUsage, kVersion}, parsed)) return *status;
     const CommandLine& line = parsed.line;
-    if (line.help) {
-        std::fputs(kUsage.c_str(), stdout);
-        return kDone;
-    }
-    if (line.version) {
-        std::fputs(kVersion, stdout);
-        return kDone;
-    }
     // A single job's method is chosen before anything runs, and its open depth image
     // goes on to the job.
     std::optional<MethodChoice> singleChoice;
     if (line.jobs.size() == 1) singleChoice = ChooseMethod(line.options, line.jobs[0].depth);
     if (const std::string clash = MethodClash(line, singleChoice ? &*singleChoice : nullptr);
         !clash.empty()) {
-        return BadUsage(clash);
+        return ReportBadUsage(kTool, clash);
     }
 
     InstallInterruptCleanup();

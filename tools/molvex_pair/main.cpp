@@ -18,13 +18,13 @@
 #include "stereo/stereo_views.h"
 #include "tools/common/failure.h"
 #include "tools/common/output_format.h"
+#include "tools/common/tool_start.h"
 #include "tools/molvex_pair/pair_options.h"
 
 namespace {
 
 using namespace molvex;
 
-using molvex::cli::kBadUsage;
 using molvex::cli::kDone;
 
 constexpr char kTool[] = "molvex-pair";
@@ -104,18 +104,9 @@ int MakePair(const pair_cli::CommandLine& line) {
 int main(int argc, char** argv) {
     const pair_cli::ParseResult parsed =
         pair_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "molvex-pair: %s\nTry 'molvex-pair --help' for more information.\n",
-                     parsed.error.c_str());
-        return kBadUsage;
-    }
-    if (parsed.line.help) {
-        std::fputs(pair_cli::kUsage, stdout);
-        return kDone;
-    }
-    if (parsed.line.version) {
-        std::fputs(pair_cli::kVersion, stdout);
-        return kDone;
+    if (const auto status =
+            cli::AnswerBeforeWork({kTool, pair_cli::kUsage, pair_cli::kVersion}, parsed)) {
+        return *status;
     }
     image::InstallInterruptCleanup();
     try {
