@@ -2,6 +2,7 @@
 // The options of depth maps drawn from text and models, as every tool that takes a
 // depth SOURCE reads them: --size, --font, --bevel, --view and --perspective.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,13 +11,12 @@
 
 namespace molvex::cli {
 
-inline constexpr OptionSpec kDepthSourceOptions[] = {
-    {"size", true}, {"font", true}, {"bevel", true}, {"view", true}, {"perspective", true},
-};
+// The five options, each taking its value into the settings.
+std::span<const Option<depth::SourceSettings>> DepthSourceOptions();
 
 bool IsDepthSourceOption(std::string_view option);
 
-// Applies one of kDepthSourceOptions; returns why its value is refused, or empty.
+// Applies one of DepthSourceOptions by its name; returns why its value is refused, or empty.
 std::string ApplyDepthSourceOption(std::string_view option, const std::string& value,
                                    depth::SourceSettings& settings);
 

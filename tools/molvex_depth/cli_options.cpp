@@ -13,10 +13,25 @@ namespace {
 
 constexpr int kMostThreads = 1024;
 
-constexpr cli::OptionSpec kOptions[] = {
-    {"size", true},        {"font", true},    {"bevel", true}, {"view", true},
-    {"perspective", true}, {"threads", true}, {"help", false}, {"version", false},
-};
+const std::vector<cli::Option<CommandLine>>& Options() {
+    static const std::vector<cli::Option<CommandLine>> table = [] {
+        std::vector<cli::Option<CommandLine>> options;
+        cli::AddOptions(options, cli::DepthSourceOptions(),
+                        [](CommandLine& line) -> depth::SourceSettings& { return line.settings; });
+        options.push_back(
+            {"threads", true, [](const std::string& value, CommandLine& line) {
+                 const std::optional<int> threads = cli::ParseWholeWithin(value, 1, kMostThreads);
+                 if (!threads) {
+                     return "--threads wants a whole number from 1 to 1024" + cli::NotValue(value);
+                 }
+                 line.settings.threads = *threads;
+                 return std::string();
+             }});
+        cli::AddHelpAndVersion(options);
+        return options;
+    }();
+    return table;
+}
 
 bool NamesPng(const std::string& name) {
     return name.size() >= 4 &&
@@ -29,23 +44,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     CommandLine& line = result.line;
     std::vector<std::string> operands;
-    const auto handle = [&](std::string_view option, const std::string& value) -> std::string {
-        if (cli::IsDepthSourceOption(option)) {
-            return cli::ApplyDepthSourceOption(option, value, line.settings);
-        }
-        if (option == "threads") {
-            const std::optional<int> threads = cli::ParseWholeWithin(value, 1, kMostThreads);
-            if (!threads)
-                return "--threads wants a whole number from 1 to 1024" + cli::NotValue(value);
-            line.settings.threads = *threads;
-        } else if (option == "help") {
-            line.help = true;
-        } else if (option == "version") {
-            line.version = true;
-        }
-        return {};
-    };
-    result.error = cli::ReadArguments(arguments, kOptions, handle, operands);
+    result.error = cli::ReadOptions<CommandLine>(arguments, Options(), line, operands);
     if (!result.error.empty() || line.help || line.version) return result;
     if (operands.size() != 2) {
         result.error = operands.size() < 2 ? "missing operand: SOURCE OUTPUT.png wanted"
