@@ -37,39 +37,50 @@ const char kVersion[] = "molvex-decode (MOLVEX) 2.0\n";
 
 namespace {
 
-using cli::OptionSpec;
-
-constexpr OptionSpec kOptions[] = {
-    {"min-separation", true}, {"max-separation", true}, {"cross-eyed", false},
-    {"threads", true},        {"help", false},          {"version", false},
-};
-
 std::optional<double> Pixels(const std::string& text) {
     const std::optional<double> value = cli::ParseNumber(text);
     if (!value || *value < 2 || *value > 1e6) return std::nullopt;
     return value;
 }
 
-// Applies one option; returns why its value is refused, or empty.
-std::string Apply(std::string_view option, const std::string& value, CommandLine& line) {
-    const std::string shown = "--" + std::string(option);
-    if (option == "min-separation" || option == "max-separation") {
-        const std::optional<double> pixels = Pixels(value);
-        if (!pixels) return shown + " wants a number of pixels, 2 or more" + cli::NotValue(value);
-        (option == "min-separation" ? line.options.minSeparation : line.options.maxSeparation) =
-            *pixels;
-    } else if (option == "threads") {
-        const std::optional<int> threads = cli::ParseWholeWithin(value, 1, 1024);
-        if (!threads) return shown + " wants a whole number from 1 to 1024" + cli::NotValue(value);
-        line.options.threads = *threads;
-    } else if (option == "cross-eyed") {
-        line.options.crossEyed = true;
-    } else if (option == "help") {
-        line.help = true;
-    } else if (option == "version") {
-        line.version = true;
-    }
-    return {};
+// An option setting one end of the separation range.
+cli::Option<CommandLine> SeparationOption(std::string_view name,
+                                          double stereo::DecodeOptions::*end) {
+    return {name, true, [name, end](const std::string& value, CommandLine& line) {
+                const std::optional<double> pixels = Pixels(value);
+                if (!pixels) {
+                    return "--" + std::string(name) + " wants a number of pixels, 2 or more" +
+                           cli::NotValue(value);
+                }
+                line.options.*end = *pixels;
+                return std::string();
+            }};
+}
+
+const std::vector<cli::Option<CommandLine>>& Options() {
+    static const std::vector<cli::Option<CommandLine>> table = [] {
+        std::vector<cli::Option<CommandLine>> options = {
+            SeparationOption("min-separation", &stereo::DecodeOptions::minSeparation),
+            SeparationOption("max-separation", &stereo::DecodeOptions::maxSeparation),
+            {"cross-eyed", false,
+             [](const std::string&, CommandLine& line) {
+                 line.options.crossEyed = true;
+                 return std::string();
+             }},
+            {"threads", true,
+             [](const std::string& value, CommandLine& line) {
+                 const std::optional<int> threads = cli::ParseWholeWithin(value, 1, 1024);
+                 if (!threads) {
+                     return "--threads wants a whole number from 1 to 1024" + cli::NotValue(value);
+                 }
+                 line.options.threads = *threads;
+                 return std::string();
+             }},
+        };
+        cli::AddHelpAndVersion(options);
+        return options;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -78,10 +89,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     CommandLine& line = result.line;
     std::vector<std::string> files;
-    const auto handle = [&line](std::string_view option, const std::string& value) {
-        return Apply(option, value, line);
-    };
-    result.error = cli::ReadArguments(arguments, kOptions, handle, files);
+    result.error = cli::ReadOptions<CommandLine>(arguments, Options(), line, files);
     if (!result.error.empty()) return result;
     if (line.help || line.version) return result;
     const stereo::DecodeOptions& options = line.options;
