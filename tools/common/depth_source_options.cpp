@@ -58,6 +58,7 @@ std::string ApplyPerspective(const std::string& value, Settings& settings) {
     return {};
 }
 
+// The size first, for DepthDrawingOptions to leave out.
 const Option<Settings> kTable[] = {
     {"size", true, ApplySize},
     {"font", true, ApplyFont},
@@ -70,6 +71,10 @@ const Option<Settings> kTable[] = {
 
 std::span<const Option<depth::SourceSettings>> DepthSourceOptions() {
     return kTable;
+}
+
+std::span<const Option<depth::SourceSettings>> DepthDrawingOptions() {
+    return std::span(kTable).subspan(1);
 }
 
 bool IsDepthSourceOption(std::string_view option) {

@@ -13,6 +13,8 @@ namespace molvex::cli {
 
 // The five options, each taking its value into the settings.
 std::span<const Option<depth::SourceSettings>> DepthSourceOptions();
+// All but --size, for a tool whose depth takes the size of another picture.
+std::span<const Option<depth::SourceSettings>> DepthDrawingOptions();
 
 bool IsDepthSourceOption(std::string_view option);
 

@@ -59,12 +59,11 @@ std::string ReadOptions(const std::vector<std::string>& arguments,
     return ReadArguments(arguments, specs, handle, operands);
 }
 
-// Options written for a part of a tool's state, as options of the whole: partOf
-// finds the part in the whole.
-template <typename State, typename Part, typename PartOf>
-void AddOptions(std::vector<Option<State>>& table, std::span<const Option<Part>> options,
-                PartOf partOf) {
-    for (const Option<Part>& option : options) {
+// Adds options written for a part of a tool's state as options of the whole:
+// partOf finds the part in the whole (by default the part is the whole).
+template <typename State, typename Options, typename PartOf = std::identity>
+void AddOptions(std::vector<Option<State>>& table, const Options& options, PartOf partOf = {}) {
+    for (const auto& option : options) {
         table.push_back({option.name, option.takesValue,
                          [apply = option.apply, partOf](const std::string& value, State& state) {
                              return apply(value, partOf(state));
@@ -74,15 +73,16 @@ void AddOptions(std::vector<Option<State>>& table, std::span<const Option<Part>>
 
 // --help and --version, read into a command line's help and version.
 template <typename CommandLine>
-void AddHelpAndVersion(std::vector<Option<CommandLine>>& table) {
-    table.push_back({"help", false, [](const std::string&, CommandLine& line) {
-                         line.help = true;
-                         return std::string();
-                     }});
-    table.push_back({"version", false, [](const std::string&, CommandLine& line) {
-                         line.version = true;
-                         return std::string();
-                     }});
+std::vector<Option<CommandLine>> HelpAndVersionOptions() {
+    return {{"help", false,
+             [](const std::string&, CommandLine& line) {
+                 line.help = true;
+                 return std::string();
+             }},
+            {"version", false, [](const std::string&, CommandLine& line) {
+                 line.version = true;
+                 return std::string();
+             }}};
 }
 
 }  // namespace molvex::cli

@@ -77,7 +77,7 @@ const std::vector<cli::Option<CommandLine>>& Options() {
                  return std::string();
              }},
         };
-        cli::AddHelpAndVersion(options);
+        cli::AddOptions(options, cli::HelpAndVersionOptions<CommandLine>());
         return options;
     }();
     return table;

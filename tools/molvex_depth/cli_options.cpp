@@ -27,7 +27,7 @@ const std::vector<cli::Option<CommandLine>>& Options() {
                  line.settings.threads = *threads;
                  return std::string();
              }});
-        cli::AddHelpAndVersion(options);
+        cli::AddOptions(options, cli::HelpAndVersionOptions<CommandLine>());
         return options;
     }();
     return table;

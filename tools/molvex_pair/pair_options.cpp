@@ -21,86 +21,122 @@ constexpr double kFewestRepeat = 2, kMostRepeat = 16384;
 constexpr double kMostDpi = 100000;
 constexpr int kMostThreads = 1024;
 
-constexpr cli::OptionSpec kOptions[] = {
-    {"kind", true},  {"anaglyph", true}, {"frames", true},         {"fps", true},
-    {"depth", true}, {"repeat", true},   {"eye-separation", true}, {"dpi", true},
-    {"near", true},  {"threads", true},  {"help", false},          {"version", false},
-    {"font", true},  {"bevel", true},    {"view", true},           {"perspective", true},
-};
-
 struct Given {
     std::optional<double> repeat, dpi, eyeSeparationMm;
     bool anaglyph = false, frames = false, fps = false;
 };
 
-std::string Apply(std::string_view option, const std::string& value, CommandLine& line,
-                  Given& given) {
-    const std::string name = "--" + std::string(option);
-    if (option == "kind") {
-        const std::string kind = Lowercase(value);
-        if (kind == "side-by-side") {
-            line.kind = PairKind::kSideBySide;
-        } else if (kind == "cross") {
-            line.kind = PairKind::kCross;
-        } else if (kind == "anaglyph") {
-            line.kind = PairKind::kAnaglyph;
-        } else if (kind == "wiggle") {
-            line.kind = PairKind::kWiggle;
-        } else {
-            return name + " wants side-by-side, cross, anaglyph or wiggle" + NotValue(value);
-        }
-    } else if (option == "anaglyph") {
-        const std::string colours = Lowercase(value);
-        if (colours == "plain") {
-            line.anaglyph = stereo::AnaglyphColours::kPlain;
-        } else if (colours == "dubois") {
-            line.anaglyph = stereo::AnaglyphColours::kDubois;
-        } else {
-            return name + " wants plain or dubois" + NotValue(value);
-        }
-        given.anaglyph = true;
-    } else if (option == "frames") {
-        const std::optional<int> frames = ParseWholeWithin(value, 2, 8);
-        if (!frames) return name + " wants a whole number from 2 to 8" + NotValue(value);
-        line.frames = *frames;
-        given.frames = true;
-    } else if (option == "fps") {
-        const std::optional<int> fps = ParseWholeWithin(value, 1, 100);
-        if (!fps) return name + " wants a whole number from 1 to 100" + NotValue(value);
-        line.fps = *fps;
-        given.fps = true;
-    } else if (option == "depth") {
-        const std::optional<double> mu = cli::ParseDepthOfField(value);
-        if (!mu) return name + " wants a number from 0 to 1" + NotValue(value);
-        line.model.depthOfField = *mu;
-    } else if (option == "repeat") {
-        given.repeat = ParseNumber(value);
-        if (!given.repeat || *given.repeat < kFewestRepeat || *given.repeat > kMostRepeat)
-            return name + " wants a number of pixels from 2 to 16384" + NotValue(value);
-    } else if (option == "dpi") {
-        given.dpi = ParseNumber(value);
-        if (!given.dpi || *given.dpi <= 0 || *given.dpi > kMostDpi)
-            return name + " wants a number above 0, at most 100000" + NotValue(value);
-    } else if (option == "eye-separation") {
-        given.eyeSeparationMm = cli::ParseLengthMm(value);
-        if (!given.eyeSeparationMm || *given.eyeSeparationMm <= 0)
-            return name + " wants a length such as 63mm or 2.5in" + NotValue(value);
-    } else if (option == "near") {
-        const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
-        if (!nearBlack) return name + " wants white or black" + NotValue(value);
-        line.nearBlack = *nearBlack;
-    } else if (option == "threads") {
-        const std::optional<int> threads = ParseWholeWithin(value, 1, kMostThreads);
-        if (!threads) return name + " wants a whole number from 1 to 1024" + NotValue(value);
-        line.threads = *threads;
-    } else if (cli::IsDepthSourceOption(option)) {
-        return cli::ApplyDepthSourceOption(option, value, line.source);
-    } else if (option == "help") {
-        line.help = true;
-    } else if (option == "version") {
-        line.version = true;
-    }
-    return {};
+// The command line as its options are read, with the options whose meaning waits
+// for the rest.
+struct Reading {
+    CommandLine line;
+    Given given;
+};
+
+using Option = cli::Option<Reading>;
+
+// An option whose value is one of a few words, each naming a setting.
+template <typename Setting>
+Option WordOption(std::string_view name, std::vector<std::pair<std::string, Setting>> words,
+                  std::string wanted, void (*set)(Reading&, Setting)) {
+    return {name, true, [=](const std::string& value, Reading& reading) {
+                const std::string word = Lowercase(value);
+                for (const auto& [known, setting] : words) {
+                    if (word == known) {
+                        set(reading, setting);
+                        return std::string();
+                    }
+                }
+                return "--" + std::string(name) + " wants " + wanted + NotValue(value);
+            }};
+}
+
+// An option of a whole number within [least, most].
+Option WholeOption(std::string_view name, int least, int most, void (*set)(Reading&, int)) {
+    return {name, true, [=](const std::string& value, Reading& reading) {
+                const std::optional<int> whole = ParseWholeWithin(value, least, most);
+                if (!whole) {
+                    return "--" + std::string(name) + " wants a whole number from " +
+                           std::to_string(least) + " to " + std::to_string(most) + NotValue(value);
+                }
+                set(reading, *whole);
+                return std::string();
+            }};
+}
+
+std::vector<Option> MakeOptions() {
+    std::vector<Option> options = {
+        WordOption<PairKind>("kind",
+                             {{"side-by-side", PairKind::kSideBySide},
+                              {"cross", PairKind::kCross},
+                              {"anaglyph", PairKind::kAnaglyph},
+                              {"wiggle", PairKind::kWiggle}},
+                             "side-by-side, cross, anaglyph or wiggle",
+                             [](Reading& reading, PairKind kind) { reading.line.kind = kind; }),
+        WordOption<stereo::AnaglyphColours>("anaglyph",
+                                            {{"plain", stereo::AnaglyphColours::kPlain},
+                                             {"dubois", stereo::AnaglyphColours::kDubois}},
+                                            "plain or dubois",
+                                            [](Reading& reading, stereo::AnaglyphColours colours) {
+                                                reading.line.anaglyph = colours;
+                                                reading.given.anaglyph = true;
+                                            }),
+        WholeOption("frames", 2, 8,
+                    [](Reading& reading, int frames) {
+                        reading.line.frames = frames;
+                        reading.given.frames = true;
+                    }),
+        WholeOption("fps", 1, 100,
+                    [](Reading& reading, int fps) {
+                        reading.line.fps = fps;
+                        reading.given.fps = true;
+                    }),
+        {"depth", true,
+         [](const std::string& value, Reading& reading) {
+             const std::optional<double> mu = cli::ParseDepthOfField(value);
+             if (!mu) return "--depth wants a number from 0 to 1" + NotValue(value);
+             reading.line.model.depthOfField = *mu;
+             return std::string();
+         }},
+        {"repeat", true,
+         [](const std::string& value, Reading& reading) {
+             std::optional<double>& repeat = reading.given.repeat;
+             repeat = ParseNumber(value);
+             if (!repeat || *repeat < kFewestRepeat || *repeat > kMostRepeat)
+                 return "--repeat wants a number of pixels from 2 to 16384" + NotValue(value);
+             return std::string();
+         }},
+        {"dpi", true,
+         [](const std::string& value, Reading& reading) {
+             std::optional<double>& dpi = reading.given.dpi;
+             dpi = ParseNumber(value);
+             if (!dpi || *dpi <= 0 || *dpi > kMostDpi)
+                 return "--dpi wants a number above 0, at most 100000" + NotValue(value);
+             return std::string();
+         }},
+        {"eye-separation", true,
+         [](const std::string& value, Reading& reading) {
+             std::optional<double>& mm = reading.given.eyeSeparationMm;
+             mm = cli::ParseLengthMm(value);
+             if (!mm || *mm <= 0)
+                 return "--eye-separation wants a length such as 63mm or 2.5in" + NotValue(value);
+             return std::string();
+         }},
+        {"near", true,
+         [](const std::string& value, Reading& reading) {
+             const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
+             if (!nearBlack) return "--near wants white or black" + NotValue(value);
+             reading.line.nearBlack = *nearBlack;
+             return std::string();
+         }},
+        WholeOption("threads", 1, kMostThreads,
+                    [](Reading& reading, int threads) { reading.line.threads = threads; }),
+    };
+    const auto lineOf = [](Reading& reading) -> CommandLine& { return reading.line; };
+    cli::AddOptions(options, cli::DepthDrawingOptions(),
+                    [](Reading& reading) -> depth::SourceSettings& { return reading.line.source; });
+    cli::AddOptions(options, cli::HelpAndVersionOptions<CommandLine>(), lineOf);
+    return options;
 }
 
 bool EndsWith(const std::string& name, std::string_view extension) {
@@ -146,15 +182,15 @@ int GifDelayCentiseconds(int fps) {
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
-    ParseResult result;
-    Given given;
+    static const std::vector<Option> options = MakeOptions();
+    Reading reading;
     std::vector<std::string> files;
-    const auto handle = [&](std::string_view option, const std::string& value) {
-        return Apply(option, value, result.line, given);
-    };
-    result.error = cli::ReadArguments(arguments, kOptions, handle, files);
-    if (!result.error.empty() || result.line.help || result.line.version) return result;
-    result.error = Settle(result.line, given, files);
+    ParseResult result;
+    result.error = cli::ReadOptions<Reading>(arguments, options, reading, files);
+    if (result.error.empty() && !reading.line.help && !reading.line.version) {
+        result.error = Settle(reading.line, reading.given, files);
+    }
+    result.line = std::move(reading.line);
     return result;
 }
 
