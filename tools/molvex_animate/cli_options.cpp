@@ -7,6 +7,7 @@
 #include "image/output_file.h"
 #include "stereo/frames.h"
 #include "tools/common/depth_source_options.h"
+#include "tools/common/option_kinds.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/synthesis_values.h"
@@ -17,7 +18,6 @@ namespace {
 
 using cli::Lowercase;
 using cli::NotValue;
-using cli::OptionSpec;
 using cli::ParseNumber;
 using cli::ParseSeed;
 using cli::ParseWholeWithin;
@@ -28,16 +28,6 @@ constexpr int kMostFirst = 99999999;
 constexpr int kMostThreads = 1024;
 constexpr double kMostRepeat = 16384;
 constexpr int kFewestDots = 2, kMostDots = 256;
-
-constexpr OptionSpec kOptions[] = {
-    {"scene", true},       {"count", true},      {"first", true},       {"size", true},
-    {"text", true},        {"near", true},       {"method", true},      {"depth", true},
-    {"repeat", true},      {"oversample", true}, {"palette", true},     {"seed", true},
-    {"no-caption", false}, {"threads", true},    {"coherence", true},   {"range", true},
-    {"fps", true},         {"format", true},     {"play", false},       {"benchmark", false},
-    {"help", false},       {"version", false},   {"cross-eyed", false}, {"model", true},
-    {"font", true},        {"bevel", true},      {"view", true},        {"perspective", true},
-};
 
 std::optional<FrameRange> ParseRange(std::string_view text) {
     const size_t dash = text.find('-');
@@ -50,106 +40,112 @@ std::optional<FrameRange> ParseRange(std::string_view text) {
     return FrameRange{*first, *last};
 }
 
-// Applies one option; returns why its value is refused, or empty.
-std::string Apply(std::string_view option, const std::string& value, CommandLine& line) {
-    AnimateOptions& options = line.options;
-    const std::string name = "--" + std::string(option);
-    if (option != "size" && cli::IsDepthSourceOption(option)) {
-        return cli::ApplyDepthSourceOption(option, value, options.source);
-    }
-    if (option == "scene") {
-        options.scene = stereo::SceneNamed(Lowercase(value));
-        if (!options.scene) return name + " wants " + stereo::SceneNames() + NotValue(value);
-    } else if (option == "count") {
-        options.count = ParseWholeWithin(value, 1, kMostFrames);
-        if (!options.count)
-            return name + " wants a whole number from 1 to 100000" + NotValue(value);
-    } else if (option == "first") {
-        options.first = ParseWholeWithin(value, 0, kMostFirst);
-        if (!options.first)
-            return name + " wants a whole number from 0 to 99999999" + NotValue(value);
-    } else if (option == "size") {
-        const std::optional<cli::PictureSize> size = cli::ParseSize(value);
-        if (!size) return name + " wants WxH, each 1 to 16384, such as 640x480" + NotValue(value);
-        options.width = size->width;
-        options.height = size->height;
-        options.sizeGiven = true;
-    } else if (option == "text") {
-        options.text = value;
-    } else if (option == "model") {
-        if (value.empty()) return name + " wants a model file";
-        options.model = value;
-    } else if (option == "near") {
-        const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
-        if (!nearBlack) return name + " wants white or black" + NotValue(value);
-        options.nearBlack = *nearBlack;
-    } else if (option == "method") {
-        const std::string method = Lowercase(value);
-        if (method == "classic") {
-            return "--method=classic is not offered for animations: its link-and-copy works "
-                   "on one shared row at a time and on 8-bit depth; use constrained";
-        }
-        if (method != "constrained") return name + " wants constrained" + NotValue(value);
-    } else if (option == "depth") {
-        const std::optional<double> mu = cli::ParseDepthOfField(value);
-        if (!mu) return name + " wants a number from 0 to 1" + NotValue(value);
-        options.depthOfField = *mu;
-    } else if (option == "repeat") {
-        const std::optional<double> repeat = ParseNumber(value);
-        if (!repeat || *repeat < 1 || *repeat > kMostRepeat) {
-            return name + " wants a number of pixels from 1 to 16384" + NotValue(value);
-        }
-        options.repeat = *repeat;
-    } else if (option == "oversample") {
-        const std::optional<int> n = cli::ParseOversample(value);
-        if (!n) return name + " wants 1, 2, 4 or 8" + NotValue(value);
-        options.oversample = *n;
-    } else if (option == "cross-eyed") {
-        options.crossEyed = true;
-    } else if (option == "palette") {
-        return cli::ApplyPaletteOption(value, options);
-    } else if (option == "seed") {
-        options.seed = ParseSeed(value);
-        if (!options.seed)
-            return name + " wants a whole number from 0 to 4294967295" + NotValue(value);
-    } else if (option == "threads") {
-        const std::optional<int> threads = ParseWholeWithin(value, 1, kMostThreads);
-        if (!threads) return name + " wants a whole number from 1 to 1024" + NotValue(value);
-        options.threads = *threads;
-    } else if (option == "coherence") {
-        const std::string mode = Lowercase(value);
-        if (mode == "fixed") {
-            options.coherence = Coherence::kFixed;
-        } else if (mode == "fresh") {
-            options.coherence = Coherence::kFresh;
-        } else if (mode == "steady") {
-            options.coherence = Coherence::kSteady;
-        } else {
-            return name + " wants fixed, fresh or steady" + NotValue(value);
-        }
-    } else if (option == "range") {
-        options.range = ParseRange(value);
-        if (!options.range)
-            return name + " wants A-B, frame numbers with A at most B" + NotValue(value);
-    } else if (option == "fps") {
-        const std::optional<int> fps = ParseWholeWithin(value, 1, 100);
-        if (!fps) return name + " wants a whole number from 1 to 100" + NotValue(value);
-        options.fps = *fps;
-    } else if (option == "format") {
-        const std::string format = Lowercase(value);
-        if (format != "png" && format != "bmp") return name + " wants png or bmp" + NotValue(value);
-        options.format = format == "png" ? FrameFormat::kPng : FrameFormat::kBmp;
-        options.formatGiven = true;
-    } else if (option == "play") {
-        options.play = true;
-    } else if (option == "benchmark") {
-        options.benchmark = true;
-    } else if (option == "help") {
-        line.help = true;
-    } else if (option == "version") {
-        line.version = true;
-    }
-    return {};
+using Option = cli::Option<CommandLine>;
+
+// An option whose value is checked by parse, which gives nothing for a bad one.
+template <typename Parse, typename Set>
+Option CheckedOption(std::string_view name, std::string wanted, Parse parse, Set set) {
+    return {name, true, [=](const std::string& value, CommandLine& line) {
+                const auto parsed = parse(value);
+                if (!parsed) return "--" + std::string(name) + " wants " + wanted + NotValue(value);
+                set(line.options, *parsed);
+                return std::string();
+            }};
+}
+
+std::vector<Option> MakeOptions() {
+    using Options = AnimateOptions;
+    std::vector<Option> table = {
+        CheckedOption(
+            "scene", stereo::SceneNames(),
+            [](const std::string& value) { return stereo::SceneNamed(Lowercase(value)); },
+            [](Options& options, stereo::SceneKind scene) { options.scene = scene; }),
+        CheckedOption(
+            "count", "a whole number from 1 to 100000",
+            [](const std::string& value) { return ParseWholeWithin(value, 1, kMostFrames); },
+            [](Options& options, int count) { options.count = count; }),
+        CheckedOption(
+            "first", "a whole number from 0 to 99999999",
+            [](const std::string& value) { return ParseWholeWithin(value, 0, kMostFirst); },
+            [](Options& options, int first) { options.first = first; }),
+        CheckedOption("size", "WxH, each 1 to 16384, such as 640x480", cli::ParseSize,
+                      [](Options& options, cli::PictureSize size) {
+                          options.width = size.width;
+                          options.height = size.height;
+                          options.sizeGiven = true;
+                      }),
+        {"text", true,
+         [](const std::string& value, CommandLine& line) {
+             line.options.text = value;
+             return std::string();
+         }},
+        {"model", true,
+         [](const std::string& value, CommandLine& line) {
+             if (value.empty()) return std::string("--model wants a model file");
+             line.options.model = value;
+             return std::string();
+         }},
+        CheckedOption("near", "white or black", cli::ParseNearBlack,
+                      [](Options& options, bool nearBlack) { options.nearBlack = nearBlack; }),
+        {"method", true,
+         [](const std::string& value, CommandLine&) {
+             const std::string method = Lowercase(value);
+             if (method == "classic") {
+                 return std::string(
+                     "--method=classic is not offered for animations: its link-and-copy works "
+                     "on one shared row at a time and on 8-bit depth; use constrained");
+             }
+             if (method != "constrained") return "--method wants constrained" + NotValue(value);
+             return std::string();
+         }},
+        CheckedOption("depth", "a number from 0 to 1", cli::ParseDepthOfField,
+                      [](Options& options, double mu) { options.depthOfField = mu; }),
+        CheckedOption(
+            "repeat", "a number of pixels from 1 to 16384",
+            [](const std::string& value) {
+                const std::optional<double> repeat = ParseNumber(value);
+                return repeat && *repeat >= 1 && *repeat <= kMostRepeat ? repeat : std::nullopt;
+            },
+            [](Options& options, double repeat) { options.repeat = repeat; }),
+        CheckedOption("oversample", "1, 2, 4 or 8", cli::ParseOversample,
+                      [](Options& options, int n) { options.oversample = n; }),
+        cli::FlagOption<CommandLine>("cross-eyed",
+                                     [](CommandLine& line) { line.options.crossEyed = true; }),
+        {"palette", true,
+         [](const std::string& value, CommandLine& line) {
+             return cli::ApplyPaletteOption(value, line.options);
+         }},
+        CheckedOption("seed", "a whole number from 0 to 4294967295", ParseSeed,
+                      [](Options& options, uint32_t seed) { options.seed = seed; }),
+        cli::WholeOption<CommandLine>(
+            "threads", 1, kMostThreads,
+            [](CommandLine& line, int threads) { line.options.threads = threads; }),
+        cli::WordOption<CommandLine, Coherence>(
+            "coherence",
+            {{"fixed", Coherence::kFixed},
+             {"fresh", Coherence::kFresh},
+             {"steady", Coherence::kSteady}},
+            "fixed, fresh or steady",
+            [](CommandLine& line, Coherence coherence) { line.options.coherence = coherence; }),
+        CheckedOption("range", "A-B, frame numbers with A at most B", ParseRange,
+                      [](Options& options, FrameRange range) { options.range = range; }),
+        cli::WholeOption<CommandLine>("fps", 1, 100,
+                                      [](CommandLine& line, int fps) { line.options.fps = fps; }),
+        cli::WordOption<CommandLine, FrameFormat>(
+            "format", {{"png", FrameFormat::kPng}, {"bmp", FrameFormat::kBmp}}, "png or bmp",
+            [](CommandLine& line, FrameFormat format) {
+                line.options.format = format;
+                line.options.formatGiven = true;
+            }),
+        cli::FlagOption<CommandLine>("play", [](CommandLine& line) { line.options.play = true; }),
+        cli::FlagOption<CommandLine>("benchmark",
+                                     [](CommandLine& line) { line.options.benchmark = true; }),
+    };
+    cli::AddOptions(
+        table, cli::DepthDrawingOptions(),
+        [](CommandLine& line) -> depth::SourceSettings& { return line.options.source; });
+    cli::AddOptions(table, cli::HelpAndVersionOptions<CommandLine>());
+    return table;
 }
 
 // The dots:N pattern's N; why it is refused; or neither for a pattern file.
@@ -244,10 +240,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     CommandLine& line = result.line;
     std::vector<std::string> files;
-    const auto handle = [&line](std::string_view option, const std::string& value) {
-        return Apply(option, value, line);
-    };
-    result.error = cli::ReadArguments(arguments, kOptions, handle, files);
+    static const std::vector<Option> options = MakeOptions();
+    result.error = cli::ReadOptions<CommandLine>(arguments, options, line, files);
     if (!result.error.empty()) return result;
     if (line.help || line.version) return result;
     result.error = Settle(line, files);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tools/common/depth_source_options.h"
+#include "tools/common/option_kinds.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/synthesis_values.h"
@@ -35,62 +36,35 @@ struct Reading {
 
 using Option = cli::Option<Reading>;
 
-// An option whose value is one of a few words, each naming a setting.
-template <typename Setting>
-Option WordOption(std::string_view name, std::vector<std::pair<std::string, Setting>> words,
-                  std::string wanted, void (*set)(Reading&, Setting)) {
-    return {name, true, [=](const std::string& value, Reading& reading) {
-                const std::string word = Lowercase(value);
-                for (const auto& [known, setting] : words) {
-                    if (word == known) {
-                        set(reading, setting);
-                        return std::string();
-                    }
-                }
-                return "--" + std::string(name) + " wants " + wanted + NotValue(value);
-            }};
-}
-
-// An option of a whole number within [least, most].
-Option WholeOption(std::string_view name, int least, int most, void (*set)(Reading&, int)) {
-    return {name, true, [=](const std::string& value, Reading& reading) {
-                const std::optional<int> whole = ParseWholeWithin(value, least, most);
-                if (!whole) {
-                    return "--" + std::string(name) + " wants a whole number from " +
-                           std::to_string(least) + " to " + std::to_string(most) + NotValue(value);
-                }
-                set(reading, *whole);
-                return std::string();
-            }};
-}
-
 std::vector<Option> MakeOptions() {
     std::vector<Option> options = {
-        WordOption<PairKind>("kind",
-                             {{"side-by-side", PairKind::kSideBySide},
-                              {"cross", PairKind::kCross},
-                              {"anaglyph", PairKind::kAnaglyph},
-                              {"wiggle", PairKind::kWiggle}},
-                             "side-by-side, cross, anaglyph or wiggle",
-                             [](Reading& reading, PairKind kind) { reading.line.kind = kind; }),
-        WordOption<stereo::AnaglyphColours>("anaglyph",
-                                            {{"plain", stereo::AnaglyphColours::kPlain},
-                                             {"dubois", stereo::AnaglyphColours::kDubois}},
-                                            "plain or dubois",
-                                            [](Reading& reading, stereo::AnaglyphColours colours) {
-                                                reading.line.anaglyph = colours;
-                                                reading.given.anaglyph = true;
-                                            }),
-        WholeOption("frames", 2, 8,
-                    [](Reading& reading, int frames) {
-                        reading.line.frames = frames;
-                        reading.given.frames = true;
-                    }),
-        WholeOption("fps", 1, 100,
-                    [](Reading& reading, int fps) {
-                        reading.line.fps = fps;
-                        reading.given.fps = true;
-                    }),
+        cli::WordOption<Reading, PairKind>(
+            "kind",
+            {{"side-by-side", PairKind::kSideBySide},
+             {"cross", PairKind::kCross},
+             {"anaglyph", PairKind::kAnaglyph},
+             {"wiggle", PairKind::kWiggle}},
+            "side-by-side, cross, anaglyph or wiggle",
+            [](Reading& reading, PairKind kind) { reading.line.kind = kind; }),
+        cli::WordOption<Reading, stereo::AnaglyphColours>(
+            "anaglyph",
+            {{"plain", stereo::AnaglyphColours::kPlain},
+             {"dubois", stereo::AnaglyphColours::kDubois}},
+            "plain or dubois",
+            [](Reading& reading, stereo::AnaglyphColours colours) {
+                reading.line.anaglyph = colours;
+                reading.given.anaglyph = true;
+            }),
+        cli::WholeOption<Reading>("frames", 2, 8,
+                                  [](Reading& reading, int frames) {
+                                      reading.line.frames = frames;
+                                      reading.given.frames = true;
+                                  }),
+        cli::WholeOption<Reading>("fps", 1, 100,
+                                  [](Reading& reading, int fps) {
+                                      reading.line.fps = fps;
+                                      reading.given.fps = true;
+                                  }),
         {"depth", true,
          [](const std::string& value, Reading& reading) {
              const std::optional<double> mu = cli::ParseDepthOfField(value);
@@ -129,8 +103,9 @@ std::vector<Option> MakeOptions() {
              reading.line.nearBlack = *nearBlack;
              return std::string();
          }},
-        WholeOption("threads", 1, kMostThreads,
-                    [](Reading& reading, int threads) { reading.line.threads = threads; }),
+        cli::WholeOption<Reading>(
+            "threads", 1, kMostThreads,
+            [](Reading& reading, int threads) { reading.line.threads = threads; }),
     };
     const auto lineOf = [](Reading& reading) -> CommandLine& { return reading.line; };
     cli::AddOptions(options, cli::DepthDrawingOptions(),
