@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tools/common/depth_source_options.h"
+#include "tools/common/option_kinds.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/palette_option.h"
@@ -13,35 +14,6 @@
 namespace molvex::cli {
 
 namespace {
-
-// Which method an option belongs to: one that belongs to a single method chooses it
-// when --method is not given, and is refused with the other.
-enum class Scope { kBoth, kClassic, kConstrained };
-
-constexpr OptionSpec kOptions[] = {
-    {"method", true},      {"repeat", true},         {"palette", true},     {"seed", true},
-    {"dpi", true},         {"threads", true},        {"report", false},     {"out-dir", true},
-    {"help", false},       {"version", false},       {"z-scale", true},     {"symmetry", true},
-    {"invert", false},     {"mode", true},           {"no-caption", false}, {"near", true},
-    {"depth", true},       {"eye-separation", true}, {"oversample", true},  {"colours", true},
-    {"cross-eyed", false}, {"format", true},         {"size", true},        {"font", true},
-    {"bevel", true},       {"view", true},           {"perspective", true},
-};
-
-constexpr std::string_view kClassicOptions[] = {"z-scale", "symmetry", "invert", "mode",
-                                                "no-caption"};
-constexpr std::string_view kConstrainedOptions[] = {"near",       "depth",   "eye-separation",
-                                                    "oversample", "colours", "cross-eyed"};
-
-Scope ScopeOf(std::string_view option) {
-    if (std::ranges::find(kClassicOptions, option) != std::end(kClassicOptions)) {
-        return Scope::kClassic;
-    }
-    if (std::ranges::find(kConstrainedOptions, option) != std::end(kConstrainedOptions)) {
-        return Scope::kConstrained;
-    }
-    return Scope::kBoth;
-}
 
 constexpr double kFewestRepeat = 1;
 constexpr double kMostRepeat = 16384;
@@ -56,81 +28,120 @@ std::string RepeatWanted(const std::string& value) {
            NotValue(value);
 }
 
-// Applies one option; returns why its value is refused, or empty.
-std::string Apply(std::string_view option, const std::string& value, CommandLine& line,
-                  std::optional<std::string>& outDir, bool& formatGiven) {
-    HideOptions& options = line.options;
-    const std::string name = "--" + std::string(option);
-    if (ScopeOf(option) == Scope::kClassic) return ApplyClassicOption(option, value, options);
-    if (ScopeOf(option) == Scope::kConstrained)
-        return ApplyConstrainedOption(option, value, options);
-    if (IsDepthSourceOption(option)) return ApplyDepthSourceOption(option, value, options.source);
-    if (option == "method") {
-        const std::string method = Lowercase(value);
-        if (method == "classic") {
-            options.method = Method::kClassic;
-        } else if (method == "constrained") {
-            options.method = Method::kConstrained;
-        } else {
-            return name + " wants classic or constrained" + NotValue(value);
-        }
-    } else if (option == "repeat") {
-        if (const std::optional<long long> typed = ParseWhole(value)) {
-            // No method draws a repeat below one pixel; the classic one keeps a
-            // positive width within 30 and the pattern's width, as its menu does.
-            if (*typed < kFewestRepeat) return RepeatWanted(value);
-            options.repeat = *typed;
-            options.repeatWidth = static_cast<double>(*typed);
-        } else {
-            const std::optional<double> width = ParseNumber(value);
-            if (!width || *width < kFewestRepeat || *width > kMostRepeat)
-                return RepeatWanted(value);
-            options.repeat.reset();
-            options.repeatWidth = width;
-        }
-    } else if (option == "palette") {
-        return ApplyPaletteOption(value, options);
-    } else if (option == "seed") {
-        options.seed = ParseSeed(value);
-        if (!options.seed) {
-            return name + " wants a whole number from 0 to 4294967295" + NotValue(value);
-        }
-    } else if (option == "dpi") {
-        const std::optional<double> dpi = ParseNumber(value);
-        if (!dpi || *dpi <= 0 || *dpi > kMostDpi) {
-            return name + " wants a number above 0 and up to 10000" + NotValue(value);
-        }
-        options.dpi = dpi;
-    } else if (option == "threads") {
-        const std::optional<int> threads = ParseWholeWithin(value, 1, kMostThreads);
-        if (!threads) {
-            return name + " wants a whole number from 1 to 1024" + NotValue(value);
-        }
-        options.threads = *threads;
-    } else if (option == "report") {
-        options.report = true;
-    } else if (option == "out-dir") {
-        if (value.empty()) return name + " wants a folder";
-        outDir = value;
-    } else if (option == "format") {
-        const std::optional<PictureFormat> format = FormatNamed("." + Lowercase(value));
-        if (!format) return name + " wants png or bmp" + NotValue(value);
-        line.batchFormat = *format;
-        options.bmpToStandardOutput = *format == PictureFormat::kBmp;
-        formatGiven = true;
-    } else if (option == "help") {
-        line.help = true;
-    } else if (option == "version") {
-        line.version = true;
-    }
-    return {};
-}
-
 // The first option given that belongs to one method only, as typed.
 struct MethodClues {
     std::string classic;
     std::string constrained;
 };
+
+// The command line as its options are read, with what the checks after them need.
+struct Reading {
+    explicit Reading(CommandLine& commandLine) : line(commandLine) {}
+
+    CommandLine& line;
+    std::optional<std::string> outDir;
+    bool formatGiven = false;
+    MethodClues clues;
+    std::string repeatTyped;
+};
+
+using ReadingOption = Option<Reading>;
+
+std::string ApplyRepeat(const std::string& value, Reading& reading) {
+    HideOptions& options = reading.line.options;
+    reading.repeatTyped = value;
+    if (const std::optional<long long> typed = ParseWhole(value)) {
+        // No method draws a repeat below one pixel; the classic one keeps a
+        // positive width within 30 and the pattern's width, as its menu does.
+        if (*typed < kFewestRepeat) return RepeatWanted(value);
+        options.repeat = *typed;
+        options.repeatWidth = static_cast<double>(*typed);
+    } else {
+        const std::optional<double> width = ParseNumber(value);
+        if (!width || *width < kFewestRepeat || *width > kMostRepeat) return RepeatWanted(value);
+        options.repeat.reset();
+        options.repeatWidth = width;
+    }
+    return {};
+}
+
+std::string ApplySeed(const std::string& value, Reading& reading) {
+    std::optional<uint32_t>& seed = reading.line.options.seed;
+    seed = ParseSeed(value);
+    if (!seed) return "--seed wants a whole number from 0 to 4294967295" + NotValue(value);
+    return {};
+}
+
+std::string ApplyDpi(const std::string& value, Reading& reading) {
+    const std::optional<double> dpi = ParseNumber(value);
+    if (!dpi || *dpi <= 0 || *dpi > kMostDpi) {
+        return "--dpi wants a number above 0 and up to 10000" + NotValue(value);
+    }
+    reading.line.options.dpi = dpi;
+    return {};
+}
+
+std::string ApplyOutDir(const std::string& value, Reading& reading) {
+    if (value.empty()) return "--out-dir wants a folder";
+    reading.outDir = value;
+    return {};
+}
+
+std::string ApplyFormat(const std::string& value, Reading& reading) {
+    const std::optional<PictureFormat> format = FormatNamed("." + Lowercase(value));
+    if (!format) return "--format wants png or bmp" + NotValue(value);
+    reading.line.batchFormat = *format;
+    reading.line.options.bmpToStandardOutput = *format == PictureFormat::kBmp;
+    reading.formatGiven = true;
+    return {};
+}
+
+// The options of one method: the first given that is taken is that method's clue.
+void AddMethodOptions(std::vector<ReadingOption>& table,
+                      std::span<const Option<HideOptions>> options,
+                      std::string MethodClues::*clue) {
+    for (const Option<HideOptions>& option : options) {
+        table.push_back({option.name, option.takesValue,
+                         [option, clue](const std::string& value, Reading& reading) {
+                             std::string error = option.apply(value, reading.line.options);
+                             std::string& given = reading.clues.*clue;
+                             if (error.empty() && given.empty()) {
+                                 given = "--" + std::string(option.name);
+                             }
+                             return error;
+                         }});
+    }
+}
+
+std::vector<ReadingOption> MakeOptions() {
+    std::vector<ReadingOption> table = {
+        WordOption<Reading, Method>(
+            "method", {{"classic", Method::kClassic}, {"constrained", Method::kConstrained}},
+            "classic or constrained",
+            [](Reading& reading, Method method) { reading.line.options.method = method; }),
+        {"repeat", true, ApplyRepeat},
+        {"palette", true,
+         [](const std::string& value, Reading& reading) {
+             return ApplyPaletteOption(value, reading.line.options);
+         }},
+        {"seed", true, ApplySeed},
+        {"dpi", true, ApplyDpi},
+        WholeOption<Reading>(
+            "threads", 1, kMostThreads,
+            [](Reading& reading, int threads) { reading.line.options.threads = threads; }),
+        FlagOption<Reading>("report", [](Reading& reading) { reading.line.options.report = true; }),
+        {"out-dir", true, ApplyOutDir},
+        {"format", true, ApplyFormat},
+    };
+    AddMethodOptions(table, ClassicOptions(), &MethodClues::classic);
+    AddMethodOptions(table, ConstrainedOptions(), &MethodClues::constrained);
+    AddOptions(table, DepthSourceOptions(), [](Reading& reading) -> depth::SourceSettings& {
+        return reading.line.options.source;
+    });
+    AddOptions(table, HelpAndVersionOptions<CommandLine>(),
+               [](Reading& reading) -> CommandLine& { return reading.line; });
+    return table;
+}
 
 // Checks the options against the method --method names, or the one the options of
 // a single method call for (which the depth images must then get); returns why they
@@ -199,21 +210,12 @@ std::string BatchOutputName(const std::string& folder, const std::string& depth,
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     CommandLine& line = result.line;
-    std::optional<std::string> outDir;
-    bool formatGiven = false;
+    static const std::vector<ReadingOption> table = MakeOptions();
+    Reading reading{line};
     std::vector<std::string> files;
-    MethodClues clues;
-    std::string repeatTyped;
-    const auto handle = [&](std::string_view option, const std::string& value) {
-        std::string error = Apply(option, value, line, outDir, formatGiven);
-        if (option == "repeat") repeatTyped = value;
-        const Scope scope = ScopeOf(option);
-        std::string& clue = scope == Scope::kClassic ? clues.classic : clues.constrained;
-        if (error.empty() && scope != Scope::kBoth && clue.empty())
-            clue = "--" + std::string(option);
-        return error;
-    };
-    result.error = ReadArguments(arguments, kOptions, handle, files);
+    result.error = ReadOptions<Reading>(arguments, table, reading, files);
+    const std::optional<std::string>& outDir = reading.outDir;
+    MethodClues& clues = reading.clues;
     if (!result.error.empty()) return result;
     if (line.help || line.version) return result;
 
@@ -233,7 +235,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     // belongs to the constrained method as its own options do.
     const HideOptions& options = line.options;
     if (options.repeatWidth && !options.repeat && clues.constrained.empty()) {
-        clues.constrained = "--repeat=" + repeatTyped + " (a fraction of a pixel)";
+        clues.constrained = "--repeat=" + reading.repeatTyped + " (a fraction of a pixel)";
     }
     if (std::string error = SettleMethod(clues, line); !error.empty()) {
         result.error = error;
@@ -263,7 +265,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     // Standard output (or a device, a FIFO) holds what --format says; a file, what
     // its name says.
     const bool stream = IsStream(files[2]);
-    if (formatGiven && !stream) {
+    if (reading.formatGiven && !stream) {
         result.error =
             "--format is for --out-dir and an OUTPUT of -; a file's own name gives its "
             "format";

@@ -1,19 +1,16 @@
 #pragma once
 // The options only one of the two methods reads: the menu's settings for the
-// classic one, the viewing model and oversampling for the constrained one.
+// classic one, the viewing model and oversampling for the constrained one. Each
+// refusal names the option and what it takes.
 
-#include <string>
-#include <string_view>
+#include <span>
 
+#include "tools/common/option_reader.h"
 #include "tools/molvex_hide/cli_options.h"
 
 namespace molvex::cli {
 
-// Each sets option (its long name without the dashes) from value; returns why the
-// value is refused, naming the option and what it takes, or empty.
-std::string ApplyClassicOption(std::string_view option, const std::string& value,
-                               HideOptions& options);
-std::string ApplyConstrainedOption(std::string_view option, const std::string& value,
-                                   HideOptions& options);
+std::span<const Option<HideOptions>> ClassicOptions();
+std::span<const Option<HideOptions>> ConstrainedOptions();
 
 }  // namespace molvex::cli
