@@ -1,7 +1,5 @@
 #include "tools/common/depth_source_options.h"
 
-#include <algorithm>
-
 #include "tools/common/option_values.h"
 
 namespace molvex::cli {
@@ -75,16 +73,6 @@ std::span<const Option<depth::SourceSettings>> DepthSourceOptions() {
 
 std::span<const Option<depth::SourceSettings>> DepthDrawingOptions() {
     return std::span(kTable).subspan(1);
-}
-
-bool IsDepthSourceOption(std::string_view option) {
-    return std::ranges::any_of(kTable, [&](const auto& spec) { return spec.name == option; });
-}
-
-std::string ApplyDepthSourceOption(std::string_view option, const std::string& value,
-                                   depth::SourceSettings& settings) {
-    const auto spec = std::ranges::find(kTable, option, &Option<Settings>::name);
-    return spec == std::end(kTable) ? std::string() : spec->apply(value, settings);
 }
 
 }  // namespace molvex::cli

@@ -16,12 +16,6 @@ std::span<const Option<depth::SourceSettings>> DepthSourceOptions();
 // All but --size, for a tool whose depth takes the size of another picture.
 std::span<const Option<depth::SourceSettings>> DepthDrawingOptions();
 
-bool IsDepthSourceOption(std::string_view option);
-
-// Applies one of DepthSourceOptions by its name; returns why its value is refused, or empty.
-std::string ApplyDepthSourceOption(std::string_view option, const std::string& value,
-                                   depth::SourceSettings& settings);
-
 // The help lines of those options, for the tools' --help.
 inline constexpr const char kDepthSourceUsage[] =
     "  --size=WxH          the size of a depth map drawn from a SOURCE (default\n"
