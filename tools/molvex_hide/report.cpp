@@ -7,6 +7,7 @@
 #include "engine/row_synthesis.h"
 #include "image/image_error.h"
 #include "image/picture_reader.h"
+#include "stereo/separation_check.h"
 #include "tools/molvex_hide/depth_bytes.h"
 #include "tools/molvex_hide/report_figures.h"
 #include "tools/molvex_hide/separations.h"
@@ -19,27 +20,13 @@ namespace {
 // The classic engine's own limits: 4096 columns, 32768 rows.
 constexpr image::ReadLimits kClassicLimits{4096, 32768};
 
-// Each pixel's separation: s(z) of its depth, or s(1 - z) for crossed eyes.
-IntendedRows ConstrainedRows(const image::Image<float>& depth, const stereo::ViewingModel& model,
-                             bool crossEyed) {
-    return [&depth, model, crossEyed](const RowVisitor& rowAt) {
-        std::vector<float> separations(static_cast<size_t>(depth.Width()));
-        for (int32_t y = 0; y < depth.Height(); ++y) {
-            const float* z = depth.Row(y);
-            for (size_t x = 0; x < separations.size(); ++x) {
-                separations[x] = static_cast<float>(model.Separation(crossEyed ? 1 - z[x] : z[x]));
-            }
-            rowAt(y, separations.data());
-        }
-    };
-}
-
 // The classic method shifts each pixel's pair by its depth byte times the z-scale,
 // nearer for a normal hide and farther for an inverted one.
-IntendedRows ClassicRows(const HideOptions& options, const std::string& depth, double repeat) {
+stereo::IntendedRows ClassicRows(const HideOptions& options, const std::string& depth,
+                                 double repeat) {
     const int direction = options.invert ? 1 : -1;
     const double zScale = options.zScale;
-    return [=](const RowVisitor& rowAt) {
+    return [=](const stereo::RowVisitor& rowAt) {
         image::PictureReader reader(depth, kClassicLimits);
         const auto width = static_cast<size_t>(reader.Info().width);
         std::vector<uint16_t> rgb(3 * width);
@@ -54,6 +41,11 @@ IntendedRows ClassicRows(const HideOptions& options, const std::string& depth, d
             rowAt(y, separations.data());
         }
     };
+}
+
+void TakeDecoding(const stereo::DecodingCheck& check, ReportFigures& figures) {
+    figures.decodedShare = check.share;
+    figures.decodeProblem = check.problem;
 }
 
 void Print(const std::string& output, const ReportFigures& figures,
@@ -77,11 +69,12 @@ void ReportConstrained(const HideOptions& options, const ConstrainedPicture& pic
                               static_cast<double>(picture.stats.points);
     }
     try {
-        const IntendedRows rows = ConstrainedRows(picture.depth, picture.model, options.crossEyed);
-        const IntendedSpan span = MeasureIntended(rows, picture.width);
+        const stereo::IntendedRows rows =
+            stereo::SeparationsOfDepth(picture.depth, picture.model, options.crossEyed);
+        const stereo::IntendedSpan span = stereo::MeasureIntended(rows, picture.width);
         figures.span = span.largest - span.smallest;
         figures.largestJump = span.largestJump;
-        MeasureDecoding(picture.colours, rows, span, options.threads, figures);
+        TakeDecoding(stereo::CheckDecoding(picture.colours, rows, span, options.threads), figures);
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }
@@ -95,15 +88,15 @@ void ReportClassic(const HideOptions& options, const PreparedInput& depth,
     // The hide leaves its settings behind: the repeat width as the engine used it.
     const double repeat = settings.repeatScale;
     try {
-        const IntendedRows rows = ClassicRows(options, depth.layerName, repeat);
+        const stereo::IntendedRows rows = ClassicRows(options, depth.layerName, repeat);
         const image::RgbImage picture = image::ReadRgbImage(output);
-        const IntendedSpan span = MeasureIntended(rows, picture.Width());
+        const stereo::IntendedSpan span = stereo::MeasureIntended(rows, picture.Width());
         figures.far = span.largest;
         figures.near = span.smallest;
         figures.levels = static_cast<int64_t>(std::lround(figures.far - figures.near)) + 1;
         figures.span = span.largest - span.smallest;
         figures.largestJump = span.largestJump;
-        MeasureDecoding(picture, rows, span, options.threads, figures);
+        TakeDecoding(stereo::CheckDecoding(picture, rows, span, options.threads), figures);
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }

@@ -1,19 +1,11 @@
 #include "tools/molvex_hide/report_figures.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <vector>
-
-#include "stereo/decoder.h"
 #include "stereo/viewing_model.h"
 #include "tools/molvex_hide/separations.h"
 
 namespace molvex::cli {
 
 namespace {
-
-constexpr double kMatchTolerance = 1;  // px
 
 std::string Millimetres(double pixels, double dpi) {
     char text[32];
@@ -28,62 +20,6 @@ std::string Percent(double share) {
 }
 
 }  // namespace
-
-IntendedSpan MeasureIntended(const IntendedRows& rows, int32_t width) {
-    IntendedSpan span;
-    span.smallest = std::numeric_limits<double>::infinity();
-    span.largest = -span.smallest;
-    std::vector<float> above;
-    rows([&](int32_t, const float* row) {
-        for (int32_t x = 0; x < width; ++x) {
-            span.smallest = std::min<double>(span.smallest, row[x]);
-            span.largest = std::max<double>(span.largest, row[x]);
-            if (x > 0)
-                span.largestJump =
-                    std::max<double>(span.largestJump, std::abs(row[x] - row[x - 1]));
-            if (!above.empty()) {
-                span.largestJump = std::max<double>(span.largestJump, std::abs(row[x] - above[x]));
-            }
-        }
-        above.assign(row, row + width);
-    });
-    if (span.largest < span.smallest) span = {};
-    return span;
-}
-
-void MeasureDecoding(const image::RgbImage& picture, const IntendedRows& rows,
-                     const IntendedSpan& span, int threads, ReportFigures& figures) {
-    stereo::DecodeOptions options;
-    options.minSeparation = std::max(1.0, span.smallest - kMatchTolerance);
-    options.maxSeparation = span.largest + kMatchTolerance;
-    options.threads = threads;
-    stereo::DecodedDepth decoded;
-    try {
-        decoded = stereo::DecodeStereogram(picture, options);
-    } catch (const stereo::DecodeError& error) {
-        figures.decodeProblem = error.what();
-        return;
-    }
-    // Near the sides a pixel's partner, or the decoder's window around it, falls
-    // outside the picture: a margin of the largest separation on either side.
-    const int32_t width = picture.Width();
-    const auto margin = static_cast<int32_t>(std::ceil(span.largest));
-    int64_t counted = 0, matched = 0;
-    rows([&](int32_t y, const float* wanted) {
-        const float* found = decoded.separation.Row(y);
-        for (int32_t x = margin; x < width - margin; ++x) {
-            ++counted;
-            // A pixel with no clear match (NaN) is not within any distance.
-            if (std::abs(found[x] - wanted[x]) <= kMatchTolerance) ++matched;
-        }
-    });
-    if (counted == 0) {
-        figures.decodeProblem =
-            "the picture is too narrow to leave a margin of one repeat on either side";
-        return;
-    }
-    figures.decodedShare = static_cast<double>(matched) / static_cast<double>(counted);
-}
 
 void PrintReport(std::FILE* to, const std::string& name, const ReportFigures& figures) {
     const auto line = [&](const std::string& text) {
