@@ -94,6 +94,11 @@ class FrameWindow {
 
 }  // namespace
 
+int StepWithin(FrameSpan span, int frame, int steps) {
+    const int count = span.Count();
+    return span.first + ((frame + steps - span.first) % count + count) % count;
+}
+
 FrameFlow FlowWithin(int threads, size_t bytesPerFrame, size_t bytesBudget) {
     const int count = ThreadCount(threads);
     const size_t fit = bytesBudget / std::max<size_t>(bytesPerFrame, 1);

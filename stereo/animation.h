@@ -17,6 +17,11 @@ struct FrameSpan {
     int Count() const { return last - first + 1; }
 };
 
+// The frame steps after frame (before it when steps is negative), going round the
+// span as a player loops: the last frame is followed by the first. span holds at
+// least one frame; frame need not lie in it.
+int StepWithin(FrameSpan span, int frame, int steps);
+
 using FrameMaker = std::function<Stereogram(int frame)>;
 using FrameTaker = std::function<void(int frame, Stereogram& picture)>;
 

@@ -126,5 +126,22 @@ TEST(FramesInOrder, FramesInFlightFitTheBudgetAndTheThreadsGoToTheRows) {
     EXPECT_LE(mostAhead, 2);
 }
 
+// A player steps through frames 10..14 and round again, either way.
+TEST(StepWithin, GoesRoundTheSpanEitherWay) {
+    struct Case {
+        FrameSpan span;
+        int frame, steps, expected;
+    };
+    const Case cases[] = {
+        {{10, 14}, 12, 1, 13},  {{10, 14}, 14, 1, 10},  {{10, 14}, 10, -1, 14},
+        {{10, 14}, 12, -7, 10}, {{10, 14}, 11, 13, 14}, {{10, 14}, 12, 0, 12},
+        {{3, 3}, 3, 1, 3},      {{3, 3}, 3, -2, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StepWithin(c.span, c.frame, c.steps), c.expected)
+            << c.frame << " by " << c.steps << " in " << c.span.first << "-" << c.span.last;
+    }
+}
+
 }  // namespace
 }  // namespace molvex::stereo

@@ -34,11 +34,6 @@ struct KeyEffects {
     int step = 0;         // frames forward (negative: back)
 };
 
-int Wrapped(int frame, stereo::FrameSpan span) {
-    const int count = span.Count();
-    return span.first + ((frame - span.first) % count + count) % count;
-}
-
 class Player {
   public:
     Player(FrameMaker& maker, Recolouring& palette, const PlaySettings& settings)
@@ -85,7 +80,7 @@ class Player {
             const KeyEffects effects = TakeKeys(paused);
             if (effects.quit) return 0;
             if (effects.step != 0) {
-                frame = Wrapped(frame + effects.step, settings_.span);
+                frame = stereo::StepWithin(settings_.span, frame, effects.step);
                 Show(frame, !paused);
             } else if (effects.remake) {
                 Show(frame, !paused);
@@ -105,7 +100,7 @@ class Player {
             }
             // A slow frame does not make the next ones hurry to catch up.
             due = std::max(due + period, now);
-            frame = Wrapped(frame + 1, settings_.span);
+            frame = stereo::StepWithin(settings_.span, frame, 1);
             Show(frame, true);
             ShowStatus(paused, frame);
         }
@@ -129,7 +124,7 @@ class Player {
         for (int shown = 0; shown < kBenchmarkFrames; ++shown) {
             if (TakeKeys(unusedPause_).quit) return 0;
             Show(frame, true);
-            frame = Wrapped(frame + 1, settings_.span);
+            frame = stereo::StepWithin(settings_.span, frame, 1);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         // A figure for people: standard error, as every tool's.
@@ -142,7 +137,7 @@ class Player {
     // Shows the frame; when playing on, the next one is made while this one is shown.
     void Show(int frame, bool playingOn) {
         const stereo::Stereogram picture = TakeMade(frame);
-        if (playingOn) MakeAhead(Wrapped(frame + 1, settings_.span));
+        if (playingOn) MakeAhead(stereo::StepWithin(settings_.span, frame, 1));
         if (!picture.indexed.indices.Empty()) {
             std::memcpy(screen_.Pixels(), picture.indexed.indices.Pixels().data(),
                         picture.indexed.indices.Pixels().size());
