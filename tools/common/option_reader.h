@@ -17,8 +17,6 @@ struct OptionSpec {
     bool takesValue;
 };
 
-// Takes one known option with its value ("" for one that takes none); returns why
-// the value is refused, or empty.
 // A tool's command line as parsed, or the reason it is not a valid one (bad usage).
 template <typename CommandLine>
 struct Parsed {
@@ -26,6 +24,8 @@ struct Parsed {
     std::string error;
 };
 
+// Takes one known option with its value ("" for one that takes none); returns why
+// the value is refused, or empty.
 using OptionHandler = std::function<std::string(std::string_view name, const std::string& value)>;
 
 // Hands the options to the handler in the order given and the operands to the list;
