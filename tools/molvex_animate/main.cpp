@@ -11,6 +11,7 @@
 #include "image/output_file.h"
 #include "image/temp_files.h"
 #include "stereo/frames.h"
+#include "stereo/recolouring.h"
 #include "tools/common/failure.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/tool_start.h"
@@ -18,7 +19,6 @@
 #include "tools/molvex_animate/depth_frames.h"
 #include "tools/molvex_animate/frame_maker.h"
 #include "tools/molvex_animate/player.h"
-#include "tools/molvex_animate/recolouring.h"
 #include "tools/molvex_animate/render.h"
 
 namespace {
@@ -76,12 +76,13 @@ int Run(const CommandLine& line) {
         }
         span = {options.range->first, options.range->last};
     }
-    if (options.palette == PaletteChoice::kColourMap && !ColourMapReadable(options.colourMapFile)) {
+    if (options.palette == PaletteChoice::kColourMap &&
+        !molvex::stereo::ColourMapReadable(options.colourMapFile)) {
         cli::Fail(options.colourMapFile + ": cannot open the colour map");
     }
     const uint32_t seed = options.seed.value_or(kDefaultSeed);
     FrameMaker maker(frames, line, seed);
-    Recolouring palette(maker.Pattern().palette, options.colourMapFile, seed);
+    molvex::stereo::Recolouring palette(maker.Pattern().palette, options.colourMapFile, seed);
     if (options.palette == PaletteChoice::kRandom) palette.Recolour('0' + options.randomDigit);
     if (options.palette == PaletteChoice::kColourMap && !palette.Recolour('M')) {
         cli::Fail(options.colourMapFile + ": cannot be read as a colour map");

@@ -36,7 +36,7 @@ struct KeyEffects {
 
 class Player {
   public:
-    Player(FrameMaker& maker, Recolouring& palette, const PlaySettings& settings)
+    Player(FrameMaker& maker, stereo::Recolouring& palette, const PlaySettings& settings)
         : maker_(maker),
           palette_(palette),
           settings_(settings),
@@ -223,7 +223,7 @@ class Player {
     }
 
     FrameMaker& maker_;
-    Recolouring& palette_;
+    stereo::Recolouring& palette_;
     PlaySettings settings_;
     SdlWindow window_;
     Framebuffer screen_;
@@ -241,7 +241,7 @@ class Player {
 
 }  // namespace
 
-int Play(FrameMaker& maker, Recolouring& palette, const PlaySettings& settings) {
+int Play(FrameMaker& maker, stereo::Recolouring& palette, const PlaySettings& settings) {
     return Player(maker, palette, settings).Run();
 }
 

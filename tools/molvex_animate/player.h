@@ -4,8 +4,8 @@
 // recolour as the menu's recolouring keys do.
 
 #include "stereo/animation.h"
+#include "stereo/recolouring.h"
 #include "tools/molvex_animate/frame_maker.h"
-#include "tools/molvex_animate/recolouring.h"
 
 namespace molvex::animate {
 
@@ -21,6 +21,6 @@ constexpr int kBenchmarkFrames = 300;
 
 // The exit status: 0 when the window was closed or Escape or Q pressed, 1 with a
 // message on stderr when there is no display.
-int Play(FrameMaker& maker, Recolouring& palette, const PlaySettings& settings);
+int Play(FrameMaker& maker, stereo::Recolouring& palette, const PlaySettings& settings);
 
 }  // namespace molvex::animate

@@ -1,7 +1,8 @@
 #pragma once
-// The menu's recolouring keys for an animation: a random palette of a degree (0..8),
-// a colour-map file (M), or the pattern's own palette (O), worked out by the same
-// palette computations as the menu's, so that a seed gives the colours it gives there.
+// The menu's recolouring keys for an animation, or any program that shows frames: a
+// random palette of a degree (0..8), a colour-map file (M), or the pattern's own
+// palette (O), worked out by the same palette computations as the menu's, so that a
+// seed gives the colours it gives there.
 
 #include <cstdint>
 #include <string>
@@ -9,7 +10,7 @@
 #include "base/random_source.h"
 #include "image/image.h"
 
-namespace molvex::animate {
+namespace molvex::stereo {
 
 class Recolouring {
   public:
@@ -37,4 +38,4 @@ class Recolouring {
 // True when the colour map file can be opened: it must exist before any work starts.
 bool ColourMapReadable(const std::string& path);
 
-}  // namespace molvex::animate
+}  // namespace molvex::stereo

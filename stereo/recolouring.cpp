@@ -1,4 +1,4 @@
-#include "tools/molvex_animate/recolouring.h"
+#include "stereo/recolouring.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "image/colour_map_file.h"
 #include "image/image_error.h"
 
-namespace molvex::animate {
+namespace molvex::stereo {
 
 namespace {
 
@@ -60,4 +60,4 @@ bool ColourMapReadable(const std::string& path) {
     return true;
 }
 
-}  // namespace molvex::animate
+}  // namespace molvex::stereo
