@@ -9,6 +9,7 @@
 #include "image/pattern_scaling.h"
 #include "stereo/depth_rows.h"
 #include "stereo/random_dots.h"
+#include "stereo/read_ahead_depth_rows.h"
 #include "tools/common/synthesis_values.h"
 #include "tools/molvex_animate/failure.h"
 
@@ -27,6 +28,9 @@ int32_t PatternWidth(double repeat) {
 }
 
 // Each frame's fresh dots from its own seed; neighbouring seeds give unrelated dots.
+// Depth rows drawn or read ahead of a frame's synthesis.
+constexpr int32_t kRowsReadAhead = 64;
+
 uint32_t FrameSeed(uint32_t seed, int frame) {
     return seed ^ (static_cast<uint32_t>(frame) * 2654435761u);
 }
@@ -86,8 +90,18 @@ std::shared_ptr<const image::Image<float>> FrameMaker::Depth(int number, int thr
 }
 
 stereo::Stereogram FrameMaker::Make(int number, int threads) const {
-    const std::shared_ptr<const image::Image<float>> depth = Depth(number, threads);
-    stereo::DepthImageRows rows(*depth);
+    // A player keeps the depth frames whole; otherwise the rows are read or drawn
+    // ahead of the synthesis on a worker of their own, a bounded ring at a time.
+    std::shared_ptr<const image::Image<float>> depth;
+    std::unique_ptr<stereo::DepthRows> source;
+    if (keptBudget_ != 0) {
+        depth = Depth(number, threads);
+        source = std::make_unique<stereo::DepthImageRows>(*depth);
+    } else {
+        source = std::make_unique<stereo::ReadAheadDepthRows>(frames_.FrameRows(number, threads),
+                                                              kRowsReadAhead);
+    }
+    stereo::DepthRows& rows = *source;
     stereo::SynthesisSettings settings = settings_;
     settings.threads = threads;
     if (!dots_) return stereo::SynthesizeConstrained(rows, pattern_, settings);
