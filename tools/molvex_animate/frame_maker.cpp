@@ -27,10 +27,10 @@ int32_t PatternWidth(double repeat) {
     return std::max<int32_t>(1, static_cast<int32_t>(std::lround(repeat)));
 }
 
-// Each frame's fresh dots from its own seed; neighbouring seeds give unrelated dots.
 // Depth rows drawn or read ahead of a frame's synthesis.
 constexpr int32_t kRowsReadAhead = 64;
 
+// Each frame's fresh dots from its own seed; neighbouring seeds give unrelated dots.
 uint32_t FrameSeed(uint32_t seed, int frame) {
     return seed ^ (static_cast<uint32_t>(frame) * 2654435761u);
 }
@@ -72,9 +72,6 @@ void FrameMaker::SetColours(const image::Palette& palette) {
 }
 
 std::shared_ptr<const image::Image<float>> FrameMaker::Depth(int number, int threads) const {
-    if (keptBudget_ == 0) {
-        return std::make_shared<const image::Image<float>>(frames_.Frame(number, threads));
-    }
     {
         std::lock_guard<std::mutex> hold(keptLock_);
         if (const auto found = kept_.find(number); found != kept_.end()) return found->second;
