@@ -365,7 +365,8 @@ void RunCommandLine(const uint8_t* data, size_t size) {
         Check(line.outDir.empty() ||
                   job.output == cli::BatchOutputName(line.outDir, job.depth, line.batchFormat),
               "a batch output is named after its depth image, inside the folder");
-        Check(cli::FormatNamed(job.output).has_value(), "every output's name says its format");
+        Check(cli::IsStream(job.output) || cli::FormatNamed(job.output).has_value(),
+              "every output but a stream has a name that says its format");
     }
     Check(!line.outDir.empty() || line.jobs.size() == 1, "without a folder there is one job");
 }

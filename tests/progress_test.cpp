@@ -153,6 +153,9 @@ TEST(Progress, ALongCheckForTheReportShowsOnATerminalOnly) {
     ASSERT_EQ(shown.status, 0) << shown.out;
     EXPECT_TRUE(std::regex_match(
         shown.out, std::regex(R"((\r\x1b\[K\[\d+/4096\] rows of big\.bmp(, about \d+ s left)?)*)"
+                              // The rows' line, when the picture took over a second, is
+                              // wiped before the check starts.
+                              R"((\r\x1b\[K)?)"
                               R"(\r\x1b\[K\[1/1\] decoding big\.bmp back for the report)"
                               R"(\r\x1b\[Kbig\.bmp: far separation 128\.0 px, [^\x1b]*)")))
         << shown.out;
