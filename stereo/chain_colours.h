@@ -13,12 +13,14 @@ enum class Coherence;
 // depth's, ownSpan[x], that of the points beside it where rounding skipped it as a
 // right partner, or minus that of a point only one eye sees there; steps[x],
 // how many steps in depth (jumps of more than four points in separation from one point
-// to the next) lie between the row's start and x; onePixel, the points to a pixel.
+// to the next) lie between the row's start and x; onePixel, the points to a pixel;
+// crossEyed, whether nearer points have the greater separation.
 struct SurfaceRow {
     const int32_t* span = nullptr;
     const int32_t* ownSpan = nullptr;
     const int32_t* steps = nullptr;
     int32_t onePixel = 1;
+    bool crossEyed = false;
 };
 
 // same: the chains as JoinChains leaves them; own: each pixel's pattern pixel,

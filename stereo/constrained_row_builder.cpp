@@ -162,8 +162,8 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     }
 
     OwnPatternRow(y);
-    ColourChains(same, own_.data(), {span, ownSpan, steps, oversample_}, wide, coherence_,
-                 chainVote_.data(), colour);
+    ColourChains(same, own_.data(), {span, ownSpan, steps, oversample_, crossEyed}, wide,
+                 coherence_, chainVote_.data(), colour);
 
     stats_.pixels += width_;
     stats_.points += wide;

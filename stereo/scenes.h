@@ -12,6 +12,7 @@
 
 #include "depth/mesh.h"
 #include "image/image.h"
+#include "stereo/depth_rows.h"
 
 namespace molvex::stereo {
 
@@ -38,6 +39,12 @@ struct Scene {
 // are drawn on threads threads (0: every core); the picture is the same for every
 // count.
 image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads = 1);
+// The same frame's rows as the synthesis reads them, the very depths DrawSceneFrame
+// draws: the ball's drawn a row at a time as they are read, so that only rows in
+// use are held; the other scenes drawn whole first, on threads threads.
+std::unique_ptr<DepthRows> SceneFrameRows(const Scene& scene, int frame, int threads = 1);
+// Whether SceneFrameRows of the scene holds its frame whole.
+bool SceneFrameDrawnWhole(const Scene& scene);
 
 // The single scenes at phase 0..1 of their loop. Lengths are in units of half the
 // picture's smaller side, with the origin at the picture's centre; the viewer looks
@@ -61,6 +68,7 @@ constexpr double kBallFloor = 0.05;
 constexpr double kBallLift = 0.9;
 constexpr double kBallRim = 0.3;
 image::Image<float> DrawSphere(int32_t width, int32_t height, double phase, int threads = 1);
+std::unique_ptr<DepthRows> SphereRows(int32_t width, int32_t height, double phase);
 
 // The message in a real font (the default one of text depth maps unless font names
 // another), its ink kTextCell picture heights tall and centred vertically,

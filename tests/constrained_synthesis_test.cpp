@@ -464,5 +464,35 @@ TEST(ChainColours, ContinuedPixelsRepeatTheirOwnSurfaceOnly) {
     EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 10, 11, 15, 16, 11, 18, 12}));
 }
 
+// Far surfaces of separation 7 at 0..5 and 10..15 around a band of separation 2 at
+// 6..9, and points only one eye sees at 12 and 14, of separation 7. Worked by hand:
+// 0..5 have nothing to their left; 6 and 7 would copy across the step and show the
+// pattern, 8 and 9 repeat them; 10 and 11 repeat 3 and 4 at the same depth; 12
+// repeats 5 on its own far surface; 13 and 15 would copy from the band. 14 would
+// copy 7: with the band nearer (separation 2 with eyes looking past the picture)
+// it shows the pattern, not a ghost of the band; crossed, the band lies behind
+// and 14 repeats it as its point's link would.
+TEST(ChainColours, PointsOneEyeSeesCopyNoNearerSurface) {
+    std::vector<int32_t> same(16);
+    std::iota(same.begin(), same.end(), 0);
+    std::vector<uint8_t> own(16);
+    std::iota(own.begin(), own.end(), uint8_t{10});
+    const std::vector<int32_t> ownSpan = {7, 7, 7, 7, 7, 7, 2, 2, 2, 2, 7, 7, 7, 7, 7, 7};
+    std::vector<int32_t> span = ownSpan;
+    span[12] = span[14] = -7;
+    const std::vector<int32_t> steps = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2};
+    std::vector<int32_t> scratch(16);
+    std::vector<uint8_t> colour(16);
+    for (const bool crossEyed : {false, true}) {
+        ColourChains(same.data(), own.data(),
+                     {span.data(), ownSpan.data(), steps.data(), 1, crossEyed}, 16,
+                     Coherence::kContinued, scratch.data(), colour.data());
+        const uint8_t fourteen = crossEyed ? 17 : 24;
+        EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 13, 14, 15, 16, 17, 16, 17, 13, 14, 15,
+                                                23, fourteen, 25}))
+            << "crossed eyes: " << crossEyed;
+    }
+}
+
 }  // namespace
 }  // namespace molvex::stereo

@@ -100,6 +100,23 @@ TEST(MolvexAnimate, GifFramesAreTheFolderFramesAndRangesMatchTheWhole) {
     }
 }
 
+// The ball's depth rows are drawn as the synthesis reads them, on a worker beside
+// it: the frames come out the same on one thread or many, and a frame made alone is
+// the same as in the whole run.
+TEST(MolvexAnimate, BallFramesAreTheSameForEveryThreadCount) {
+    test::TempFolder folder;
+    const std::vector<std::string> sphere = {"--scene=sphere", "--count=4", "--size=200x150",
+                                             "--seed=5", "dots:3"};
+    ASSERT_EQ(RunAnimate(With(sphere, {"--threads=1", "one/"})).status, 0);
+    ASSERT_EQ(RunAnimate(With(sphere, {"--threads=6", "six/"})).status, 0);
+    ASSERT_EQ(RunAnimate(With(sphere, {"--threads=3", "--range=2-2", "alone/"})).status, 0);
+    for (const char* name : {"f0000.png", "f0001.png", "f0002.png", "f0003.png"}) {
+        EXPECT_EQ(Slurp(std::string("six/") + name), Slurp(std::string("one/") + name)) << name;
+    }
+    EXPECT_EQ(Slurp("alone/f0002.png"), Slurp("one/f0002.png"));
+    EXPECT_NE(Slurp("one/f0001.png"), Slurp("one/f0002.png")) << "the ball moves";
+}
+
 // Oversampled frames are full colour in a folder; in the GIF each pixel takes the
 // palette colour nearest the folder frame's.
 TEST(MolvexAnimate, OversampledGifTakesTheNearestPaletteColours) {

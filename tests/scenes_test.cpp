@@ -165,6 +165,11 @@ TEST(Scenes, FrameIsItsPhaseWhateverTheThreads) {
             : kind == stereo::SceneKind::kSphere ? DrawSphere(120, 90, 3 / 8.0)
                                                  : DrawScrollingText(120, 90, "HI", 3 / 8.0);
         EXPECT_EQ(alone, byPhase);
+        // The rows the synthesis reads, drawn as read or whole, are the same depths.
+        const std::unique_ptr<stereo::DepthRows> rows = stereo::SceneFrameRows(scene, 3, 2);
+        image::Image<float> read(rows->Width(), rows->Height());
+        for (int32_t y = 0; y < read.Height(); ++y) rows->Read(read.Row(y));
+        EXPECT_EQ(read, alone);
     }
     EXPECT_EQ(stereo::SceneNamed("torus"), stereo::SceneKind::kTorus);
     EXPECT_EQ(stereo::SceneNamed("cube"), std::nullopt);

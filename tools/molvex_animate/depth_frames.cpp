@@ -1,5 +1,6 @@
 #include "tools/molvex_animate/depth_frames.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "depth/depth_source.h"
@@ -101,15 +102,27 @@ DepthFrames DepthFrames::Open(const CommandLine& line) {
     return frames;
 }
 
-image::Image<float> DepthFrames::Frame(int number, int threads) const {
-    if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
+std::unique_ptr<stereo::DepthRows> DepthFrames::FrameRows(int number, int threads) const {
+    if (scene_) return stereo::SceneFrameRows(*scene_, number - span_.first, threads);
     const std::string& file = files_[static_cast<size_t>(number - span_.first)];
     depth::SourceSettings settings = source_;
     settings.threads = threads;
-    const std::unique_ptr<stereo::DepthRows> rows = depth::OpenDepth(file, settings, near_);
+    std::unique_ptr<stereo::DepthRows> rows = depth::OpenDepth(file, settings, near_);
     if (rows->Width() != width_ || rows->Height() != height_) {
         image::FailImage(file, "changed size while the animation was made");
     }
+    return rows;
+}
+
+bool DepthFrames::FrameRowsHeldWhole() const {
+    if (scene_) return stereo::SceneFrameDrawnWhole(*scene_);
+    return std::any_of(files_.begin(), files_.end(),
+                       [](const std::string& file) { return depth::IsDepthSource(file); });
+}
+
+image::Image<float> DepthFrames::Frame(int number, int threads) const {
+    if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
+    const std::unique_ptr<stereo::DepthRows> rows = FrameRows(number, threads);
     image::Image<float> depth(width_, height_);
     for (int32_t y = 0; y < height_; ++y) rows->Read(depth.Row(y));
     return depth;

@@ -4,6 +4,7 @@
 // before any frame is made, so that a missing frame or one of another size is refused before
 // anything is written.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ class DepthFrames {
     // Frame number's depth, white nearest; rows drawn on threads threads (scenes).
     // Throws ImageError for a file that fails while read.
     image::Image<float> Frame(int number, int threads = 1) const;
+    // The same depths as rows read in order: files and the ball's scene are read or
+    // drawn as the rows are asked for, the other scenes drawn whole first.
+    std::unique_ptr<stereo::DepthRows> FrameRows(int number, int threads = 1) const;
+    // Whether FrameRows holds a whole frame's depths (scenes other than the ball,
+    // SOURCEs drawn whole).
+    bool FrameRowsHeldWhole() const;
 
   private:
     std::optional<stereo::Scene> scene_;

@@ -9,6 +9,7 @@
 #include "image/pattern_scaling.h"
 #include "stereo/depth_rows.h"
 #include "stereo/random_dots.h"
+#include "stereo/read_ahead_depth_rows.h"
 #include "tools/common/failure.h"
 #include "tools/common/synthesis_values.h"
 
@@ -25,6 +26,9 @@ constexpr double kDotsRepeat = 128;
 int32_t PatternWidth(double repeat) {
     return std::max<int32_t>(1, static_cast<int32_t>(std::lround(repeat)));
 }
+
+// Depth rows drawn or read ahead of a frame's synthesis.
+constexpr int32_t kRowsReadAhead = 64;
 
 // Each frame's fresh dots from its own seed; neighbouring seeds give unrelated dots.
 uint32_t FrameSeed(uint32_t seed, int frame) {
@@ -68,9 +72,6 @@ void FrameMaker::SetColours(const image::Palette& palette) {
 }
 
 std::shared_ptr<const image::Image<float>> FrameMaker::Depth(int number, int threads) const {
-    if (keptBudget_ == 0) {
-        return std::make_shared<const image::Image<float>>(frames_.Frame(number, threads));
-    }
     {
         std::lock_guard<std::mutex> hold(keptLock_);
         if (const auto found = kept_.find(number); found != kept_.end()) return found->second;
@@ -86,8 +87,18 @@ std::shared_ptr<const image::Image<float>> FrameMaker::Depth(int number, int thr
 }
 
 stereo::Stereogram FrameMaker::Make(int number, int threads) const {
-    const std::shared_ptr<const image::Image<float>> depth = Depth(number, threads);
-    stereo::DepthImageRows rows(*depth);
+    // A player keeps the depth frames whole; otherwise the rows are read or drawn
+    // ahead of the synthesis on a worker of their own, a bounded ring at a time.
+    std::shared_ptr<const image::Image<float>> depth;
+    std::unique_ptr<stereo::DepthRows> source;
+    if (keptBudget_ != 0) {
+        depth = Depth(number, threads);
+        source = std::make_unique<stereo::DepthImageRows>(*depth);
+    } else {
+        source = std::make_unique<stereo::ReadAheadDepthRows>(frames_.FrameRows(number, threads),
+                                                              kRowsReadAhead);
+    }
+    stereo::DepthRows& rows = *source;
     stereo::SynthesisSettings settings = settings_;
     settings.threads = threads;
     if (!dots_) return stereo::SynthesizeConstrained(rows, pattern_, settings);

@@ -34,6 +34,9 @@ class FrameMaker {
     // same frames again and again, and only the synthesis need be done each time.
     void KeepDepthFrames(size_t bytes) { keptBudget_ = bytes; }
 
+    // Whether a frame's depths are held whole while it is made.
+    bool DepthHeldWhole() const { return keptBudget_ != 0 || frames_.FrameRowsHeldWhole(); }
+
     // Frame number's stereogram, its rows made on threads threads.
     stereo::Stereogram Make(int number, int threads = 1) const;
 

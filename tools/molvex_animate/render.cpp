@@ -32,11 +32,13 @@ void WriteFrame(const std::string& path, bool png, const stereo::Stereogram& pic
 // big frames are made fewer at a time, each on more threads.
 constexpr size_t kFramesBudgetBytes = size_t{512} << 20;
 
-// A frame's depth and its picture, held together while it is made.
+// A frame's picture, and its depth when that is held whole, together while it is
+// made; depth read a ring of rows at a time counts for nothing beside them.
 stereo::FrameFlow FlowFor(const FrameMaker& maker, const RenderPlan& plan) {
     const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
     const size_t pictureBytes = maker.Oversampled() ? sizeof(image::Rgb8) + 1 : 1;
-    return stereo::FlowWithin(plan.threads, pixels * (sizeof(float) + pictureBytes),
+    const size_t depthBytes = maker.DepthHeldWhole() ? sizeof(float) : 0;
+    return stereo::FlowWithin(plan.threads, pixels * (depthBytes + pictureBytes),
                               kFramesBudgetBytes);
 }
 
