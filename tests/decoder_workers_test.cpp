@@ -13,6 +13,7 @@
 #include "stereo/stereogram_rows.h"
 #include "stereo/worker_pool.h"
 #include "tests/hand_made_stereograms.h"
+#include "tests/held_workers.h"
 
 namespace molvex {
 namespace {
@@ -21,26 +22,13 @@ TEST(DecoderWorkers, ChunksReadWithoutAFreeWorkerGiveTheWholePicturesAnswer) {
     const image::RgbImage picture =
         test::HandMadeStereogram(test::Steps(400, 200, 40), 80, 60, test::Colouring(test::Texture));
     const stereo::DecodedDepth whole = stereo::DecodeStereogram(picture, {});
-    const int helpers = stereo::ThreadCount(0) - 1;
-    std::atomic<int> holding{0};
-    std::atomic<bool> release{false};
-    std::vector<std::unique_ptr<stereo::TaskBeside>> held;
-    for (int k = 0; k < helpers; ++k) {
-        held.push_back(std::make_unique<stereo::TaskBeside>([&] {
-            ++holding;
-            while (!release) {
-            }
-        }));
-    }
-    while (holding < helpers) {
-    }
+    test::HeldWorkers held;
     stereo::DecodeOptions chunked;
     chunked.threads = 4;
     chunked.workingBytes = 1;
     stereo::ImageRows rows(picture);
     const stereo::DecodedDepth streamed = stereo::DecodeStereogram(rows, chunked);
-    release = true;
-    held.clear();
+    held.Release();
     EXPECT_EQ(streamed.depth, whole.depth);
     EXPECT_EQ(streamed.farSeparation, whole.farSeparation);
     EXPECT_EQ(streamed.nearSeparation, whole.nearSeparation);

@@ -12,6 +12,7 @@
 
 #include "stereo/parallel_rows.h"
 #include "stereo/worker_pool.h"
+#include "tests/held_workers.h"
 
 namespace molvex::stereo {
 namespace {
@@ -85,20 +86,8 @@ TEST(ReadAheadDepthRows, StopsWhenLeftBeforeTheEnd) {
 TEST(ReadAheadDepthRows, ReadsItsRowsItselfWhenNoWorkerIsFree) {
     // Every worker held: the read-ahead cannot start, and waiting for it would wait
     // for ever; the rows come all the same, in order, errors included.
-    const int helpers = ThreadCount(0) - 1;
-    std::atomic<int> holding{0};
-    std::atomic<bool> release{false};
     {
-        std::vector<std::unique_ptr<TaskBeside>> held;
-        for (int k = 0; k < helpers; ++k) {
-            held.push_back(std::make_unique<TaskBeside>([&] {
-                ++holding;
-                while (!release) {
-                }
-            }));
-        }
-        while (holding < helpers) {
-        }
+        test::HeldWorkers held;
         ReadAheadDepthRows rows(std::make_unique<CountingRows>(5), 2);
         std::vector<float> z(kWidth);
         for (int32_t y = 0; y < 5; ++y) {
@@ -106,7 +95,7 @@ TEST(ReadAheadDepthRows, ReadsItsRowsItselfWhenNoWorkerIsFree) {
             EXPECT_EQ(z[2], Depth(2, y));
         }
         EXPECT_THROW(rows.Read(z.data()), std::runtime_error);
-        release = true;
+        held.Release();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stereo/parallel_rows.h"
+#include "tests/held_workers.h"
 
 namespace molvex::stereo {
 namespace {
@@ -70,24 +71,12 @@ TEST(WorkerPool, ATaskBesideRunsOnAWorkerOrIsTakenBack) {
         EXPECT_FALSE(task.Withdraw()) << "a worker had it";
     }
     // With every worker held, the task waits and can be taken back.
-    const int helpers = ThreadCount(0) - 1;
-    std::atomic<int> holding{0};
-    std::atomic<bool> release{false};
     std::atomic<bool> late{false};
     {
-        std::vector<std::unique_ptr<TaskBeside>> held;
-        for (int k = 0; k < helpers; ++k) {
-            held.push_back(std::make_unique<TaskBeside>([&] {
-                ++holding;
-                while (!release) {
-                }
-            }));
-        }
-        while (holding < helpers) {
-        }
+        test::HeldWorkers held;
         TaskBeside task([&] { late = true; });
         EXPECT_TRUE(task.Withdraw());
-        release = true;
+        held.Release();
     }
     EXPECT_FALSE(late) << "a task taken back never runs";
 }
