@@ -53,13 +53,9 @@ void DrawMovedRow(const Rgb8* colours, const float* depths, const ViewingModel& 
                   double position, int32_t width, RowScratch& row) {
     std::fill(row.z.begin(), row.z.end(), kNothing);
     std::vector<double>& centre = row.centre;
-    // -position * Disparity(z), with the far separation's part taken out of the loop.
-    const double far = model.Separation(0), mu = model.depthOfField;
-    const double twiceFar = 2 * model.farSeparation;
-    for (int32_t x = 0; x < width; ++x) {
-        const double muZ = mu * depths[x];
-        centre[x] = x + 0.5 - position * (far - twiceFar * (1 - muZ) / (2 - muZ));
-    }
+    const double far = model.Separation(0);
+    for (int32_t x = 0; x < width; ++x)
+        centre[x] = x + 0.5 - position * (far - model.Separation(depths[x]));
 
     for (int32_t x = 0; x + 1 < width; ++x) {
         const double from = centre[x], to = centre[x + 1];

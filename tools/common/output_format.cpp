@@ -23,6 +23,10 @@ std::optional<PictureFormat> FormatNamed(const std::string& name) {
     return std::nullopt;
 }
 
+bool NamesGif(const std::string& name) {
+    return EndsIn(name, ".gif");
+}
+
 bool IsStream(const std::string& name) {
     if (name == "-") return true;
     std::error_code error;

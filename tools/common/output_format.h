@@ -20,6 +20,9 @@ bool IsStream(const std::string& name);
 // says; unset for a file whose name says none.
 std::optional<PictureFormat> OutputFormat(const std::string& name, PictureFormat streamFormat);
 
+// True when the name ends in ".gif", in any case: an animated GIF.
+bool NamesGif(const std::string& name);
+
 // ".png" or ".bmp".
 const char* ExtensionOf(PictureFormat format);
 

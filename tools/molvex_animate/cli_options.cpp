@@ -231,11 +231,6 @@ std::string Settle(CommandLine& line, const std::vector<std::string>& files) {
 
 }  // namespace
 
-bool NamesGif(const std::string& output) {
-    return output.size() >= 4 &&
-           Lowercase(std::string_view(output).substr(output.size() - 4)) == ".gif";
-}
-
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     CommandLine& line = result.line;

@@ -11,6 +11,7 @@
 #include "depth/depth_source.h"
 #include "stereo/scenes.h"
 #include "tools/common/option_reader.h"
+#include "tools/common/output_format.h"
 #include "tools/common/palette_option.h"
 
 namespace molvex::animate {
@@ -78,8 +79,7 @@ using ParseResult = cli::Parsed<CommandLine>;
 
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// True when the output is an animated GIF (its name ends in ".gif", in any case).
-bool NamesGif(const std::string& output);
+using cli::NamesGif;
 
 extern const char kUsage[];
 extern const char kVersion[];

@@ -7,6 +7,7 @@
 #include "tools/common/option_kinds.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
+#include "tools/common/output_format.h"
 #include "tools/common/synthesis_values.h"
 
 namespace molvex::pair_cli {
@@ -114,11 +115,6 @@ std::vector<Option> MakeOptions() {
     return options;
 }
 
-bool EndsWith(const std::string& name, std::string_view extension) {
-    return name.size() > extension.size() &&
-           Lowercase(std::string_view(name).substr(name.size() - extension.size())) == extension;
-}
-
 std::string Settle(CommandLine& line, const Given& given, const std::vector<std::string>& files) {
     if (files.size() != 3)
         return files.size() < 3 ? "missing file operand: IMAGE DEPTH OUTPUT wanted"
@@ -141,10 +137,10 @@ std::string Settle(CommandLine& line, const Given& given, const std::vector<std:
     if ((given.frames || given.fps) && line.kind != PairKind::kWiggle)
         return "--frames and --fps are for --kind=wiggle";
     if (line.kind == PairKind::kWiggle) {
-        if (!EndsWith(line.output, ".gif"))
+        if (!cli::NamesGif(line.output))
             return "a wiggle is an animated GIF: OUTPUT must end in .gif, not '" + line.output +
                    "'";
-    } else if (!EndsWith(line.output, ".png") && !EndsWith(line.output, ".bmp")) {
+    } else if (!cli::FormatNamed(line.output)) {
         return "OUTPUT must end in .png or .bmp (a wiggle in .gif), not '" + line.output + "'";
     }
     return {};
