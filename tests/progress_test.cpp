@@ -19,7 +19,7 @@
 #include "tests/tool_runs.h"
 #include "tools/common/progress_line.h"
 #include "tools/molvex_hide/batch_services.h"
-#include "tools/molvex_hide/constrained_job.h"
+#include "tools/molvex_hide/constrained_file.h"
 #include "tools/molvex_hide/hide_job.h"
 #include "tools/molvex_hide/image_sources.h"
 

@@ -5,18 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "stereo/palette_choice.h"
 #include "tools/common/option_values.h"
 
 namespace molvex::cli {
 
 // The recolouring keys O, 0..8 and M.
-enum class PaletteChoice { kPattern, kRandom, kColourMap };
-
-struct PaletteOption {
-    PaletteChoice choice = PaletteChoice::kPattern;
-    int randomDigit = 0;        // the key 0..8 of a random palette
-    std::string colourMapFile;  // the file of a colour map, as typed
-};
+using PaletteChoice = stereo::PaletteChoice;
+using PaletteOption = stereo::PaletteSetting;
 
 // "pattern", "random:0" to "random:8" or "map:FILE", the words in any case; nothing
 // for any other text.

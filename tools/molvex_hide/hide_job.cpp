@@ -99,7 +99,7 @@ void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header, i
 
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,
-                    BatchServices& services, const RowsTaken& rowsMade) {
+                    BatchServices& services, const stereo::RowsTaken& rowsMade) {
     RefuseClash(options, depth, pattern, output);
     const bool png = WritesPng(options, output);
     std::optional<image::OutputFile> final;

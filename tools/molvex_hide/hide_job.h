@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "stereo/counted_depth_rows.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
 #include "tools/molvex_hide/image_sources.h"
-#include "tools/molvex_hide/rows_taken.h"
 
 namespace molvex::cli {
 
@@ -17,6 +17,6 @@ namespace molvex::cli {
 // told of the rows as the engine makes them.
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,
-                    BatchServices& services, const RowsTaken& rowsMade = {});
+                    BatchServices& services, const stereo::RowsTaken& rowsMade = {});
 
 }  // namespace molvex::cli

@@ -20,7 +20,7 @@ void HideProgress::JobStarts(size_t job, const std::string& depth) {
     if (batch_) batch_->Show(static_cast<int64_t>(job), depth);
 }
 
-RowsTaken HideProgress::RowsOf(const std::string& output) {
+stereo::RowsTaken HideProgress::RowsOf(const std::string& output) {
     if (!single_) return {};
     return [this, output](int32_t done, int32_t total) {
         std::call_once(rowsStarted_, [&] { rows_.emplace(total, kRowsSettings); });

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "stereo/counted_depth_rows.h"
 #include "tools/common/progress_line.h"
-#include "tools/molvex_hide/constrained_job.h"
 
 namespace molvex::cli {
 
@@ -18,7 +18,7 @@ class HideProgress {
     explicit HideProgress(size_t jobs);
     void JobStarts(size_t job, const std::string& depth);
     // What to tell of the rows of the single picture; nothing in a batch.
-    RowsTaken RowsOf(const std::string& output);
+    stereo::RowsTaken RowsOf(const std::string& output);
     // The decoding of the single picture for --report.
     void ReportStarts(const std::string& output);
     // Wipes what is shown, for a message.

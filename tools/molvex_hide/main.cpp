@@ -17,7 +17,7 @@
 #include "tools/common/tool_start.h"
 #include "tools/molvex_hide/batch_services.h"
 #include "tools/molvex_hide/cli_options.h"
-#include "tools/molvex_hide/constrained_job.h"
+#include "tools/molvex_hide/constrained_file.h"
 #include "tools/molvex_hide/hide_job.h"
 #include "tools/molvex_hide/hide_progress.h"
 #include "tools/molvex_hide/image_sources.h"
@@ -134,13 +134,15 @@ int main(int argc, char** argv) {
             if (choice.method == Method::kConstrained) {
                 const ConstrainedPattern* pattern = patterns.Constrained();
                 if (!pattern) return kFailed;
-                const ConstrainedPicture picture = MakeConstrainedFile(
-                    line.options, seed, job.depth, std::move(choice.depth), *pattern, job.output,
-                    line.options.report, progress.RowsOf(job.output));
+                const std::unique_ptr<molvex::stereo::HiddenStereogram> picture =
+                    MakeConstrainedFile(line.options, seed, job.depth, std::move(choice.depth),
+                                        *pattern, job.output, line.options.report,
+                                        progress.RowsOf(job.output));
                 progress.Clear();
                 if (line.options.report) {
                     progress.ReportStarts(job.output);
-                    ReportConstrained(line.options, picture, job.output, [&] { progress.Clear(); });
+                    ReportConstrained(line.options, *picture, job.output,
+                                      [&] { progress.Clear(); });
                 }
             } else {
                 const PreparedInput* pattern = patterns.Classic();

@@ -1,16 +1,15 @@
 #include "tools/molvex_hide/report.h"
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "engine/row_synthesis.h"
 #include "image/image_error.h"
 #include "image/picture_reader.h"
-#include "stereo/separation_check.h"
+#include "stereo/hide_figures.h"
+#include "tools/common/synthesis_values.h"
 #include "tools/molvex_hide/depth_bytes.h"
 #include "tools/molvex_hide/report_figures.h"
-#include "tools/molvex_hide/separations.h"
 #include "ui/settings.h"
 
 namespace molvex::cli {
@@ -43,64 +42,32 @@ stereo::IntendedRows ClassicRows(const HideOptions& options, const std::string& 
     };
 }
 
-void TakeDecoding(const stereo::DecodingCheck& check, ReportFigures& figures) {
-    figures.decodedShare = check.share;
-    figures.decodeProblem = check.problem;
-}
-
-void Print(const std::string& output, const ReportFigures& figures,
-           const std::function<void()>& measured) {
+void Print(const HideOptions& options, const std::string& output,
+           const stereo::HideFigures& figures, const std::function<void()>& measured) {
     measured();
-    PrintReport(stderr, output, figures);
+    PrintReport(stderr, output, figures, options.dpi);
 }
 
 }  // namespace
 
-void ReportConstrained(const HideOptions& options, const ConstrainedPicture& picture,
+void ReportConstrained(const HideOptions& options, stereo::HiddenStereogram& picture,
                        const std::string& output, const std::function<void()>& measured) {
-    ReportFigures figures;
-    figures.far = picture.model.farSeparation;
-    figures.near = picture.model.NearSeparation();
-    figures.levels =
-        static_cast<int64_t>(std::floor((figures.far - figures.near) * picture.oversample)) + 1;
-    figures.dpi = options.dpi;
-    if (picture.stats.points > 0) {
-        figures.hiddenShare = static_cast<double>(picture.stats.hiddenFromOneEye) /
-                              static_cast<double>(picture.stats.points);
-    }
-    try {
-        const stereo::IntendedRows rows =
-            stereo::SeparationsOfDepth(picture.depth, picture.model, options.crossEyed);
-        const stereo::IntendedSpan span = stereo::MeasureIntended(rows, picture.width);
-        figures.span = span.largest - span.smallest;
-        figures.largestJump = span.largestJump;
-        TakeDecoding(stereo::CheckDecoding(picture.colours, rows, span, options.threads), figures);
-    } catch (const image::ImageError& error) {
-        figures.decodeProblem = error.what();
-    }
-    Print(output, figures, measured);
+    Print(options, output, stereo::MeasureHidden(picture, options.threads), measured);
 }
 
 void ReportClassic(const HideOptions& options, const PreparedInput& depth,
                    const std::string& output, const std::function<void()>& measured) {
-    ReportFigures figures;
-    figures.dpi = options.dpi;
     // The hide leaves its settings behind: the repeat width as the engine used it.
     const double repeat = settings.repeatScale;
+    stereo::HideFigures figures;
     try {
-        const stereo::IntendedRows rows = ClassicRows(options, depth.layerName, repeat);
         const image::RgbImage picture = image::ReadRgbImage(output);
-        const stereo::IntendedSpan span = stereo::MeasureIntended(rows, picture.Width());
-        figures.far = span.largest;
-        figures.near = span.smallest;
-        figures.levels = static_cast<int64_t>(std::lround(figures.far - figures.near)) + 1;
-        figures.span = span.largest - span.smallest;
-        figures.largestJump = span.largestJump;
-        TakeDecoding(stereo::CheckDecoding(picture, rows, span, options.threads), figures);
+        figures = stereo::MeasureDrawn(ClassicRows(options, depth.layerName, repeat), picture,
+                                       options.threads);
     } catch (const image::ImageError& error) {
         figures.decodeProblem = error.what();
     }
-    Print(output, figures, measured);
+    Print(options, output, figures, measured);
 }
 
 std::string ClassicShiftWarning(const HideOptions& options, const PreparedInput& depth,

@@ -7,16 +7,16 @@
 #include <functional>
 #include <string>
 
+#include "stereo/hide_stereogram.h"
 #include "tools/molvex_hide/cli_options.h"
-#include "tools/molvex_hide/constrained_job.h"
 #include "tools/molvex_hide/image_sources.h"
 
 namespace molvex::cli {
 
-// From what the hide kept: the picture's colours and the depths it drew. measured
-// is called once the figures are known, before the first line is printed (to wipe
-// a progress line); the same for the classic report below.
-void ReportConstrained(const HideOptions& options, const ConstrainedPicture& picture,
+// From what the hide kept (made with keep): the picture's colours and the depths it
+// drew, taken. measured is called once the figures are known, before the first line
+// is printed (to wipe a progress line); the same for the classic report below.
+void ReportConstrained(const HideOptions& options, stereo::HiddenStereogram& picture,
                        const std::string& output, const std::function<void()>& measured);
 
 // The classic picture is read back from output; its depths from the bitmap the

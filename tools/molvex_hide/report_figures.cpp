@@ -1,7 +1,7 @@
 #include "tools/molvex_hide/report_figures.h"
 
 #include "stereo/viewing_model.h"
-#include "tools/molvex_hide/separations.h"
+#include "tools/common/synthesis_values.h"
 
 namespace molvex::cli {
 
@@ -21,14 +21,15 @@ std::string Percent(double share) {
 
 }  // namespace
 
-void PrintReport(std::FILE* to, const std::string& name, const ReportFigures& figures) {
+void PrintReport(std::FILE* to, const std::string& name, const stereo::HideFigures& figures,
+                 std::optional<double> dpi) {
     const auto line = [&](const std::string& text) {
         std::fprintf(to, "%s: %s\n", name.c_str(), text.c_str());
     };
     std::string separations = "far separation " + FormatPixels(figures.far);
-    if (figures.dpi) separations += " (" + Millimetres(figures.far, *figures.dpi) + ")";
+    if (dpi) separations += " (" + Millimetres(figures.far, *dpi) + ")";
     separations += ", near " + FormatPixels(figures.near);
-    if (figures.dpi) separations += " (" + Millimetres(figures.near, *figures.dpi) + ")";
+    if (dpi) separations += " (" + Millimetres(figures.near, *dpi) + ")";
     line(separations);
     line(std::to_string(figures.levels) + " depth levels");
     line(figures.hiddenShare ? Percent(*figures.hiddenShare) + " of pixels hidden from one eye"
@@ -38,10 +39,10 @@ void PrintReport(std::FILE* to, const std::string& name, const ReportFigures& fi
              ? Percent(*figures.decodedShare) + " of pixels decode within 1 px of their separation"
              : "decoded back: " + figures.decodeProblem);
 
-    if (figures.dpi) {
-        const double farMm = figures.far / *figures.dpi * stereo::kMillimetresPerInch;
+    if (dpi) {
+        const double farMm = figures.far / *dpi * stereo::kMillimetresPerInch;
         if (farMm > kTypicalEyeSeparationMm) {
-            line("warning: the far separation of " + Millimetres(figures.far, *figures.dpi) +
+            line("warning: the far separation of " + Millimetres(figures.far, *dpi) +
                  " is wider than eyes 63 mm apart: nobody can fuse it");
         }
     }

@@ -1,10 +1,11 @@
 #pragma once
-// The figures of a --report and their wording, apart from how they are measured.
+// The wording of a --report's figures, which the toolkit measures.
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+
+#include "stereo/hide_figures.h"
 
 namespace molvex::cli {
 
@@ -13,19 +14,8 @@ constexpr double kTypicalEyeSeparationMm = 63;
 // Less depth than this, in px of separation, is too flat to see.
 constexpr double kFlattestSpan = 3;
 
-struct ReportFigures {
-    double far = 0;   // px, the separation of the far plane
-    double near = 0;  // px, of the near plane
-    int64_t levels = 0;
-    std::optional<double> dpi;
-    std::optional<double> hiddenShare;   // unset: the method does not track it
-    std::optional<double> decodedShare;  // unset: decodeProblem says why
-    std::string decodeProblem;
-    double span = 0;         // px between the largest and smallest separation drawn
-    double largestJump = 0;  // px of separation between neighbouring pixels
-};
-
-// The report's lines, each starting with name.
-void PrintReport(std::FILE* to, const std::string& name, const ReportFigures& figures);
+// The report's lines, each starting with name; lengths in mm too when dpi is set.
+void PrintReport(std::FILE* to, const std::string& name, const stereo::HideFigures& figures,
+                 std::optional<double> dpi);
 
 }  // namespace molvex::cli

@@ -1,0 +1,161 @@
+#include "stereo/hide_stereogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "image/output_file.h"
+#include "image/pattern_scaling.h"
+#include "image/picture_writers.h"
+#include "stereo/parallel_rows.h"
+#include "stereo/random_dots.h"
+#include "stereo/read_ahead_depth_rows.h"
+
+namespace molvex::stereo {
+
+namespace {
+
+// Measured on a 1920 x 1080 stereogram, whose synthesis takes some 20 ms: the 24-bit
+// picture takes 86 ms at level 1 (1.06 MB), 107 ms at 3, 289 ms at 6 (0.83 MB) and
+// 711 ms at 9; the palette one 10 ms at 1 (240 KB), 11 ms at 3, 27 ms at 6 (178 KB)
+// and 34 ms at 9. Past level 1 the writing alone would outlast the rest of the run.
+constexpr int kPngZlibLevel = 1;
+constexpr double kMetresPerInch = kMillimetresPerInch / 1000;
+// Rows of depth decoded ahead per thread building rows: the synthesis takes a few at a
+// time on each, and the ring must hold enough that none waits while the file is read.
+constexpr int32_t kRowsAheadPerThread = 8;
+
+image::Resolution ResolutionFor(const HideSettings& settings, image::Resolution depthMap) {
+    if (!settings.dpi) return depthMap;
+    const auto perMetre = static_cast<int32_t>(std::lround(*settings.dpi / kMetresPerInch));
+    return {perMetre, perMetre};
+}
+
+// The pattern the synthesis gets, in the colours the palette setting chooses: the
+// dots, or the file's pattern scaled to the far separation when that is not its
+// width. A pixel no link reaches shows the pattern's own column x mod its width, so
+// a pattern as wide as the repeat keeps the background steady. Dots are drawn as
+// wide as the picture instead: a free pixel on a near surface past a step then shows
+// fresh dots, where dots tiled at the far separation would repeat the far wall's and
+// read as far (measured: stacked text 0.891 to 0.896, gears 0.965 to 0.971 within
+// 1 px on the quality benchmark, the same on seeds 1 to 4). Their rows repeat after
+// kDotRows, which no eye sees in random dots and which holds the pattern to a few
+// megabytes however tall the picture.
+constexpr int32_t kDotRows = 256;
+
+image::IndexedImage PatternFor(const HideSettings& settings, const HidePattern& pattern,
+                               double farSeparation, int32_t pictureWidth, int32_t height) {
+    image::IndexedImage chosen;
+    const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
+    if (pattern.dots) {
+        chosen = RandomDots(pattern.dots, std::max(width, pictureWidth), std::min(height, kDotRows),
+                            settings.seed);
+    } else if (width != pattern.picture.indices.Width()) {
+        chosen = image::ScaledPattern(pattern.picture, width, height);
+    } else {
+        chosen = pattern.picture;
+    }
+    chosen.palette = ChosenPalette(settings.palette, settings.seed, chosen.palette);
+    return chosen;
+}
+
+}  // namespace
+
+double FarSeparation(const HideSettings& settings, const HidePattern& pattern) {
+    if (settings.eyeSeparationMm && settings.dpi) {
+        return FarSeparationFor(*settings.eyeSeparationMm, *settings.dpi);
+    }
+    if (settings.repeatWidth) return *settings.repeatWidth;
+    return pattern.dots ? kDefaultDotsRepeat : pattern.picture.indices.Width();
+}
+
+// On more than one thread the file is decoded on a worker of its own while the rows
+// are built; on one, everything stays on it.
+std::unique_ptr<DepthRows> OpenHideDepth(std::unique_ptr<image::PictureReader> reader, NearEnd near,
+                                         int threads) {
+    std::unique_ptr<DepthRows> rows = OpenDepthMap(std::move(reader), near);
+    const int count = ThreadCount(threads);
+    if (count == 1) return rows;
+    return std::make_unique<ReadAheadDepthRows>(std::move(rows), kRowsAheadPerThread * count);
+}
+
+HiddenStereogram::HiddenStereogram(DepthRows& depth, const HidePattern& pattern,
+                                   const HideSettings& settings, std::string name,
+                                   image::Resolution resolution)
+    : width_(depth.Width()),
+      height_(depth.Height()),
+      resolution_(ResolutionFor(settings, resolution)),
+      kept_(settings.keepForMeasuring) {
+    const double far = FarSeparation(settings, pattern);
+    if (far > width_ || far < 1) {
+        throw std::invalid_argument("the far separation must lie between 1 px and the width");
+    }
+    const image::IndexedImage chosen = PatternFor(settings, pattern, far, width_, height_);
+    settings_.model = {far, settings.depthOfField};
+    settings_.oversample = settings.oversample;
+    settings_.threads = settings.threads;
+    settings_.crossEyed = settings.crossEyed;
+    // A measurement takes the separations of the very depths drawn.
+    std::optional<KeptDepthRows> kept;
+    if (kept_) kept.emplace(depth);
+    made_ = SynthesizeConstrained(kept ? static_cast<DepthRows&>(*kept) : depth, chosen, settings_);
+    if (kept) depth_ = kept->Take();
+    // Random dots stay a palette picture: their averages are few colours.
+    if (!made_.colour.Empty() && (settings.reduceColours || pattern.dots)) {
+        reduction_.emplace(made_.colour.View(), std::move(name));
+    }
+}
+
+// Indices in the chosen palette, full colour, or full colour reduced to a palette,
+// handed to the writer row by row.
+void HiddenStereogram::Write(image::ByteSink& sink, image::FileKind format) {
+    if (format != image::FileKind::kPng && format != image::FileKind::kBitmap) {
+        throw std::invalid_argument("a stereogram is written as PNG or BMP");
+    }
+    const bool png = format == image::FileKind::kPng;
+    if (reduction_) {
+        image::ColourReduction& reduction = *reduction_;
+        const auto rowAt = [&reduction](int32_t y, uint8_t* row) { reduction.MapRow(y, row); };
+        png ? image::WritePalettePngRows(sink, width_, height_, reduction.Colours(),
+                                         {kPngZlibLevel, resolution_}, rowAt)
+            : image::WritePaletteBmpRows(sink, width_, height_, reduction.Colours(), resolution_,
+                                         rowAt);
+    } else if (made_.colour.Empty()) {
+        made_.indexed.resolution = resolution_;
+        png ? image::WritePng(sink, made_.indexed, {kPngZlibLevel, resolution_})
+            : image::WriteBmp(sink, made_.indexed);
+    } else {
+        png ? image::WritePng(sink, made_.colour, {kPngZlibLevel, resolution_})
+            : image::WriteBmp(sink, made_.colour, resolution_);
+    }
+}
+
+void HiddenStereogram::Write(const std::string& path, image::FileKind format) {
+    image::WriteOutput(path, [&](image::ByteSink& sink) { Write(sink, format); });
+}
+
+image::RgbImage HiddenStereogram::TakeColours() {
+    if (!kept_) return {};
+    kept_ = false;
+    if (reduction_) {
+        std::vector<uint8_t> indices(static_cast<size_t>(width_));
+        for (int32_t y = 0; y < height_; ++y) {
+            reduction_->MapRow(y, indices.data());
+            image::Rgb8* row = made_.colour.Row(y);
+            for (size_t x = 0; x < indices.size(); ++x) {
+                row[x] = reduction_->Colours().colours[indices[x]];
+            }
+        }
+        reduction_.reset();
+    }
+    if (!made_.colour.Empty()) return std::move(made_.colour);
+    const image::IndexedImage& indexed = made_.indexed;
+    image::RgbImage colours(indexed.indices.Width(), indexed.indices.Height());
+    for (size_t i = 0; i < colours.Pixels().size(); ++i) {
+        colours.Pixels()[i] = indexed.palette.colours[indexed.indices.Pixels()[i]];
+    }
+    return colours;
+}
+
+}  // namespace molvex::stereo

@@ -1,0 +1,99 @@
+#pragma once
+// One stereogram by the constrained method, from a depth map to a picture file: the
+// viewing model's separations, the synthesis on every core, the colours the palette
+// setting chooses, full colour reduced to a palette when asked, and the file written
+// as PNG or BMP to a byte sink, or beside its path and renamed over it when whole.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "image/byte_sink.h"
+#include "image/colour_reduction.h"
+#include "image/image.h"
+#include "image/picture_reader.h"
+#include "image/picture_signature.h"
+#include "stereo/constrained_synthesis.h"
+#include "stereo/depth_rows.h"
+#include "stereo/palette_choice.h"
+#include "stereo/viewing_model.h"
+
+namespace molvex::stereo {
+
+// A pattern picture, or random dots drawn afresh for each stereogram.
+struct HidePattern {
+    image::IndexedImage picture;  // unused for dots
+    int dots = 0;                 // the dots' colours; 0 for the picture
+};
+
+// The repeat width of random dots when none is asked for.
+constexpr double kDefaultDotsRepeat = 128;
+
+struct HideSettings {
+    // The far separation: half of eyeSeparationMm at dpi when both are set, else
+    // repeatWidth, else the pattern's width (kDefaultDotsRepeat for dots).
+    std::optional<double> repeatWidth;
+    std::optional<double> eyeSeparationMm;
+    std::optional<double> dpi;  // also the file's resolution; unset: the depth map's
+    double depthOfField = 1.0 / 3;
+    int oversample = 1;  // 1, 2, 4 or 8
+    int threads = 0;     // 0: every core
+    bool crossEyed = false;
+    PaletteSetting palette;
+    uint32_t seed = 0;           // draws the dots and a random palette
+    bool reduceColours = false;  // an oversampled picture written in 256 colours
+    // Keep the picture's colours and the depths drawn, for MeasureHidden.
+    bool keepForMeasuring = false;
+};
+
+// The far separation settings and pattern give, in px.
+double FarSeparation(const HideSettings& settings, const HidePattern& pattern);
+
+// A depth map file's rows, decoded on a worker of their own a few rows ahead of the
+// synthesis when threads (0: every core) is above one. reader has read its headers
+// and no row. Throws ImageError.
+std::unique_ptr<DepthRows> OpenHideDepth(std::unique_ptr<image::PictureReader> reader, NearEnd near,
+                                         int threads);
+
+// The stereogram made, ready to be written.
+class HiddenStereogram {
+  public:
+    // Reads every row of depth, in order, and draws it over pattern; name (the
+    // output's) is for messages. Throws ImageError (the depth map's, the colour
+    // map's, the colour reduction's) and std::invalid_argument for settings out of
+    // range (see ConstrainedRowBuilder), or a depth map narrower than the far
+    // separation. resolution is the depth map's, written unless settings.dpi is set.
+    HiddenStereogram(DepthRows& depth, const HidePattern& pattern, const HideSettings& settings,
+                     std::string name, image::Resolution resolution = {});
+    HiddenStereogram(const HiddenStereogram&) = delete;
+    HiddenStereogram& operator=(const HiddenStereogram&) = delete;
+
+    // The file's bytes into sink: format kPng or kBitmap (else std::invalid_argument);
+    // throws ImageError when the sink does.
+    void Write(image::ByteSink& sink, image::FileKind format);
+    // The file at path, whole or not at all (see image::WriteOutput); throws ImageError.
+    void Write(const std::string& path, image::FileKind format);
+
+    // The synthesis's own settings: the viewing model drawn to, oversampling, eyes.
+    const SynthesisSettings& Settings() const { return settings_; }
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    const SynthesisStats& Stats() const { return made_.stats; }
+
+    // What keepForMeasuring kept, once: the picture as written, in full colour, and
+    // the depths drawn; empty without it.
+    image::RgbImage TakeColours();
+    image::Image<float> TakeDepth() { return std::move(depth_); }
+
+  private:
+    SynthesisSettings settings_;
+    int32_t width_ = 0, height_ = 0;
+    image::Resolution resolution_;
+    Stereogram made_;
+    std::optional<image::ColourReduction> reduction_;  // points into made_.colour
+    image::Image<float> depth_;
+    bool kept_ = false;
+};
+
+}  // namespace molvex::stereo

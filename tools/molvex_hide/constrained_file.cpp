@@ -1,0 +1,106 @@
+#include "tools/molvex_hide/constrained_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "depth/depth_source.h"
+#include "image/image_error.h"
+#include "image/pattern_reader.h"
+#include "tools/common/failure.h"
+#include "tools/common/synthesis_values.h"
+#include "tools/molvex_hide/output_clash.h"
+
+namespace molvex::cli {
+
+namespace {
+
+constexpr image::ReadLimits kPictureLimits{16384, 16384};
+
+stereo::NearEnd NearEndOf(const HideOptions& options) {
+    return options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
+}
+
+void RefuseMissingColourMap(const HideOptions& options) {
+    if (options.palette != PaletteChoice::kColourMap) return;
+    std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb");
+    if (!file) Fail(options.colourMapFile + ": cannot open: " + std::strerror(errno));
+    std::fclose(file);
+}
+
+stereo::HideSettings SettingsOf(const HideOptions& options, uint32_t seed, bool keep) {
+    stereo::HideSettings settings;
+    settings.repeatWidth = options.repeatWidth;
+    settings.eyeSeparationMm = options.eyeSeparationMm;
+    settings.dpi = options.dpi;
+    settings.depthOfField = options.depthOfField;
+    settings.oversample = options.oversample;
+    settings.threads = options.threads;
+    settings.crossEyed = options.crossEyed;
+    settings.palette = {options.palette, options.randomDigit, options.colourMapFile};
+    settings.seed = seed;
+    settings.reduceColours = options.colours != 0;
+    settings.keepForMeasuring = keep;
+    return settings;
+}
+
+}  // namespace
+
+ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
+    ConstrainedPattern pattern;
+    pattern.hide.dots = dots;
+    if (dots) return pattern;
+    pattern.path = path;
+    try {
+        pattern.hide.picture = image::ReadPattern(path);
+    } catch (const image::ImageError& error) {
+        Fail(error.what());
+    }
+    return pattern;
+}
+
+std::unique_ptr<stereo::HiddenStereogram> MakeConstrainedFile(
+    const HideOptions& options, uint32_t seed, const std::string& depth,
+    std::unique_ptr<image::PictureReader> opened, const ConstrainedPattern& pattern,
+    const std::string& output, bool keep, const stereo::RowsTaken& rowsTaken) {
+    const bool map = options.palette == PaletteChoice::kColourMap;
+    RefuseOutputOverInput(output, {{depth, "depth image"},
+                                   {pattern.path, "pattern"},
+                                   {map ? options.colourMapFile : "", "colour map"}});
+    RefuseMissingColourMap(options);
+    try {
+        image::Resolution resolution;
+        std::unique_ptr<stereo::DepthRows> rows;
+        if (depth::IsDepthSource(depth)) {
+            // Depth drawn from text or a model is made whole, on every thread, before
+            // the rows.
+            depth::SourceSettings source = options.source;
+            source.threads = options.threads;
+            rows = depth::OpenDepth(depth, source, NearEndOf(options), kPictureLimits);
+        } else {
+            if (opened) {
+                opened->Require(kPictureLimits);
+            } else {
+                opened = std::make_unique<image::PictureReader>(depth, kPictureLimits);
+            }
+            resolution = opened->Info().resolution;
+            rows = stereo::OpenHideDepth(std::move(opened), NearEndOf(options), options.threads);
+        }
+        if (rowsTaken)
+            rows = std::make_unique<stereo::CountedDepthRows>(std::move(rows), rowsTaken);
+        const stereo::HideSettings settings = SettingsOf(options, seed, keep);
+        const double far = stereo::FarSeparation(settings, pattern.hide);
+        if (std::string refusal = RepeatWidthRefusal(depth, rows->Width(), far); !refusal.empty()) {
+            Fail(refusal);
+        }
+        auto made = std::make_unique<stereo::HiddenStereogram>(*rows, pattern.hide, settings,
+                                                               output, resolution);
+        made->Write(output,
+                    WritesPng(options, output) ? image::FileKind::kPng : image::FileKind::kBitmap);
+        return made;
+    } catch (const image::ImageError& error) {
+        Fail(error.what());
+    }
+}
+
+}  // namespace molvex::cli
