@@ -54,4 +54,16 @@ Option<State> WholeOption(std::string_view name, int least, int most, Set set) {
             }};
 }
 
+// An option whose value parse reads, giving nothing for text it refuses; wanted
+// says what it takes, for the refusal.
+template <typename State, typename Parse, typename Set>
+Option<State> ParsedOption(std::string_view name, std::string wanted, Parse parse, Set set) {
+    return {name, true, [=](const std::string& value, State& state) {
+                const auto parsed = parse(value);
+                if (!parsed) return "--" + std::string(name) + " wants " + wanted + NotValue(value);
+                set(state, *parsed);
+                return std::string();
+            }};
+}
+
 }  // namespace molvex::cli

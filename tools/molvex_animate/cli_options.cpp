@@ -10,7 +10,7 @@
 #include "tools/common/option_kinds.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
-#include "tools/common/synthesis_values.h"
+#include "tools/common/synthesis_options.h"
 
 namespace molvex::animate {
 
@@ -19,13 +19,11 @@ namespace {
 using cli::Lowercase;
 using cli::NotValue;
 using cli::ParseNumber;
-using cli::ParseSeed;
 using cli::ParseWholeWithin;
 
 constexpr int kDefaultSceneFrames = 36;
 constexpr int kMostFrames = 100000;
 constexpr int kMostFirst = 99999999;
-constexpr int kMostThreads = 1024;
 constexpr double kMostRepeat = 16384;
 constexpr int kFewestDots = 2, kMostDots = 256;
 
@@ -45,12 +43,15 @@ using Option = cli::Option<CommandLine>;
 // An option whose value is checked by parse, which gives nothing for a bad one.
 template <typename Parse, typename Set>
 Option CheckedOption(std::string_view name, std::string wanted, Parse parse, Set set) {
-    return {name, true, [=](const std::string& value, CommandLine& line) {
-                const auto parsed = parse(value);
-                if (!parsed) return "--" + std::string(name) + " wants " + wanted + NotValue(value);
-                set(line.options, *parsed);
-                return std::string();
-            }};
+    return cli::ParsedOption<CommandLine>(
+        name, std::move(wanted), parse,
+        [set](CommandLine& line, const auto& parsed) { set(line.options, parsed); });
+}
+
+// Where an option shared with the other tools sets its value.
+template <typename Value>
+auto SetsOption(Value AnimateOptions::*field) {
+    return [field](CommandLine& line, Value value) { line.options.*field = value; };
 }
 
 std::vector<Option> MakeOptions() {
@@ -85,8 +86,7 @@ std::vector<Option> MakeOptions() {
              line.options.model = value;
              return std::string();
          }},
-        CheckedOption("near", "white or black", cli::ParseNearBlack,
-                      [](Options& options, bool nearBlack) { options.nearBlack = nearBlack; }),
+        cli::NearOption<CommandLine>(SetsOption(&Options::nearBlack)),
         {"method", true,
          [](const std::string& value, CommandLine&) {
              const std::string method = Lowercase(value);
@@ -98,8 +98,7 @@ std::vector<Option> MakeOptions() {
              if (method != "constrained") return "--method wants constrained" + NotValue(value);
              return std::string();
          }},
-        CheckedOption("depth", "a number from 0 to 1", cli::ParseDepthOfField,
-                      [](Options& options, double mu) { options.depthOfField = mu; }),
+        cli::DepthOfFieldOption<CommandLine>(SetsOption(&Options::depthOfField)),
         CheckedOption(
             "repeat", "a number of pixels from 1 to 16384",
             [](const std::string& value) {
@@ -107,19 +106,14 @@ std::vector<Option> MakeOptions() {
                 return repeat && *repeat >= 1 && *repeat <= kMostRepeat ? repeat : std::nullopt;
             },
             [](Options& options, double repeat) { options.repeat = repeat; }),
-        CheckedOption("oversample", "1, 2, 4 or 8", cli::ParseOversample,
-                      [](Options& options, int n) { options.oversample = n; }),
-        cli::FlagOption<CommandLine>("cross-eyed",
-                                     [](CommandLine& line) { line.options.crossEyed = true; }),
+        cli::OversampleOption<CommandLine>(SetsOption(&Options::oversample)),
+        cli::CrossEyedOption<CommandLine>([](CommandLine& line) { line.options.crossEyed = true; }),
         {"palette", true,
          [](const std::string& value, CommandLine& line) {
              return cli::ApplyPaletteOption(value, line.options);
          }},
-        CheckedOption("seed", "a whole number from 0 to 4294967295", ParseSeed,
-                      [](Options& options, uint32_t seed) { options.seed = seed; }),
-        cli::WholeOption<CommandLine>(
-            "threads", 1, kMostThreads,
-            [](CommandLine& line, int threads) { line.options.threads = threads; }),
+        cli::SeedOption<CommandLine>(SetsOption(&Options::seed)),
+        cli::ThreadsOption<CommandLine>(SetsOption(&Options::threads)),
         cli::WordOption<CommandLine, Coherence>(
             "coherence",
             {{"fixed", Coherence::kFixed},

@@ -6,6 +6,7 @@
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/output_format.h"
+#include "tools/common/synthesis_options.h"
 
 namespace molvex::decode_cli {
 
@@ -62,20 +63,10 @@ const std::vector<cli::Option<CommandLine>>& Options() {
         std::vector<cli::Option<CommandLine>> options = {
             SeparationOption("min-separation", &stereo::DecodeOptions::minSeparation),
             SeparationOption("max-separation", &stereo::DecodeOptions::maxSeparation),
-            {"cross-eyed", false,
-             [](const std::string&, CommandLine& line) {
-                 line.options.crossEyed = true;
-                 return std::string();
-             }},
-            {"threads", true,
-             [](const std::string& value, CommandLine& line) {
-                 const std::optional<int> threads = cli::ParseWholeWithin(value, 1, 1024);
-                 if (!threads) {
-                     return "--threads wants a whole number from 1 to 1024" + cli::NotValue(value);
-                 }
-                 line.options.threads = *threads;
-                 return std::string();
-             }},
+            cli::CrossEyedOption<CommandLine>(
+                [](CommandLine& line) { line.options.crossEyed = true; }),
+            cli::ThreadsOption<CommandLine>(
+                [](CommandLine& line, int threads) { line.options.threads = threads; }),
         };
         cli::AddOptions(options, cli::HelpAndVersionOptions<CommandLine>());
         return options;

@@ -6,27 +6,19 @@
 #include "tools/common/depth_source_options.h"
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
+#include "tools/common/synthesis_options.h"
 
 namespace molvex::depth_cli {
 
 namespace {
-
-constexpr int kMostThreads = 1024;
 
 const std::vector<cli::Option<CommandLine>>& Options() {
     static const std::vector<cli::Option<CommandLine>> table = [] {
         std::vector<cli::Option<CommandLine>> options;
         cli::AddOptions(options, cli::DepthSourceOptions(),
                         [](CommandLine& line) -> depth::SourceSettings& { return line.settings; });
-        options.push_back(
-            {"threads", true, [](const std::string& value, CommandLine& line) {
-                 const std::optional<int> threads = cli::ParseWholeWithin(value, 1, kMostThreads);
-                 if (!threads) {
-                     return "--threads wants a whole number from 1 to 1024" + cli::NotValue(value);
-                 }
-                 line.settings.threads = *threads;
-                 return std::string();
-             }});
+        options.push_back(cli::ThreadsOption<CommandLine>(
+            [](CommandLine& line, int threads) { line.settings.threads = threads; }));
         cli::AddOptions(options, cli::HelpAndVersionOptions<CommandLine>());
         return options;
     }();

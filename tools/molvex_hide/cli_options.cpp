@@ -9,6 +9,7 @@
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/palette_option.h"
+#include "tools/common/synthesis_options.h"
 #include "tools/molvex_hide/method_options.h"
 
 namespace molvex::cli {
@@ -18,7 +19,6 @@ namespace {
 constexpr double kFewestRepeat = 1;
 constexpr double kMostRepeat = 16384;
 constexpr double kMostDpi = 10000;
-constexpr int kMostThreads = 1024;
 constexpr int kFewestDots = 2;
 constexpr int kMostDots = 256;
 
@@ -62,13 +62,6 @@ std::string ApplyRepeat(const std::string& value, Reading& reading) {
         options.repeat.reset();
         options.repeatWidth = width;
     }
-    return {};
-}
-
-std::string ApplySeed(const std::string& value, Reading& reading) {
-    std::optional<uint32_t>& seed = reading.line.options.seed;
-    seed = ParseSeed(value);
-    if (!seed) return "--seed wants a whole number from 0 to 4294967295" + NotValue(value);
     return {};
 }
 
@@ -124,10 +117,10 @@ std::vector<ReadingOption> MakeOptions() {
          [](const std::string& value, Reading& reading) {
              return ApplyPaletteOption(value, reading.line.options);
          }},
-        {"seed", true, ApplySeed},
+        SeedOption<Reading>(
+            [](Reading& reading, uint32_t seed) { reading.line.options.seed = seed; }),
         {"dpi", true, ApplyDpi},
-        WholeOption<Reading>(
-            "threads", 1, kMostThreads,
+        ThreadsOption<Reading>(
             [](Reading& reading, int threads) { reading.line.options.threads = threads; }),
         FlagOption<Reading>("report", [](Reading& reading) { reading.line.options.report = true; }),
         {"out-dir", true, ApplyOutDir},

@@ -2,7 +2,7 @@
 
 #include "tools/common/option_kinds.h"
 #include "tools/common/option_values.h"
-#include "tools/common/synthesis_values.h"
+#include "tools/common/synthesis_options.h"
 #include "ui/settings.h"
 
 namespace molvex::cli {
@@ -30,20 +30,6 @@ std::string ApplyMode(const std::string& value, HideOptions& options) {
     return {};
 }
 
-std::string ApplyNear(const std::string& value, HideOptions& options) {
-    const std::optional<bool> nearBlack = ParseNearBlack(value);
-    if (!nearBlack) return "--near wants white or black" + NotValue(value);
-    options.nearBlack = *nearBlack;
-    return {};
-}
-
-std::string ApplyDepth(const std::string& value, HideOptions& options) {
-    const std::optional<double> mu = ParseDepthOfField(value);
-    if (!mu) return "--depth wants a number from 0 to 1" + NotValue(value);
-    options.depthOfField = *mu;
-    return {};
-}
-
 std::string ApplyEyeSeparation(const std::string& value, HideOptions& options) {
     const std::optional<double> mm = ParseLengthMm(value);
     if (!mm || *mm <= 0 || *mm > kMostEyeSeparationMm) {
@@ -51,13 +37,6 @@ std::string ApplyEyeSeparation(const std::string& value, HideOptions& options) {
                NotValue(value);
     }
     options.eyeSeparationMm = *mm;
-    return {};
-}
-
-std::string ApplyOversample(const std::string& value, HideOptions& options) {
-    const std::optional<int> n = ParseOversample(value);
-    if (!n) return "--oversample wants 1, 2, 4 or 8" + NotValue(value);
-    options.oversample = *n;
     return {};
 }
 
@@ -78,12 +57,13 @@ const Option<HideOptions> kClassic[] = {
 };
 
 const Option<HideOptions> kConstrained[] = {
-    {"near", true, ApplyNear},
-    {"depth", true, ApplyDepth},
+    NearOption<HideOptions>([](HideOptions& options, bool black) { options.nearBlack = black; }),
+    DepthOfFieldOption<HideOptions>(
+        [](HideOptions& options, double mu) { options.depthOfField = mu; }),
     {"eye-separation", true, ApplyEyeSeparation},
-    {"oversample", true, ApplyOversample},
+    OversampleOption<HideOptions>([](HideOptions& options, int n) { options.oversample = n; }),
     {"colours", true, ApplyColours},
-    FlagOption<HideOptions>("cross-eyed", [](HideOptions& options) { options.crossEyed = true; }),
+    CrossEyedOption<HideOptions>([](HideOptions& options) { options.crossEyed = true; }),
 };
 
 }  // namespace

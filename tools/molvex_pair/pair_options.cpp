@@ -8,7 +8,7 @@
 #include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 #include "tools/common/output_format.h"
-#include "tools/common/synthesis_values.h"
+#include "tools/common/synthesis_options.h"
 
 namespace molvex::pair_cli {
 
@@ -21,7 +21,6 @@ using cli::ParseWholeWithin;
 
 constexpr double kFewestRepeat = 2, kMostRepeat = 16384;
 constexpr double kMostDpi = 100000;
-constexpr int kMostThreads = 1024;
 
 struct Given {
     std::optional<double> repeat, dpi, eyeSeparationMm;
@@ -66,13 +65,8 @@ std::vector<Option> MakeOptions() {
                                       reading.line.fps = fps;
                                       reading.given.fps = true;
                                   }),
-        {"depth", true,
-         [](const std::string& value, Reading& reading) {
-             const std::optional<double> mu = cli::ParseDepthOfField(value);
-             if (!mu) return "--depth wants a number from 0 to 1" + NotValue(value);
-             reading.line.model.depthOfField = *mu;
-             return std::string();
-         }},
+        cli::DepthOfFieldOption<Reading>(
+            [](Reading& reading, double mu) { reading.line.model.depthOfField = mu; }),
         {"repeat", true,
          [](const std::string& value, Reading& reading) {
              std::optional<double>& repeat = reading.given.repeat;
@@ -97,15 +91,9 @@ std::vector<Option> MakeOptions() {
                  return "--eye-separation wants a length such as 63mm or 2.5in" + NotValue(value);
              return std::string();
          }},
-        {"near", true,
-         [](const std::string& value, Reading& reading) {
-             const std::optional<bool> nearBlack = cli::ParseNearBlack(value);
-             if (!nearBlack) return "--near wants white or black" + NotValue(value);
-             reading.line.nearBlack = *nearBlack;
-             return std::string();
-         }},
-        cli::WholeOption<Reading>(
-            "threads", 1, kMostThreads,
+        cli::NearOption<Reading>(
+            [](Reading& reading, bool black) { reading.line.nearBlack = black; }),
+        cli::ThreadsOption<Reading>(
             [](Reading& reading, int threads) { reading.line.threads = threads; }),
     };
     const auto lineOf = [](Reading& reading) -> CommandLine& { return reading.line; };
