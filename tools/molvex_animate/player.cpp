@@ -5,10 +5,10 @@
 #include <cstring>
 #include <optional>
 
+#include "image/nearest_colour.h"
 #include "platform/native/sdl_window.h"
 #include "platform/surface.h"
 #include "stereo/playback.h"
-#include "tools/molvex_animate/nearest_colour.h"
 
 namespace molvex::animate {
 
@@ -86,7 +86,7 @@ class WindowScreen : public stereo::PlaybackScreen {
     SdlWindow& window_;
     const FrameMaker& maker_;
     Framebuffer screen_;
-    std::optional<NearestColour> nearest_;
+    std::optional<image::NearestColour> nearest_;
 };
 
 }  // namespace

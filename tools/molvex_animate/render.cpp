@@ -7,11 +7,11 @@
 
 #include "image/gif_writer.h"
 #include "image/image_error.h"
+#include "image/nearest_colour.h"
 #include "image/output_file.h"
 #include "image/picture_writers.h"
 #include "image/temp_files.h"
 #include "stereo/frames.h"
-#include "tools/molvex_animate/nearest_colour.h"
 
 namespace molvex::animate {
 
@@ -61,8 +61,8 @@ int DelayCentiseconds(int fps) {
 void RenderGif(const FrameMaker& maker, const RenderPlan& plan) {
     const image::Palette& palette = maker.Pattern().palette;
     // Oversampled frames come in full colour; the GIF holds the palette's indices.
-    const std::optional<NearestColour> nearest =
-        maker.Oversampled() ? std::optional<NearestColour>(palette) : std::nullopt;
+    const std::optional<image::NearestColour> nearest =
+        maker.Oversampled() ? std::optional<image::NearestColour>(palette) : std::nullopt;
     image::OutputFile output(plan.output);
     image::GifWriter gif(output.Sink(), plan.width, plan.height, palette,
                          DelayCentiseconds(plan.fps));

@@ -10,20 +10,24 @@
 
 #include "image/image.h"
 
-namespace molvex::animate {
+namespace molvex::image {
 
 class NearestColour {
   public:
-    explicit NearestColour(const image::Palette& palette);
-    uint8_t IndexOf(image::Rgb8 colour) const;
-    image::Image<uint8_t> Indices(const image::RgbImage& picture) const;
+    // Looks among the palette's first count entries (the first alone when count is 0).
+    explicit NearestColour(const Palette& palette);
+    // The entry at the least squared distance in red, green and blue; the first of
+    // them when several are.
+    uint8_t IndexOf(Rgb8 colour) const;
+    // Every pixel's IndexOf.
+    Image<uint8_t> Indices(const RgbImage& picture) const;
 
   private:
-    image::Palette palette_;
+    Palette palette_;
     // Each 24-bit colour's nearest entry plus one, found when first asked for (0: not
     // yet): an oversampled frame holds few distinct averages, so few are ever looked
     // for, and a table makes every later look-up one load.
     std::unique_ptr<std::atomic<uint16_t>[]> found_;
 };
 
-}  // namespace molvex::animate
+}  // namespace molvex::image
