@@ -6,6 +6,7 @@
 #include <string>
 
 #include "stereo/palette_choice.h"
+#include "tools/common/option_reader.h"
 #include "tools/common/option_values.h"
 
 namespace molvex::cli {
@@ -31,6 +32,14 @@ std::string ApplyPaletteOption(const std::string& value, Options& options) {
     if (palette->choice == PaletteChoice::kColourMap)
         options.colourMapFile = palette->colourMapFile;
     return {};
+}
+
+// --palette, into the options optionsOf(state) finds.
+template <typename State, typename OptionsOf>
+Option<State> PaletteChoiceOption(OptionsOf optionsOf) {
+    return {"palette", true, [optionsOf](const std::string& value, State& state) {
+                return ApplyPaletteOption(value, optionsOf(state));
+            }};
 }
 
 }  // namespace molvex::cli

@@ -108,10 +108,8 @@ std::vector<Option> MakeOptions() {
             [](Options& options, double repeat) { options.repeat = repeat; }),
         cli::OversampleOption<CommandLine>(SetsOption(&Options::oversample)),
         cli::CrossEyedOption<CommandLine>([](CommandLine& line) { line.options.crossEyed = true; }),
-        {"palette", true,
-         [](const std::string& value, CommandLine& line) {
-             return cli::ApplyPaletteOption(value, line.options);
-         }},
+        cli::PaletteChoiceOption<CommandLine>(
+            [](CommandLine& line) -> Options& { return line.options; }),
         cli::SeedOption<CommandLine>(SetsOption(&Options::seed)),
         cli::ThreadsOption<CommandLine>(SetsOption(&Options::threads)),
         cli::WordOption<CommandLine, Coherence>(

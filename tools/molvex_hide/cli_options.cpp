@@ -113,10 +113,8 @@ std::vector<ReadingOption> MakeOptions() {
             "classic or constrained",
             [](Reading& reading, Method method) { reading.line.options.method = method; }),
         {"repeat", true, ApplyRepeat},
-        {"palette", true,
-         [](const std::string& value, Reading& reading) {
-             return ApplyPaletteOption(value, reading.line.options);
-         }},
+        PaletteChoiceOption<Reading>(
+            [](Reading& reading) -> HideOptions& { return reading.line.options; }),
         SeedOption<Reading>(
             [](Reading& reading, uint32_t seed) { reading.line.options.seed = seed; }),
         {"dpi", true, ApplyDpi},
