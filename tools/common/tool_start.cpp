@@ -1,7 +1,10 @@
 #include "tools/common/tool_start.h"
 
 #include <cstdio>
+#include <new>
 
+#include "image/image_error.h"
+#include "image/temp_files.h"
 #include "tools/common/failure.h"
 
 namespace molvex::cli {
@@ -33,6 +36,20 @@ std::optional<int> AnswerBeforeWork(const ToolTexts& tool, std::string_view erro
         return kDone;
     }
     return std::nullopt;
+}
+
+int RunWork(std::string_view tool, const std::function<int()>& work,
+            const std::function<std::string()>& tooLarge) {
+    image::InstallInterruptCleanup();
+    try {
+        return work();
+    } catch (const Failure& failure) {
+        return ReportFailure(tool, failure.message);
+    } catch (const image::ImageError& error) {
+        return ReportFailure(tool, error.what());
+    } catch (const std::bad_alloc&) {
+        return ReportFailure(tool, tooLarge());
+    }
 }
 
 }  // namespace molvex::cli

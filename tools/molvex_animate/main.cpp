@@ -3,13 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "image/image_error.h"
 #include "image/output_file.h"
-#include "image/temp_files.h"
 #include "stereo/frames.h"
 #include "stereo/recolouring.h"
 #include "tools/common/failure.h"
@@ -121,18 +118,8 @@ int Run(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto status = cli::AnswerBeforeWork({kTool, kUsage, kVersion}, parsed)) {
-        return *status;
-    }
-    molvex::image::InstallInterruptCleanup();
-    try {
-        return Run(parsed.line);
-    } catch (const cli::Failure& failure) {
-        return cli::ReportFailure(kTool, failure.message);
-    } catch (const molvex::image::ImageError& error) {
-        return cli::ReportFailure(kTool, error.what());
-    } catch (const std::bad_alloc&) {
-        return cli::ReportFailure(kTool, "the frames are too large to hold in memory");
-    }
+    return cli::RunTool(
+        {kTool, kUsage, kVersion},
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)), Run,
+        [](const CommandLine&) { return "the frames are too large to hold in memory"; });
 }

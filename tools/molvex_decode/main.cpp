@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/colour.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
 #include "image/picture_writers.h"
-#include "image/temp_files.h"
 #include "stereo/decoder.h"
 #include "stereo/stereogram_rows.h"
 #include "tools/common/failure.h"
@@ -29,11 +29,7 @@ constexpr char kTool[] = "molvex-decode";
 molvex::image::IndexedImage GreyPaletteImage(molvex::image::GreyImage depth) {
     molvex::image::IndexedImage picture;
     picture.indices = std::move(depth);
-    picture.palette.count = 256;
-    for (int i = 0; i < 256; ++i) {
-        const auto level = static_cast<uint8_t>(i);
-        picture.palette.colours[static_cast<size_t>(i)] = {level, level, level};
-    }
+    picture.palette = molvex::GreyRamp();
     return picture;
 }
 
@@ -41,19 +37,8 @@ int Fail(const std::string& message) {
     return molvex::cli::ReportFailure(kTool, message);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Decode(const molvex::decode_cli::CommandLine& line) {
     using namespace molvex;
-    const decode_cli::ParseResult parsed =
-        decode_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto status =
-            cli::AnswerBeforeWork({kTool, decode_cli::kUsage, decode_cli::kVersion}, parsed)) {
-        return *status;
-    }
-    const decode_cli::CommandLine& line = parsed.line;
-
-    image::InstallInterruptCleanup();
     if (image::SameFile(line.output, line.stereogram)) {
         return Fail(line.output + ": is the stereogram " + line.stereogram +
                     "; choose another output");
@@ -98,4 +83,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "far separation %.1f px, near %.1f px, matched %.1f%% of pixels\n",
                  decoded.farSeparation, decoded.nearSeparation, 100 * decoded.matchedShare);
     return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace molvex;
+    return cli::RunTool(
+        {kTool, decode_cli::kUsage, decode_cli::kVersion},
+        decode_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)), Decode,
+        [](const decode_cli::CommandLine& line) {
+            return line.stereogram + ": too large to hold in memory";
+        });
 }

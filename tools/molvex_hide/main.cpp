@@ -83,12 +83,9 @@ class Patterns {
     std::optional<ConstrainedPattern> constrained_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto status = AnswerBeforeWork({kTool, kUsage, kVersion}, parsed)) return *status;
-    const CommandLine& line = parsed.line;
+// Every job of the line, each reported as it fails; the status is kFailed when any
+// did.
+int HideAll(const CommandLine& line) {
     // A single job's method is chosen before anything runs, and its open depth image
     // goes on to the job.
     std::optional<MethodChoice> singleChoice;
@@ -98,7 +95,6 @@ int main(int argc, char** argv) {
         return ReportBadUsage(kTool, clash);
     }
 
-    InstallInterruptCleanup();
     BatchServices services;
     HideProgress progress(line.jobs.size());
     // Without a seed each picture gets a palette of its own.
@@ -173,4 +169,13 @@ int main(int argc, char** argv) {
         }
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunTool(
+        {kTool, kUsage, kVersion},
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)), HideAll,
+        [](const CommandLine& line) { return line.pattern + ": too large to hold in memory"; });
 }

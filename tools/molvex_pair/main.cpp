@@ -2,16 +2,13 @@
 // as an anaglyph or as a wiggle GIF.
 
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "depth/depth_source.h"
-#include "image/image_error.h"
 #include "image/output_file.h"
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
-#include "image/temp_files.h"
 #include "stereo/anaglyph.h"
 #include "stereo/depth_rows.h"
 #include "stereo/stereo_pair.h"
@@ -102,18 +99,9 @@ int MakePair(const pair_cli::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const pair_cli::ParseResult parsed =
-        pair_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto status =
-            cli::AnswerBeforeWork({kTool, pair_cli::kUsage, pair_cli::kVersion}, parsed)) {
-        return *status;
-    }
-    image::InstallInterruptCleanup();
-    try {
-        return MakePair(parsed.line);
-    } catch (const image::ImageError& error) {
-        return Fail(error.what());
-    } catch (const std::bad_alloc&) {
-        return Fail(parsed.line.picture + ": too large to hold in memory");
-    }
+    return cli::RunTool({kTool, pair_cli::kUsage, pair_cli::kVersion},
+                        pair_cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)),
+                        MakePair, [](const pair_cli::CommandLine& line) {
+                            return line.picture + ": too large to hold in memory";
+                        });
 }
