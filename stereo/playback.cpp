@@ -131,7 +131,7 @@ Stereogram Playback::TakeMade(int frame) {
 // is made when its turn comes.
 void Playback::MakeAhead(int frame) {
     ahead_.emplace();
-    Ahead& ahead = *ahead_;
+    PlaybackAhead& ahead = *ahead_;
     ahead.frame = frame;
     ahead.task.emplace([this, &ahead] {
         try {

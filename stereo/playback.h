@@ -81,6 +81,15 @@ class PlaybackFrames {
     virtual void SetColours(const image::Palette& colours) = 0;
 };
 
+// The frame made beside the one shown (declared apart from Playback, which holds one,
+// so that it is complete where the optional needs it).
+struct PlaybackAhead {
+    int frame = 0;
+    Stereogram picture;
+    std::exception_ptr failure;
+    std::optional<TaskBeside> task;  // last: gone, and so done, first
+};
+
 class Playback {
   public:
     // span holds at least one frame; fps is at least 1. All must outlive the playback.
@@ -119,13 +128,7 @@ class Playback {
     FrameSpan span_;
     PlaybackClock::Duration period_;
     std::deque<int> keys_;
-    struct Ahead {
-        int frame = 0;
-        Stereogram picture;
-        std::exception_ptr failure;
-        std::optional<TaskBeside> task;  // last: gone, and so done, first
-    };
-    std::optional<Ahead> ahead_;
+    std::optional<PlaybackAhead> ahead_;
 };
 
 }  // namespace molvex::stereo
