@@ -9,11 +9,11 @@
 
 #include "base/colour.h"
 #include "image/image_error.h"
-#include "image/output_file.h"
 #include "image/picture_writers.h"
 #include "stereo/decoder.h"
 #include "stereo/stereogram_rows.h"
 #include "tools/common/failure.h"
+#include "tools/common/output_clash.h"
 #include "tools/common/output_format.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/tool_start.h"
@@ -39,10 +39,7 @@ int Fail(const std::string& message) {
 
 int Decode(const molvex::decode_cli::CommandLine& line) {
     using namespace molvex;
-    if (image::SameFile(line.output, line.stereogram)) {
-        return Fail(line.output + ": is the stereogram " + line.stereogram +
-                    "; choose another output");
-    }
+    cli::RefuseOutputOverInput(line.output, {{line.stereogram, "stereogram"}});
     // The steps of a decode that takes over a second, on the terminal; wiped before
     // any message.
     cli::ProgressLine progress(2, {std::chrono::seconds(1), false});

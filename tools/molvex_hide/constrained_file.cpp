@@ -9,7 +9,7 @@
 #include "image/pattern_reader.h"
 #include "tools/common/failure.h"
 #include "tools/common/synthesis_values.h"
-#include "tools/molvex_hide/output_clash.h"
+#include "tools/common/output_clash.h"
 
 namespace molvex::cli {
 

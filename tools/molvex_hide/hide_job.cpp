@@ -21,7 +21,7 @@
 #include "platform/memory_files.h"
 #include "platform/random.h"
 #include "tools/common/failure.h"
-#include "tools/molvex_hide/output_clash.h"
+#include "tools/common/output_clash.h"
 #include "tools/molvex_hide/run_ends.h"
 #include "tools/molvex_hide/scratch_files.h"
 #include "ui/menus.h"

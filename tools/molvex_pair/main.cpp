@@ -14,6 +14,7 @@
 #include "stereo/stereo_pair.h"
 #include "stereo/stereo_views.h"
 #include "tools/common/failure.h"
+#include "tools/common/output_clash.h"
 #include "tools/common/output_format.h"
 #include "tools/common/tool_start.h"
 #include "tools/molvex_pair/pair_options.h"
@@ -60,11 +61,7 @@ void WritePicture(const std::string& path, const image::RgbImage& picture) {
 }
 
 int MakePair(const pair_cli::CommandLine& line) {
-    for (const std::string& input : {line.picture, line.depth}) {
-        if (image::SameFile(line.output, input)) {
-            return Fail(line.output + ": is the input " + input + "; choose another output");
-        }
-    }
+    cli::RefuseOutputOverInput(line.output, {{line.picture, "input"}, {line.depth, "input"}});
     const image::RgbImage picture = image::ReadRgbImage(line.picture);
     const image::Image<float> depth = ReadDepth(line, picture);
     if (picture.Width() != depth.Width() || picture.Height() != depth.Height()) {

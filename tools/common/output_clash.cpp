@@ -1,4 +1,4 @@
-#include "tools/molvex_hide/output_clash.h"
+#include "tools/common/output_clash.h"
 
 #include "image/output_file.h"
 #include "tools/common/failure.h"
