@@ -113,6 +113,7 @@ void HiddenStereogram::Write(image::ByteSink& sink, image::FileKind format) {
     if (format != image::FileKind::kPng && format != image::FileKind::kBitmap) {
         throw std::invalid_argument("a stereogram is written as PNG or BMP");
     }
+    if (coloursTaken_) throw std::logic_error("the stereogram's colours were taken");
     const bool png = format == image::FileKind::kPng;
     if (reduction_) {
         image::ColourReduction& reduction = *reduction_;
@@ -138,6 +139,7 @@ void HiddenStereogram::Write(const std::string& path, image::FileKind format) {
 image::RgbImage HiddenStereogram::TakeColours() {
     if (!kept_) return {};
     kept_ = false;
+    coloursTaken_ = true;
     if (reduction_) {
         std::vector<uint8_t> indices(static_cast<size_t>(width_));
         for (int32_t y = 0; y < height_; ++y) {

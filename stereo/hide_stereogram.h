@@ -69,8 +69,9 @@ class HiddenStereogram {
     HiddenStereogram(const HiddenStereogram&) = delete;
     HiddenStereogram& operator=(const HiddenStereogram&) = delete;
 
-    // The file's bytes into sink: format kPng or kBitmap (else std::invalid_argument);
-    // throws ImageError when the sink does.
+    // The file's bytes into sink, as often as asked, until TakeColours (then
+    // std::logic_error): format kPng or kBitmap (else std::invalid_argument). The
+    // sink is left to its owner to flush; throws ImageError when it fails.
     void Write(image::ByteSink& sink, image::FileKind format);
     // The file at path, whole or not at all (see image::WriteOutput); throws ImageError.
     void Write(const std::string& path, image::FileKind format);
@@ -81,8 +82,8 @@ class HiddenStereogram {
     int32_t Height() const { return height_; }
     const SynthesisStats& Stats() const { return made_.stats; }
 
-    // What keepForMeasuring kept, once: the picture as written, in full colour, and
-    // the depths drawn; empty without it.
+    // What keepForMeasuring kept, once: the picture as written, in full colour (after
+    // which it can no longer be written), and the depths drawn; empty without it.
     image::RgbImage TakeColours();
     image::Image<float> TakeDepth() { return std::move(depth_); }
 
@@ -94,6 +95,7 @@ class HiddenStereogram {
     std::optional<image::ColourReduction> reduction_;  // points into made_.colour
     image::Image<float> depth_;
     bool kept_ = false;
+    bool coloursTaken_ = false;
 };
 
 }  // namespace molvex::stereo

@@ -63,6 +63,8 @@ TEST(HideStereogram, AFlatDepthMapTilesThePatternIntoTheSink) {
     EXPECT_NEAR(figures.near, 3.2, 1e-12);
     EXPECT_EQ(figures.levels, 1);
     EXPECT_EQ(figures.hiddenShare, 0.0);
+    // The measurement took the picture's colours: it cannot be written again.
+    EXPECT_THROW(made.Write(sink, image::FileKind::kBitmap), std::logic_error);
 }
 
 // What cannot be drawn or written is refused before any byte is written.
