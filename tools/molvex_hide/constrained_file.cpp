@@ -1,15 +1,11 @@
 #include "tools/molvex_hide/constrained_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "depth/depth_source.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
 #include "tools/common/failure.h"
 #include "tools/common/synthesis_values.h"
-#include "tools/common/output_clash.h"
+#include "tools/molvex_hide/hide_inputs.h"
 
 namespace molvex::cli {
 
@@ -19,13 +15,6 @@ constexpr image::ReadLimits kPictureLimits{16384, 16384};
 
 stereo::NearEnd NearEndOf(const HideOptions& options) {
     return options.nearBlack ? stereo::NearEnd::kBlack : stereo::NearEnd::kWhite;
-}
-
-void RefuseMissingColourMap(const HideOptions& options) {
-    if (options.palette != PaletteChoice::kColourMap) return;
-    std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb");
-    if (!file) Fail(options.colourMapFile + ": cannot open: " + std::strerror(errno));
-    std::fclose(file);
 }
 
 stereo::HideSettings SettingsOf(const HideOptions& options, uint32_t seed, bool keep) {
@@ -63,10 +52,7 @@ std::unique_ptr<stereo::HiddenStereogram> MakeConstrainedFile(
     const HideOptions& options, uint32_t seed, const std::string& depth,
     std::unique_ptr<image::PictureReader> opened, const ConstrainedPattern& pattern,
     const std::string& output, bool keep, const stereo::RowsTaken& rowsTaken) {
-    const bool map = options.palette == PaletteChoice::kColourMap;
-    RefuseOutputOverInput(output, {{depth, "depth image"},
-                                   {pattern.path, "pattern"},
-                                   {map ? options.colourMapFile : "", "colour map"}});
+    RefuseOutputOverHideInputs(options, depth, pattern.path, output);
     RefuseMissingColourMap(options);
     try {
         image::Resolution resolution;

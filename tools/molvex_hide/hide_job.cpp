@@ -1,9 +1,6 @@
 #include "tools/molvex_hide/hide_job.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -21,7 +18,7 @@
 #include "platform/memory_files.h"
 #include "platform/random.h"
 #include "tools/common/failure.h"
-#include "tools/common/output_clash.h"
+#include "tools/molvex_hide/hide_inputs.h"
 #include "tools/molvex_hide/run_ends.h"
 #include "tools/molvex_hide/scratch_files.h"
 #include "ui/menus.h"
@@ -40,14 +37,6 @@ int chosenMode = 0;
 int ChosenMode() {
     settings.videoMode = static_cast<int16_t>(chosenMode);
     return chosenMode;
-}
-
-void RefuseClash(const HideOptions& options, const PreparedInput& depth,
-                 const PreparedInput& pattern, const std::string& output) {
-    const bool map = options.palette == PaletteChoice::kColourMap;
-    RefuseOutputOverInput(output, {{depth.path, "depth image"},
-                                   {pattern.path, "pattern"},
-                                   {map ? options.colourMapFile : "", "colour map"}});
 }
 
 // The repeat width as the R dialog leaves it: at least 30, then at most the
@@ -100,7 +89,7 @@ void WritePngOf(const std::vector<uint8_t>& bitmap, const ImageHeader& header, i
 void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInput& depth,
                     const PreparedInput& pattern, const std::string& output,
                     BatchServices& services, const stereo::RowsTaken& rowsMade) {
-    RefuseClash(options, depth, pattern, output);
+    RefuseOutputOverHideInputs(options, depth.path, pattern.path, output);
     const bool png = WritesPng(options, output);
     std::optional<image::OutputFile> final;
     try {
@@ -115,12 +104,8 @@ void MakeHiddenFile(const HideOptions& options, uint32_t seed, const PreparedInp
         direct ? KeptInMemory{} : KeptInMemory("\\memory\\output.bmp", {});
 
     std::string colourMap;
+    RefuseMissingColourMap(options);
     if (options.palette == PaletteChoice::kColourMap) {
-        if (std::FILE* file = std::fopen(options.colourMapFile.c_str(), "rb")) {
-            std::fclose(file);
-        } else {
-            Fail(options.colourMapFile + ": cannot open: " + std::strerror(errno));
-        }
         colourMap = FileLayerName(options.colourMapFile);
     }
     const std::string bitmapName =
