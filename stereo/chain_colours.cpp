@@ -24,7 +24,7 @@ void FindLeftmost(const int32_t* same, int32_t count, int32_t* leftmost) {
 // Whether the surface under pixel at is nearer than a point of separation span, by
 // more than the few pixels a slope changes over one separation.
 bool Nearer(const SurfaceRow& surface, int32_t at, int32_t span) {
-    const int32_t wider = surface.ownSpan[at] - span;
+    const int32_t wider = surface.shown[at] - span;
     return (surface.crossEyed ? wider : -wider) > 3 * surface.onePixel;
 }
 

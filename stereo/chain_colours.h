@@ -13,12 +13,15 @@ enum class Coherence;
 // depth's, ownSpan[x], that of the points beside it where rounding skipped it as a
 // right partner, or minus that of a point only one eye sees there; steps[x],
 // how many steps in depth (jumps of more than four points in separation from one point
-// to the next) lie between the row's start and x; onePixel, the points to a pixel;
+// to the next) lie between the row's start and x; shown[x], the separation of the
+// point an eye sees at pixel x, as its links say (the pixel's own depth where no
+// link reaches it); onePixel, the points to a pixel;
 // crossEyed, whether nearer points have the greater separation.
 struct SurfaceRow {
     const int32_t* span = nullptr;
     const int32_t* ownSpan = nullptr;
     const int32_t* steps = nullptr;
+    const int32_t* shown = nullptr;
     int32_t onePixel = 1;
     bool crossEyed = false;
 };

@@ -48,6 +48,7 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     reach_.resize(wide);
     steps_.resize(wide);
     ownSpan_.resize(wide);
+    shown_.resize(wide);
     hiddenFromRight_.resize(wide);
     span_.resize(wide);
     same_.resize(wide);
@@ -106,6 +107,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     const bool crossEyed = separations_->CrossEyed();
     int32_t* span = span_.data();
     int32_t* ownSpan = ownSpan_.data();
+    int32_t* shown = shown_.data();
     LinkReach* reachOf = reach_.data();
     uint8_t* hiddenFromRight = hiddenFromRight_.data();
     // From the right: least = min over x' > x of (x' + drawnAt[x']) - x; see
@@ -116,6 +118,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         reachOf[x] = reach;
         span[x] = reach.left + reach.right;
         ownSpan[x] = span[x];
+        shown[x] = span[x];
         hiddenFromRight[x] = reach.drawnAt > least;
         least = std::min(least, reach.drawnAt) + 1;
     }
@@ -139,7 +142,10 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
             // The one eye that sees the point sees it at a pixel no link of its own
             // reaches: that pixel continues this point's surface.
             const int32_t seenAt = (seenFromLeft != crossEyed) ? left : right;
-            if (seenFromLeft || seenFromRight) span[seenAt] = -(reach.left + reach.right);
+            if (seenFromLeft || seenFromRight) {
+                span[seenAt] = -(reach.left + reach.right);
+                shown[seenAt] = ownSpan[x];
+            }
             ++hidden;
             continue;
         }
@@ -158,11 +164,12 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         lastRight = right;
         lastLeft = left;
         lastSpan = ownSpan[x];
+        shown[left] = shown[right] = ownSpan[x];
         JoinChains(same, left, right);
     }
 
     OwnPatternRow(y);
-    ColourChains(same, own_.data(), {span, ownSpan, steps, oversample_, crossEyed}, wide,
+    ColourChains(same, own_.data(), {span, ownSpan, steps, shown, oversample_, crossEyed}, wide,
                  coherence_, chainVote_.data(), colour);
 
     stats_.pixels += width_;

@@ -85,6 +85,7 @@ class ConstrainedRowBuilder {
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
     std::vector<int32_t> ownSpan_;
+    std::vector<int32_t> shown_;
     std::vector<int32_t> steps_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
