@@ -89,6 +89,7 @@ class ConstrainedRowBuilder {
     std::vector<int32_t> steps_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
+    std::vector<uint8_t> elsewhere_;
     std::vector<uint8_t> chainColour_;
     std::vector<int32_t> chainVote_;
     std::array<uint64_t, 256> packedPalette_{};
