@@ -160,7 +160,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         // A pixel that rounding skipped between two right partners shows the surface
         // of the points beside it, whose separation may differ from that of the depth
         // straight under it by several pixels on a steep slope.
-        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = span[x];
+        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = ownSpan[x];
         // The first point the left eye sees past a near edge may round to the left
         // partner of the last near point. Joined through it, the near chain and the
         // far one would take one colour, and the near surface would repeat at the
