@@ -73,7 +73,7 @@ void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& 
         const bool seenByOneEye = span[x] < 0;
         const int32_t reach = seenByOneEye ? -span[x] : span[x];
         const int32_t from = x - reach;
-        if (from < 0) {
+        if (reach == 0 || from < 0) {
             colour[x] = own[x];
             continue;
         }

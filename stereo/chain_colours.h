@@ -11,7 +11,8 @@ enum class Coherence;
 // What Coherence::kContinued knows of each pixel x of a row (unused otherwise):
 // span[x], the separation in points of the surface the pixel shows: its own
 // depth's, ownSpan[x], that of the points beside it where rounding skipped it as a
-// right partner, or minus that of a point only one eye sees there; steps[x], how
+// right partner, minus that of a point only one eye sees there, or 0 where the
+// pixel's point has its other image off the picture (the first repeat); steps[x], how
 // many steps in depth (jumps of more than four points in separation from one
 // point to the next) lie between the row's start and x; shown[x], the separation
 // of the point an eye sees at pixel x, as the links say (ownSpan[x] where no link

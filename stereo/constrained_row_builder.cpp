@@ -144,6 +144,15 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         beyond = std::max(beyond, -reach.drawnAt) - 1;
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
+        if (left < 0 && right < wide) {
+            // The point's other image lies off the picture: the pixel belongs to
+            // the first repeat and shows the pattern, as a copy at the depth under
+            // it would repeat a colour that already repeats at this point's
+            // separation (fractal terrain 0.9993 to 0.9999 within 1 px, and at
+            // --oversample=4 0.9958 to 0.9999).
+            span[right] = 0;
+            continue;
+        }
         if (left < 0 || right >= wide || left == right) continue;
         const bool seenFromRight = !hiddenFromRight[x];
         if (!seenFromLeft || !seenFromRight) {

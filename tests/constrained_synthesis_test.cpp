@@ -287,6 +287,27 @@ TEST(ConstrainedSynthesis, RampHasNoSeams) {
     EXPECT_EQ(broken, 0);
 }
 
+// The first repeat: pixels whose point's other image lies off the picture. A far
+// wall (60 px) up to x = 30, then a surface 4 px nearer (56 px), too little to be a
+// step. Worked by hand: the far points 0..29 are drawn at x - 30 and x + 30, so
+// pixels 30..59 are images of points whose other image lies off the picture;
+// the nearer points, drawn at x - 28 and x + 28, reach 58 and beyond. So 56 and 57
+// are nobody's right partner and show their pattern pixels, 56 and 57. Copied at
+// the separation under them, 56, they would repeat pixels 0 and 1, a depth that
+// no point imaged there has.
+TEST(ConstrainedSynthesis, FirstRepeatShowsThePattern) {
+    image::Image<float> map(kWidth, 1);
+    for (int32_t x = 0; x < kWidth; ++x) map.At(x, 0) = Sample16(x < 30 ? 0.0 : 0.375);
+    const SynthesisSettings settings = Settings();
+    ASSERT_NEAR(settings.model.Separation(0.375), 56, 1e-9);
+    DepthImageRows rows(map);
+    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), settings);
+    const uint8_t* out = picture.indexed.indices.Row(0);
+    EXPECT_EQ(out[56], 56);
+    EXPECT_EQ(out[57], 57);
+    EXPECT_EQ(out[58], out[2]);  // linked by the point at 30
+}
+
 // Colours can be asked for at N = 1 as well: the palette's colours of the indices.
 TEST(ConstrainedSynthesis, ColourRowAtOversampleOneIsThePalettesColours) {
     const image::IndexedImage pattern = DistinctPattern();
