@@ -123,12 +123,12 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     for (int32_t x = wide - 1; x >= 0; --x) {
         const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
         reachOf[x] = reach;
-        span[x] = reach.left + reach.right;
-        ownSpan[x] = span[x];
-        shown[x] = span[x];
+        ownSpan[x] = reach.left + reach.right;
         hiddenFromRight[x] = reach.drawnAt > least;
         least = std::min(least, reach.drawnAt) + 1;
     }
+    std::copy_n(ownSpan, wide, span);
+    std::copy_n(ownSpan, wide, shown);
     // From the left: beyond = max over x' < x of (x' - drawnAt[x']) - x.
     float beyond = -std::numeric_limits<float>::infinity();
     int64_t hidden = 0;
@@ -136,24 +136,27 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     int32_t stepsSoFar = 0;
     int32_t lastRight = -2, lastLeft = -2, lastSpan = 0;
     const bool continued = coherence_ == Coherence::kContinued;
+    int32_t previous = ownSpan[0];
     for (int32_t x = 0; x < wide; ++x) {
         const LinkReach reach = reachOf[x];
-        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > kStepLimit;
+        // Kept in locals: the stores below could alias these arrays.
+        const int32_t here = ownSpan[x];
+        stepsSoFar += std::abs(here - previous) > kStepLimit;
+        previous = here;
         steps[x] = stepsSoFar;
         const bool seenFromLeft = !(-reach.drawnAt < beyond);
         beyond = std::max(beyond, -reach.drawnAt) - 1;
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
-        if (left < 0 && right < wide) {
-            // The point's other image lies off the picture: the pixel belongs to
+        if (left < 0 || right >= wide || left == right) {
+            // A point whose other image lies off the picture: its pixel belongs to
             // the first repeat and shows the pattern, as a copy at the depth under
             // it would repeat a colour that already repeats at this point's
             // separation (fractal terrain 0.9993 to 0.9999 within 1 px, and at
             // --oversample=4 0.9958 to 0.9999).
-            span[right] = 0;
+            if (left < 0 && right < wide) span[right] = 0;
             continue;
         }
-        if (left < 0 || right >= wide || left == right) continue;
         const bool seenFromRight = !hiddenFromRight[x];
         if (!seenFromLeft || !seenFromRight) {
             // The one eye that sees the point sees it at a pixel no link of its own
@@ -161,7 +164,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
             const int32_t seenAt = (seenFromLeft != crossEyed) ? left : right;
             if (seenFromLeft || seenFromRight) {
                 span[seenAt] = -(reach.left + reach.right);
-                shown[seenAt] = ownSpan[x];
+                shown[seenAt] = here;
             }
             ++hidden;
             continue;
@@ -169,7 +172,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         // A pixel that rounding skipped between two right partners shows the surface
         // of the points beside it, whose separation may differ from that of the depth
         // straight under it by several pixels on a steep slope.
-        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = ownSpan[x];
+        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = here;
         // The first point the left eye sees past a near edge may round to the left
         // partner of the last near point. Joined through it, the near chain and the
         // far one would take one colour, and the near surface would repeat at the
@@ -177,20 +180,20 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         // gives its link up instead (stacked text 0.924 to 0.926, steps 0.980 to
         // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
         // a step is rarer and measured no better alone.
-        if (left == lastLeft && std::abs(ownSpan[x] - lastSpan) > kStepLimit) continue;
+        if (left == lastLeft && std::abs(here - lastSpan) > kStepLimit) continue;
         // Where rounding skips a pixel on both sides at once, the two skipped pixels
         // are the images of the point between this one and the last: linked, they
         // keep the surface whole there (ramp 0.99993 to 1.00000 within 1 px on
         // the quality benchmark, the depth camera's map 0.9938 to 0.9954). The
         // other colourings keep to the links of whole points.
-        if (continued && left == lastLeft + 2 && right == lastRight + 2 && lastSpan == ownSpan[x]) {
-            shown[left - 1] = shown[right - 1] = ownSpan[x];
+        if (continued && left == lastLeft + 2 && right == lastRight + 2 && lastSpan == here) {
+            shown[left - 1] = shown[right - 1] = here;
             JoinChains(same, left - 1, right - 1);
         }
         lastRight = right;
         lastLeft = left;
-        lastSpan = ownSpan[x];
-        shown[left] = shown[right] = ownSpan[x];
+        lastSpan = here;
+        shown[left] = shown[right] = here;
         JoinChains(same, left, right);
     }
 
