@@ -58,7 +58,10 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
 // 0.970). Random dots repeat nothing along the row anyway; there even the wall
 // behind a thin wire takes fresh dots, since a copy across the wire makes the wire
 // look transparent at its edges (pole 0.997 to 1.000, stacked text 0.982 to
-// 0.999). The first repeat of each row shows the pattern.
+// 0.999). Where the pattern is as wide as the surface's separation, its own pixel
+// continues the surface, and a pixel seen by both eyes shows it (1-px hair on a
+// far wall 0.9340 to 0.9348; next to a point only one eye sees, the same made a
+// near edge look transparent). The first repeat of each row shows the pattern.
 void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& surface,
                      int32_t count, int32_t* leftmost, uint8_t* colour) {
     FindLeftmost(same, count, leftmost);
@@ -83,7 +86,9 @@ void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& 
              std::abs(surface.shown[from] - surface.ownSpan[x]) <= surface.onePixel);
         const bool copies =
             from < x && (seenByOneEye ? !Nearer(surface, from, reach) : sameSurface);
-        colour[x] = copies ? colour[from] : surface.elsewhere[x];
+        const bool ownFits = !seenByOneEye && surface.ownRepeats &&
+                             std::abs(reach - surface.patternSpan) <= surface.onePixel;
+        colour[x] = copies ? colour[from] : (ownFits ? own[x] : surface.elsewhere[x]);
     }
 }
 

@@ -19,7 +19,8 @@ enum class Coherence;
 // reaches it); elsewhere[x], a pattern pixel for x that repeats nothing along the
 // row; onePixel, the points to a pixel; crossEyed, whether nearer points have the
 // greater separation; ownRepeats, whether the row's own pattern pixels repeat
-// along the row (false for random dots as wide as the row).
+// along the row (false for random dots as wide as the row), and patternSpan, the
+// pattern's width in points, the separation at which they repeat.
 struct SurfaceRow {
     const int32_t* span = nullptr;
     const int32_t* ownSpan = nullptr;
@@ -29,6 +30,7 @@ struct SurfaceRow {
     int32_t onePixel = 1;
     bool crossEyed = false;
     bool ownRepeats = true;
+    int32_t patternSpan = 0;
 };
 
 // same: the chains as JoinChains leaves them; own: each pixel's pattern pixel,

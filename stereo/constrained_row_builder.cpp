@@ -205,7 +205,8 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
                              elsewhere_.data(),
                              oversample_,
                              crossEyed,
-                             pattern_->indices.Width() < width_};
+                             pattern_->indices.Width() < width_,
+                             pattern_->indices.Width() * oversample_};
     ColourChains(same, own_.data(), surface, wide, coherence_, chainVote_.data(), colour);
 
     stats_.pixels += width_;

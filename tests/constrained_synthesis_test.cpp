@@ -505,6 +505,13 @@ TEST(ChainColours, ContinuedPixelsRepeatTheirOwnSurfaceOnly) {
                  {span.data(), ownSpan.data(), steps.data(), ownSpan.data(), elsewhere.data()}, 10,
                  Coherence::kContinued, scratch.data(), colour.data());
     EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 10, 11, 115, 116, 11, 118, 12}));
+    // A pattern 5 points wide repeats at the second surface's separation, so its own
+    // pixels continue that surface: 5, 6 and 8 show them.
+    SurfaceRow fitting{span.data(), ownSpan.data(), steps.data(), ownSpan.data(), elsewhere.data()};
+    fitting.patternSpan = 5;
+    ColourChains(same.data(), own.data(), fitting, 10, Coherence::kContinued, scratch.data(),
+                 colour.data());
+    EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 10, 11, 15, 16, 11, 18, 12}));
 }
 
 // Far surfaces of separation 7 at 0..5 and 10..15 around a band of separation 2 at
