@@ -52,13 +52,15 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
 // would repeat one far separation to its right, a ghost of the shape in the
 // wall. The pattern's own pixel is no better where the pattern repeats across the
 // row: it matches its neighbour one pattern width away, and a depth of that
-// separation shows. So such a pixel shows the pattern's pixel half the pattern's
-// height away, which repeats nothing along the row (stacked text 0.962 to 0.988,
-// gears 0.988 to 0.999, a 12-px pole 0.968 to 0.997; pamstereogram 0.975, 0.991,
-// 0.970). Random dots repeat nothing along the row anyway; there even the wall
-// behind a thin wire takes fresh dots, since a copy across the wire makes the wire
-// look transparent at its edges (pole 0.997 to 1.000, stacked text 0.982 to
-// 0.999). Where the pattern is as wide as the surface's separation, its own pixel
+// separation shows. So such a pixel shows the pattern's pixel two rows on, which
+// looks like the pattern around it but repeats nothing along the row (stacked
+// text 0.964 to 0.991, gears 0.988 to 0.999, a 12-px pole 0.968 to 0.997, thin
+// wires 0.968 to 0.976; pamstereogram 0.976, 0.991, 0.970, 0.969). Pixels from
+// half the pattern's height away measured no better, and drew the outline of
+// the hidden shape in a pattern of bands. Random dots repeat nothing along the
+// row anyway; there even the wall behind a thin wire takes fresh dots, since a
+// copy across the wire makes the wire look transparent at its edges (pole 0.997
+// to 1.000, stacked text 0.982 to 0.999). Where the pattern is as wide as the surface's separation, its own pixel
 // continues the surface, and a pixel seen by both eyes shows it (1-px hair on a
 // far wall 0.9340 to 0.9348; next to a point only one eye sees, the same made a
 // near edge look transparent). The first repeat of each row shows the pattern.

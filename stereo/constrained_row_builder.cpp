@@ -88,8 +88,9 @@ const float* ConstrainedRowBuilder::WideDepth(const float* z) {
 }
 
 // Each point's own pattern pixel: the pattern row tiled across, each pixel N times;
-// and the same of the row half the pattern's height away, for the pixels that must
-// repeat nothing along the row (a pattern one row high has only its own row).
+// and the same of the pattern's row two rows on, for the pixels that must repeat
+// nothing along the row: near enough to look like the pattern around it, far
+// enough not to match it (a pattern one or two rows high has only its own rows).
 void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
     const image::Image<uint8_t>& indices = pattern_->indices;
     const uint8_t* patternRow = indices.Row(y % indices.Height());
@@ -98,7 +99,7 @@ void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
     for (int32_t x = 0; x < tile; ++x) own_[static_cast<size_t>(x)] = patternRow[x / oversample_];
     for (int32_t x = tile; x < wide; x += tile)
         std::copy_n(own_.begin(), std::min(tile, wide - x), own_.begin() + x);
-    const uint8_t* away = indices.Row((y + indices.Height() / 2) % indices.Height());
+    const uint8_t* away = indices.Row((y + 2) % indices.Height());
     for (int32_t x = 0; x < tile; ++x) elsewhere_[static_cast<size_t>(x)] = away[x / oversample_];
     for (int32_t x = tile; x < wide; x += tile)
         std::copy_n(elsewhere_.begin(), std::min(tile, wide - x), elsewhere_.begin() + x);
