@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "depth/framing.h"
 #include "depth/zbuffer.h"
@@ -22,9 +24,9 @@ Box ImageBox(const std::vector<ViewedCorner>& corners) {
 }
 
 // Nearness from far to near mapped to kModelFloor..1; 0 where nothing is seen.
-void ScaleNearness(image::Image<float>& depth, double farthest, double nearest) {
+void ScaleNearness(std::span<float> depth, double farthest, double nearest) {
     const double span = nearest - farthest;
-    for (float& value : depth.Pixels()) {
+    for (float& value : depth) {
         if (value == kNothingSeen) {
             value = 0;
         } else if (!(span > 0)) {
@@ -51,12 +53,18 @@ image::Image<float> DrawModelDepth(const Mesh& mesh, const View& view, int32_t w
         farthest = std::min<double>(farthest, value);
         nearest = std::max<double>(nearest, value);
     }
-    ScaleNearness(depth, farthest, nearest);
+    ScaleNearness(depth.Pixels(), farthest, nearest);
     return depth;
 }
 
-image::Image<float> DrawTurnedModel(const Mesh& mesh, double yaw, int32_t width, int32_t height) {
-    if (mesh.corners.empty()) return image::Image<float>(width, height, 0.0f);
+stereo::DepthStripes TurnedModelStripes(const Mesh& mesh, double yaw, int32_t width, int32_t height,
+                                        int32_t bandRows) {
+    if (mesh.corners.empty()) {
+        return {width, height, bandRows, [width](int32_t, int32_t count, float* depth) {
+                    std::fill_n(depth, static_cast<size_t>(count) * static_cast<size_t>(width),
+                                0.0f);
+                }};
+    }
     const Point3 centre = CentreOf(mesh);
     double reach = 0, low = INFINITY, high = -INFINITY;
     for (const Point3& p : mesh.corners) {
@@ -65,10 +73,20 @@ image::Image<float> DrawTurnedModel(const Mesh& mesh, double yaw, int32_t width,
         high = std::max<double>(high, p.y - centre.y);
     }
     const View view{yaw, 0, std::nullopt};
-    image::Image<float> depth = RasteriseNearest(
-        ViewMesh(mesh, view), FitCentred({-reach, low, reach, high}, width, height), width, height);
-    ScaleNearness(depth, -reach, reach);
-    return depth;
+    auto bands = std::make_shared<const TriangleBands>(
+        ViewMesh(mesh, view), FitCentred({-reach, low, reach, high}, width, height), width, height,
+        bandRows);
+    return {width, height, bands->BandRows(),
+            [bands, width, reach](int32_t first, int32_t count, float* depth) {
+                bands->Rasterise(first / bands->BandRows(), depth);
+                ScaleNearness({depth, static_cast<size_t>(count) * static_cast<size_t>(width)},
+                              -reach, reach);
+            }};
+}
+
+image::Image<float> DrawTurnedModel(const Mesh& mesh, double yaw, int32_t width, int32_t height,
+                                    int threads) {
+    return stereo::DrawWhole(TurnedModelStripes(mesh, yaw, width, height), threads);
 }
 
 }  // namespace molvex::depth

@@ -115,7 +115,7 @@ std::unique_ptr<stereo::DepthRows> DepthFrames::FrameRows(int number, int thread
 }
 
 bool DepthFrames::FrameRowsHeldWhole() const {
-    if (scene_) return stereo::SceneFrameDrawnWhole(*scene_);
+    if (scene_) return false;
     return std::any_of(files_.begin(), files_.end(),
                        [](const std::string& file) { return depth::IsDepthSource(file); });
 }
