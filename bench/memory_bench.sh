@@ -20,6 +20,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMOLVEX_TESTS=OFF -DMOLVEX_BE
     >/dev/null
 cmake --build "$build" -j6 --target molvex-decode molvex-hide molvex-animate >/dev/null
 bin=$(cd "$build" && pwd)
+model=$(pwd)/docs/models/trefoil.obj
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-memory-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -66,3 +67,12 @@ row "animate 8192², 16 frames, all threads" \
     "$bin/molvex-animate" --scene=sphere --size=8192x8192 --count=16 dots:8 frames/
 row "animate 16384², 6 frames" \
     "$bin/molvex-animate" --scene=sphere --size=16384x16384 --count=6 dots:8 frames/
+# The scenes that are not drawn a row at a time by nature: sphere tracing, a
+# z-buffer of triangles, and text whose bevel reaches hundreds of rows.
+for scene in torus text model; do
+    extra=()
+    [[ $scene == model ]] && extra=("--model=$model")
+    row "animate 16384², 6 frames, --scene=$scene" \
+        "$bin/molvex-animate" "--scene=$scene" "${extra[@]}" --size=16384x16384 --count=6 dots:8 \
+        frames/
+done

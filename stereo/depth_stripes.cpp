@@ -19,6 +19,15 @@ int32_t CountOfStripes(const DepthStripes& stripes) {
 
 }  // namespace
 
+DepthStripes RowByRowStripes(int32_t width, int32_t height, int32_t stripeRows,
+                             std::function<void(int32_t row, float* depth)> drawRow) {
+    return {width, height, stripeRows,
+            [width, drawRow = std::move(drawRow)](int32_t first, int32_t count, float* depth) {
+                for (int32_t k = 0; k < count; ++k)
+                    drawRow(first + k, depth + static_cast<size_t>(k) * static_cast<size_t>(width));
+            }};
+}
+
 image::Image<float> DrawWhole(const DepthStripes& stripes, int threads) {
     image::Image<float> depth(stripes.width, stripes.height, image::Unfilled{});
     if (stripes.width <= 0 || stripes.height <= 0) return depth;

@@ -27,6 +27,11 @@ struct DepthStripes {
     std::function<void(int32_t first, int32_t count, float* depth)> draw;
 };
 
+// Stripes of stripeRows rows whose rows are each drawn alone, by drawRow(row, depth)
+// into width depths.
+DepthStripes RowByRowStripes(int32_t width, int32_t height, int32_t stripeRows,
+                             std::function<void(int32_t row, float* depth)> drawRow);
+
 // Every stripe, on ThreadCount(threads) threads.
 image::Image<float> DrawWhole(const DepthStripes& stripes, int threads = 1);
 

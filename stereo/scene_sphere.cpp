@@ -41,10 +41,8 @@ void DrawBallRow(const Ball& ball, int32_t row, float* out) {
 
 DepthStripes SphereStripes(int32_t width, int32_t height, double phase) {
     const Ball ball = BallAt(width, height, phase);
-    return {width, height, kSceneStripeRows, [ball](int32_t first, int32_t count, float* depth) {
-                for (int32_t k = 0; k < count; ++k)
-                    DrawBallRow(ball, first + k, depth + static_cast<size_t>(k) * ball.width);
-            }};
+    return RowByRowStripes(width, height, kSceneStripeRows,
+                           [ball](int32_t row, float* depth) { DrawBallRow(ball, row, depth); });
 }
 
 image::Image<float> DrawSphere(int32_t width, int32_t height, double phase, int threads) {

@@ -131,10 +131,8 @@ void DrawTorusRow(const TorusView& view, int32_t row, float* out) {
 
 DepthStripes TorusStripes(int32_t width, int32_t height, double phase) {
     const TorusView view = TorusAt(width, height, phase);
-    return {width, height, kSceneStripeRows, [view](int32_t first, int32_t count, float* depth) {
-                for (int32_t k = 0; k < count; ++k)
-                    DrawTorusRow(view, first + k, depth + static_cast<size_t>(k) * view.width);
-            }};
+    return RowByRowStripes(width, height, kSceneStripeRows,
+                           [view](int32_t row, float* depth) { DrawTorusRow(view, row, depth); });
 }
 
 image::Image<float> DrawTorus(int32_t width, int32_t height, double phase, int threads) {
