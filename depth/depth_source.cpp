@@ -9,6 +9,7 @@
 #include "depth/model_loader.h"
 #include "depth/text_depth.h"
 #include "image/picture_reader.h"
+#include "stereo/depth_stripes.h"
 
 namespace molvex::depth {
 
@@ -36,6 +37,20 @@ class SourceRows : public stereo::DepthRows {
     stereo::DepthImageRows rows_;
 };
 
+std::string TextOf(const std::string& source) {
+    return source.substr(std::size(kTextPrefix) - 1);
+}
+
+TextSettings TextSettingsOf(const SourceSettings& settings) {
+    TextSettings text;
+    text.width = settings.width;
+    text.height = settings.height;
+    text.font = settings.font;
+    text.bevel = settings.bevel;
+    text.threads = settings.threads;
+    return text;
+}
+
 }  // namespace
 
 bool IsDepthSource(const std::string& operand) {
@@ -45,13 +60,7 @@ bool IsDepthSource(const std::string& operand) {
 
 image::Image<float> DrawSourceDepth(const std::string& source, const SourceSettings& settings) {
     if (source.starts_with(kTextPrefix)) {
-        TextSettings text;
-        text.width = settings.width;
-        text.height = settings.height;
-        text.font = settings.font;
-        text.bevel = settings.bevel;
-        text.threads = settings.threads;
-        return DrawTextDepth(source.substr(std::size(kTextPrefix) - 1), text);
+        return DrawTextDepth(TextOf(source), TextSettingsOf(settings));
     }
     return DrawModelDepth(LoadModel(source), settings.view, settings.width, settings.height);
 }
@@ -60,6 +69,10 @@ std::unique_ptr<stereo::DepthRows> OpenDepth(const std::string& operand,
                                              const SourceSettings& settings, stereo::NearEnd near,
                                              image::ReadLimits limits) {
     if (!IsDepthSource(operand)) return stereo::OpenDepthMap(operand, near, limits);
+    if (operand.starts_with(kTextPrefix)) {
+        return stereo::StripedRows(TextDepthStripes(TextOf(operand), TextSettingsOf(settings)),
+                                   settings.threads);
+    }
     return std::make_unique<SourceRows>(DrawSourceDepth(operand, settings));
 }
 

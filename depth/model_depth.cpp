@@ -59,12 +59,7 @@ image::Image<float> DrawModelDepth(const Mesh& mesh, const View& view, int32_t w
 
 stereo::DepthStripes TurnedModelStripes(const Mesh& mesh, double yaw, int32_t width, int32_t height,
                                         int32_t bandRows) {
-    if (mesh.corners.empty()) {
-        return {width, height, bandRows, [width](int32_t, int32_t count, float* depth) {
-                    std::fill_n(depth, static_cast<size_t>(count) * static_cast<size_t>(width),
-                                0.0f);
-                }};
-    }
+    if (mesh.corners.empty()) return stereo::FarPlaneStripes(width, height);
     const Point3 centre = CentreOf(mesh);
     double reach = 0, low = INFINITY, high = -INFINITY;
     for (const Point3& p : mesh.corners) {

@@ -13,6 +13,8 @@ namespace {
 // busy without holding more than a few rows per thread.
 constexpr int kStripesAheadPerThread = 2;
 
+constexpr int32_t kFarPlaneStripeRows = 16;
+
 int32_t CountOfStripes(const DepthStripes& stripes) {
     return (stripes.height + stripes.stripeRows - 1) / stripes.stripeRows;
 }
@@ -26,6 +28,11 @@ DepthStripes RowByRowStripes(int32_t width, int32_t height, int32_t stripeRows,
                 for (int32_t k = 0; k < count; ++k)
                     drawRow(first + k, depth + static_cast<size_t>(k) * static_cast<size_t>(width));
             }};
+}
+
+DepthStripes FarPlaneStripes(int32_t width, int32_t height) {
+    return RowByRowStripes(width, height, kFarPlaneStripeRows,
+                           [width](int32_t, float* depth) { std::fill_n(depth, width, 0.0f); });
 }
 
 image::Image<float> DrawWhole(const DepthStripes& stripes, int threads) {

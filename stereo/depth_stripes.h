@@ -32,6 +32,9 @@ struct DepthStripes {
 DepthStripes RowByRowStripes(int32_t width, int32_t height, int32_t stripeRows,
                              std::function<void(int32_t row, float* depth)> drawRow);
 
+// Stripes of nothing but the far plane, depth 0.
+DepthStripes FarPlaneStripes(int32_t width, int32_t height);
+
 // Every stripe, on ThreadCount(threads) threads.
 image::Image<float> DrawWhole(const DepthStripes& stripes, int threads = 1);
 

@@ -116,8 +116,9 @@ std::unique_ptr<stereo::DepthRows> DepthFrames::FrameRows(int number, int thread
 
 bool DepthFrames::FrameRowsHeldWhole() const {
     if (scene_) return false;
-    return std::any_of(files_.begin(), files_.end(),
-                       [](const std::string& file) { return depth::IsDepthSource(file); });
+    return std::any_of(files_.begin(), files_.end(), [](const std::string& file) {
+        return depth::IsDepthSource(file) && !file.starts_with(depth::kTextPrefix);
+    });
 }
 
 image::Image<float> DepthFrames::Frame(int number, int threads) const {
