@@ -24,19 +24,6 @@ bool StartsAsPicture(const std::string& path) {
            (got >= 2 && head[0] == 'B' && head[1] == 'M');
 }
 
-// A depth map drawn whole, handed out a row at a time.
-class SourceRows : public stereo::DepthRows {
-  public:
-    explicit SourceRows(image::Image<float> depth) : depth_(std::move(depth)), rows_(depth_) {}
-    int32_t Width() const override { return rows_.Width(); }
-    int32_t Height() const override { return rows_.Height(); }
-    void Read(float* z) override { rows_.Read(z); }
-
-  private:
-    image::Image<float> depth_;
-    stereo::DepthImageRows rows_;
-};
-
 std::string TextOf(const std::string& source) {
     return source.substr(std::size(kTextPrefix) - 1);
 }
@@ -73,7 +60,9 @@ std::unique_ptr<stereo::DepthRows> OpenDepth(const std::string& operand,
         return stereo::StripedRows(TextDepthStripes(TextOf(operand), TextSettingsOf(settings)),
                                    settings.threads);
     }
-    return std::make_unique<SourceRows>(DrawSourceDepth(operand, settings));
+    return stereo::StripedRows(ModelDepthStripes(LoadModel(operand), settings.view, settings.width,
+                                                 settings.height, settings.threads),
+                               settings.threads);
 }
 
 image::Grey16Image Grey16Of(const image::Image<float>& depth) {

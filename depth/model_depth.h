@@ -21,6 +21,11 @@ inline constexpr float kModelFloor = 0.2f;
 // distance) stands at 1.
 image::Image<float> DrawModelDepth(const Mesh& mesh, const View& view, int32_t width,
                                    int32_t height);
+// The same as stripes of bandRows rows, drawn from the triangles sorted into bands
+// (see TriangleBands): every band is drawn once here, on threads threads, for the
+// nearest and farthest points seen, and again as it is read.
+stereo::DepthStripes ModelDepthStripes(const Mesh& mesh, const View& view, int32_t width,
+                                       int32_t height, int threads = 1, int32_t bandRows = 32);
 
 // The model turned by yaw degrees about the vertical axis through its centre, seen
 // orthographically; its placement and depth scale are the same for every yaw (those

@@ -114,13 +114,6 @@ std::unique_ptr<stereo::DepthRows> DepthFrames::FrameRows(int number, int thread
     return rows;
 }
 
-bool DepthFrames::FrameRowsHeldWhole() const {
-    if (scene_) return false;
-    return std::any_of(files_.begin(), files_.end(), [](const std::string& file) {
-        return depth::IsDepthSource(file) && !file.starts_with(depth::kTextPrefix);
-    });
-}
-
 image::Image<float> DepthFrames::Frame(int number, int threads) const {
     if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
     const std::unique_ptr<stereo::DepthRows> rows = FrameRows(number, threads);
