@@ -1,6 +1,5 @@
 #include "tools/molvex_animate/depth_frames.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "depth/depth_source.h"
