@@ -59,6 +59,11 @@ row "hide 16384², --oversample=8 --colours=256" \
 # The peer beside it: netpbm's pamstereogram draws random dots row by row.
 row "pamstereogram 16384², random dots (the peer)" \
     sh -c 'pamstereogram -randomseed=1 depth-16384.pgm | pnmtopng >out.png'
+# Depth drawn from a SOURCE rather than read: text in relief, and a model.
+row "hide 16384², text:MOLVEX" "$bin/molvex-hide" --seed=1 --size=16384x16384 text:MOLVEX dots:8 \
+    out.png
+row "hide 16384², a model of 2,880 triangles" \
+    "$bin/molvex-hide" --seed=1 --size=16384x16384 "$model" dots:8 out.png
 row "hide, interlaced 16-bit RGB PNG 16384²" \
     "$bin/molvex-hide" --seed=1 depth-16384-rgb16-interlaced.png dots:8 out.png
 row "decode 16384x4096, all threads" "$bin/molvex-decode" stereogram-16384x4096.png out.png
