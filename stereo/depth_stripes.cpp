@@ -74,7 +74,10 @@ void StripedDepthRows::DrawStripe(std::unique_lock<std::mutex>& hold, int32_t st
         failure = std::current_exception();
     }
     hold.lock();
-    if (failure && !failure_) failure_ = failure;
+    if (failure && (!failure_ || stripe < failedStripe_)) {
+        failure_ = failure;
+        failedStripe_ = stripe;
+    }
     if (!failure) done_[static_cast<size_t>(stripe % ahead_)] = stripe;
     stripeDone_.notify_all();
 }
@@ -91,9 +94,13 @@ void StripedDepthRows::Read(float* z) {
     std::unique_lock<std::mutex> hold(lock_);
     if (nextRow_ >= stripes_.height) throw std::logic_error("depth rows read past the last row");
     const int32_t stripe = nextRow_ / stripes_.stripeRows;
+    // Stripes are claimed in order, so one not yet claimed after a failure lies
+    // beyond the failed one; those before it are drawn and read as if none failed.
     if (nextClaim_ == stripe && !failure_) DrawStripe(hold, nextClaim_++);
-    stripeDone_.wait(
-        hold, [&] { return failure_ || done_[static_cast<size_t>(stripe % ahead_)] == stripe; });
+    stripeDone_.wait(hold, [&] {
+        return (failure_ && failedStripe_ <= stripe) ||
+               done_[static_cast<size_t>(stripe % ahead_)] == stripe;
+    });
     if (done_[static_cast<size_t>(stripe % ahead_)] != stripe) std::rethrow_exception(failure_);
     // No thread draws into this slot until nextRow_ has left its stripe, and only the
     // reader moves nextRow_.

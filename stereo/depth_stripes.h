@@ -65,6 +65,7 @@ class StripedDepthRows : public DepthRows {
     int32_t nextClaim_ = 0;  // stripes before it are drawn or being drawn
     int32_t nextRow_ = 0;    // the next row to read
     std::exception_ptr failure_;
+    int32_t failedStripe_ = 0;  // the first stripe that failed, once failure_ is set
 };
 
 // The stripes as StripedDepthRows, as many ahead as ThreadCount(threads) threads keep

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -67,6 +68,39 @@ TEST(DepthStripes, FailureComesWithTheFailedStripesRows) {
         EXPECT_EQ(z[1], static_cast<float>(y));
     }
     EXPECT_THROW(rows.Read(z), std::runtime_error);
+}
+
+// A stripe that fails beyond the one the reader waits for, still being drawn on
+// another thread, leaves that one to be read first.
+TEST(DepthStripes, FailureBeyondTheStripeBeingDrawnWaitsItsTurn) {
+    std::atomic<bool> begun{false}, failed{false};
+    stereo::StripedDepthRows rows(
+        {1, 8, 2,
+         [&](int32_t first, int32_t count, float* depth) {
+             if (first == 4) {
+                 failed = true;
+                 throw std::runtime_error("stripe 2 failed");
+             }
+             if (first == 2) {
+                 begun = true;
+                 while (!failed) std::this_thread::yield();
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+             }
+             for (int32_t k = 0; k < count; ++k) depth[k] = static_cast<float>(first + k);
+         }},
+        4);
+    rows.DrawAhead();                             // stripe 0
+    std::thread slow([&] { rows.DrawAhead(); });  // stripe 1, done a while after stripe 2 fails
+    while (!begun) std::this_thread::yield();
+    rows.DrawAhead();  // stripe 2
+    ASSERT_TRUE(failed);
+    float z = -1;
+    for (int32_t y = 0; y < 4; ++y) {
+        EXPECT_NO_THROW(rows.Read(&z)) << y;
+        EXPECT_EQ(z, static_cast<float>(y));
+    }
+    EXPECT_THROW(rows.Read(&z), std::runtime_error);
+    slow.join();
 }
 
 // 420 x 340 on four threads: the synthesis's workers draw the stripes as they go.
