@@ -19,6 +19,9 @@ class DepthRows {
     virtual int32_t Height() const = 0;
     // The next row's width depths.
     virtual void Read(float* z) = 0;
+    // Lends the calling thread to rows that are drawn rather than read, to draw some
+    // of those due next; safe beside Read on another thread. Most rows draw nothing.
+    virtual void DrawAhead() {}
 };
 
 enum class NearEnd { kWhite, kBlack };

@@ -31,6 +31,8 @@ class ReadAheadDepthRows : public DepthRows {
     // The next row; what the source threw reading it is thrown here, in its turn.
     // One thread at a time may call it, as the rows of any DepthRows come in order.
     void Read(float* z) override;
+    // Lends the thread to the source's drawing, for rows that are drawn.
+    void DrawAhead() override { source_->DrawAhead(); }
 
   private:
     void ReadAll();
