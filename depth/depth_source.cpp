@@ -30,6 +30,8 @@ class SourceRows : public stereo::DepthRows {
     int32_t Width() const override { return rows_.Width(); }
     int32_t Height() const override { return rows_.Height(); }
     void Read(float* z) override { rows_.Read(z); }
+    bool Rewindable() const override { return true; }
+    void Rewind() override { rows_.Rewind(); }
 
   private:
     image::Image<float> depth_;

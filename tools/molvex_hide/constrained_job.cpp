@@ -100,6 +100,8 @@ class CountedDepthRows : public stereo::DepthRows {
         rows_->Read(z);
         taken_(++done_, rows_->Height());
     }
+    bool Rewindable() const override { return rows_->Rewindable(); }
+    void Rewind() override { rows_->Rewind(); }
 
   private:
     std::unique_ptr<stereo::DepthRows> rows_;
