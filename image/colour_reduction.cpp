@@ -180,11 +180,9 @@ ColourReduction::ColourReduction(ImageView<Rgb8> picture, std::string name, int6
 ColourReduction::ColourReduction(ColourRows& rows, std::string name, int64_t stripePixels)
     : made_(&rows), name_(std::move(name)), quantizer_(std::make_unique<Quantizer>()) {
     SetStripes(rows.Width(), rows.Height(), stripePixels);
-    // The last stripe is the tallest.
-    stripeColours_ = RgbImage(width_, StripeHeight((stripes_ - 1) * stripeRows_), Unfilled{});
     if (stripes_ == 1) {
         MakeStripe(0);
-        picture_ = stripeColours_.View();
+        picture_ = stripeColours_;
         made_ = nullptr;
         ChooseHeldPalette();
         return;
@@ -223,7 +221,7 @@ void ColourReduction::MakeStripe(int32_t first) {
     for (;;) {
         const int32_t next = madeRows_;
         const int32_t count = StripeHeight(next);
-        made_->Make(next, count, stripeColours_.Row(0));
+        stripeColours_ = {made_->Make(next, count), width_, count, width_};
         madeRows_ = next + count;
         coloursFirst_ = next;
         if (next >= first) return;
@@ -236,7 +234,7 @@ void ColourReduction::MapStripe(int32_t first) {
     int32_t from = first;
     if (made_) {
         if (coloursFirst_ != first) MakeStripe(first);
-        colours = stripeColours_.View();
+        colours = stripeColours_;
         from = 0;
     }
     const auto width = static_cast<size_t>(width_);

@@ -57,15 +57,15 @@ class ColourReduction {
     void SetStripes(int32_t width, int32_t height, int64_t stripePixels);
     int32_t StripeHeight(int32_t first) const;
     void ChooseHeldPalette();
-    // Makes the stripe from first into stripeColours_, the stripes above it made
-    // again first when the rows were made past it.
+    // Makes the stripe from first (made_ holds it in stripeColours_), the stripes
+    // above it made again first when the rows were made past it.
     void MakeStripe(int32_t first);
     void MapStripe(int32_t first);
 
     ImageView<Rgb8> picture_;  // none when made on demand
     ColourRows* made_ = nullptr;
     int32_t width_ = 0, height_ = 0;
-    RgbImage stripeColours_;
+    ImageView<Rgb8> stripeColours_;
     int32_t madeRows_ = 0;  // made since the rows last began at the top
     std::string name_;
     Palette palette_;

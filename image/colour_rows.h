@@ -14,9 +14,10 @@ class ColourRows {
     virtual ~ColourRows() = default;
     virtual int32_t Width() const = 0;
     virtual int32_t Height() const = 0;
-    // Writes rows [first, first + count) into rows, Width() colours each, one after
-    // another. first is the row after the last one made, or 0 to begin again.
-    virtual void Make(int32_t first, int32_t count, Rgb8* rows) = 0;
+    // Rows [first, first + count), Width() colours each, one after another, held by
+    // the source until the next call. first is the row after the last one made, or 0
+    // to begin again.
+    virtual const Rgb8* Make(int32_t first, int32_t count) = 0;
 };
 
 }  // namespace molvex::image

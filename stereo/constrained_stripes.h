@@ -1,7 +1,7 @@
 #pragma once
 // The constrained synthesis a band of rows at a time, for a reader that takes the
 // picture from the top down and may want it again from the top: the depth map is
-// then read again (it must be Rewindable), so the picture is never held whole.
+// then read again (it must be Rewindable), so the picture need never be held whole.
 // Besides the band asked for, memory is O(width x N x threads). A row comes out the
 // same whichever band it is made in and on however many threads.
 
@@ -9,26 +9,29 @@
 #include <optional>
 #include <vector>
 
-#include "image/colour_rows.h"
 #include "image/image.h"
 #include "stereo/constrained_synthesis.h"
 #include "stereo/depth_rows.h"
 
 namespace molvex::stereo {
 
-class ConstrainedStripes final : public image::ColourRows {
+class ConstrainedStripes {
   public:
     // depth and pattern must outlive the stripes; settings are checked as
     // ConstrainedRowBuilder checks them.
     ConstrainedStripes(DepthRows& depth, const image::IndexedImage& pattern,
                        const SynthesisSettings& settings);
 
-    int32_t Width() const override { return depth_.Width(); }
-    int32_t Height() const override { return depth_.Height(); }
-    // Rows in colour, at any oversample.
-    void Make(int32_t first, int32_t count, image::Rgb8* rows) override;
-    // Rows of palette indices, at oversample 1 only.
+    int32_t Width() const { return depth_.Width(); }
+    int32_t Height() const { return depth_.Height(); }
+    // Writes rows [first, first + count) into rows, one after another: first is the
+    // row after the last one made, or 0 to begin again (else std::logic_error).
+    // Colours at any oversample.
+    void Make(int32_t first, int32_t count, image::Rgb8* rows);
+    // Palette indices, at oversample 1 only.
     void MakeIndices(int32_t first, int32_t count, uint8_t* rows);
+    // The row after the last one made.
+    int32_t Made() const { return made_; }
     // Of the rows made since the picture was last begun from the top.
     SynthesisStats Stats() const;
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "depth/depth_source.h"
-#include "image/colour_reduction.h"
 #include "image/image_error.h"
 #include "image/output_file.h"
 #include "image/pattern_reader.h"
@@ -20,6 +19,7 @@
 #include "stereo/parallel_rows.h"
 #include "stereo/random_dots.h"
 #include "stereo/read_ahead_depth_rows.h"
+#include "stereo/reduced_stereogram.h"
 #include "stereo/viewing_model.h"
 #include "tools/common/failure.h"
 #include "tools/common/synthesis_values.h"
@@ -89,7 +89,8 @@ std::unique_ptr<stereo::DepthRows> OpenDepthRows(std::unique_ptr<image::PictureR
                                                         kRowsAheadPerThread * threads);
 }
 
-// The rows as the synthesis takes them, each one told.
+// The rows as the synthesis takes them, each one told, of as many readings of the
+// map as it takes; going back to the top begins the reading again.
 class CountedDepthRows : public stereo::DepthRows {
   public:
     CountedDepthRows(std::unique_ptr<stereo::DepthRows> rows, const RowsTaken& taken)
@@ -98,15 +99,20 @@ class CountedDepthRows : public stereo::DepthRows {
     int32_t Height() const override { return rows_->Height(); }
     void Read(float* z) override {
         rows_->Read(z);
-        taken_(++done_, rows_->Height());
+        taken_(++done_, rows_->Height() * readings_);
     }
     bool Rewindable() const override { return rows_->Rewindable(); }
-    void Rewind() override { rows_->Rewind(); }
+    void Rewind() override {
+        rows_->Rewind();
+        done_ -= done_ % rows_->Height();
+    }
+    void Expect(int readings) { readings_ = readings; }
 
   private:
     std::unique_ptr<stereo::DepthRows> rows_;
     const RowsTaken& taken_;
     int32_t done_ = 0;
+    int readings_ = 1;
 };
 
 void RefuseMissingColourMap(const HideOptions& options) {
@@ -116,24 +122,42 @@ void RefuseMissingColourMap(const HideOptions& options) {
     std::fclose(file);
 }
 
-// Whether the synthesis's full colour goes into the file reduced to a palette.
-// Random dots stay a palette picture: their averages are few colours.
-bool Reduces(const stereo::Stereogram& made, const HideOptions& options, bool dots) {
-    return !made.colour.Empty() && (options.colours || dots);
+// Whether the synthesis's full colour (oversampled) goes into the file reduced to a
+// palette. Random dots stay a palette picture: their averages are few colours.
+bool Reduces(const HideOptions& options, bool dots) {
+    return options.oversample > 1 && (options.colours || dots);
 }
 
-// The synthesis's result as the file holds it: indices in the chosen palette, full
-// colour, or full colour reduced to a palette, handed to the writer row by row.
+// The picture reduced to a palette, handed to the writer row by row, and kept in
+// full colour in colours when that is not empty. A bitmap's rows go bottom first,
+// and the reduced picture's cost least from the top: its indices are held, as many
+// bytes as the file.
+void WriteReduced(image::ByteSink& sink, bool png, stereo::ReducedStereogram& reduced,
+                  image::Resolution resolution, image::RgbImage& colours) {
+    const int32_t width = reduced.Width(), height = reduced.Height();
+    const auto mapRow = [&](int32_t y, uint8_t* row) {
+        reduced.MapRow(y, row);
+        if (colours.Empty()) return;
+        image::Rgb8* kept = colours.Row(y);
+        for (int32_t x = 0; x < width; ++x) kept[x] = reduced.Colours().colours[row[x]];
+    };
+    if (png) {
+        image::WritePalettePngRows(sink, width, height, reduced.Colours(),
+                                   {kPngZlibLevel, resolution}, mapRow);
+        return;
+    }
+    image::Image<uint8_t> indices(width, height, image::Unfilled{});
+    for (int32_t y = 0; y < height; ++y) mapRow(y, indices.Row(y));
+    image::WritePaletteBmpRows(
+        sink, width, height, reduced.Colours(), resolution,
+        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), width, row); });
+}
+
+// The synthesis's result as the file holds it: indices in the chosen palette or full
+// colour.
 void WritePicture(image::ByteSink& sink, bool png, stereo::Stereogram& made,
-                  image::Resolution resolution, image::ColourReduction* reduction) {
-    if (reduction) {
-        const auto rowAt = [reduction](int32_t y, uint8_t* row) { reduction->MapRow(y, row); };
-        const int32_t width = made.colour.Width(), height = made.colour.Height();
-        png ? image::WritePalettePngRows(sink, width, height, reduction->Colours(),
-                                         {kPngZlibLevel, resolution}, rowAt)
-            : image::WritePaletteBmpRows(sink, width, height, reduction->Colours(), resolution,
-                                         rowAt);
-    } else if (made.colour.Empty()) {
+                  image::Resolution resolution) {
+    if (made.colour.Empty()) {
         made.indexed.resolution = resolution;
         png ? image::WritePng(sink, made.indexed, {kPngZlibLevel, resolution})
             : image::WriteBmp(sink, made.indexed);
@@ -144,17 +168,7 @@ void WritePicture(image::ByteSink& sink, bool png, stereo::Stereogram& made,
 }
 
 // The picture as written, in full colour.
-image::RgbImage ColoursOf(stereo::Stereogram& made, image::ColourReduction* reduction) {
-    if (reduction) {
-        std::vector<uint8_t> indices(static_cast<size_t>(made.colour.Width()));
-        for (int32_t y = 0; y < made.colour.Height(); ++y) {
-            reduction->MapRow(y, indices.data());
-            image::Rgb8* row = made.colour.Row(y);
-            for (size_t x = 0; x < indices.size(); ++x) {
-                row[x] = reduction->Colours().colours[indices[x]];
-            }
-        }
-    }
+image::RgbImage ColoursOf(stereo::Stereogram& made) {
     if (!made.colour.Empty()) return std::move(made.colour);
     const image::IndexedImage& indexed = made.indexed;
     image::RgbImage colours(indexed.indices.Width(), indexed.indices.Height());
@@ -215,7 +229,11 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
             resolution = opened->Info().resolution;
             rows = OpenDepthRows(std::move(opened), options);
         }
-        if (rowsTaken) rows = std::make_unique<CountedDepthRows>(std::move(rows), rowsTaken);
+        CountedDepthRows* counted = nullptr;
+        if (rowsTaken) {
+            rows = std::make_unique<CountedDepthRows>(std::move(rows), rowsTaken);
+            counted = static_cast<CountedDepthRows*>(rows.get());
+        }
         picture.width = rows->Width();
         picture.height = rows->Height();
         const double far = FarSeparation(options, pattern);
@@ -233,23 +251,29 @@ ConstrainedPicture MakeConstrainedFile(const HideOptions& options, uint32_t seed
         // The report measures the separations of the very depths drawn.
         std::optional<stereo::KeptDepthRows> kept;
         if (keep) kept.emplace(*rows);
-        stereo::Stereogram made = stereo::SynthesizeConstrained(
-            kept ? static_cast<stereo::DepthRows&>(*kept) : *rows, chosen, settings);
-        std::optional<image::ColourReduction> reduction;
-        if (Reduces(made, options, pattern.dots != 0))
-            reduction.emplace(made.colour.View(), output);
-        image::ColourReduction* reduced = reduction ? &*reduction : nullptr;
-        image::WriteOutput(output, [&](image::ByteSink& sink) {
-            WritePicture(sink, WritesPng(options, output), made, ResolutionFor(options, resolution),
-                         reduced);
-        });
+        stereo::DepthRows& depthRows = kept ? static_cast<stereo::DepthRows&>(*kept) : *rows;
+        const bool png = WritesPng(options, output);
+        if (Reduces(options, pattern.dots != 0)) {
+            // Rows read again from those kept are not counted.
+            if (counted && !keep) counted->Expect(stereo::ReducedStereogram::Readings(depthRows));
+            stereo::ReducedStereogram reduced(depthRows, chosen, settings, output);
+            if (keep) picture.colours = image::RgbImage(picture.width, picture.height);
+            image::WriteOutput(output, [&](image::ByteSink& sink) {
+                WriteReduced(sink, png, reduced, ResolutionFor(options, resolution),
+                             picture.colours);
+            });
+            picture.stats = reduced.Stats();
+        } else {
+            stereo::Stereogram made = stereo::SynthesizeConstrained(depthRows, chosen, settings);
+            image::WriteOutput(output, [&](image::ByteSink& sink) {
+                WritePicture(sink, png, made, ResolutionFor(options, resolution));
+            });
+            picture.stats = made.stats;
+            if (keep) picture.colours = ColoursOf(made);
+        }
         picture.model = settings.model;
         picture.oversample = settings.oversample;
-        picture.stats = made.stats;
-        if (keep) {
-            picture.colours = ColoursOf(made, reduced);
-            picture.depth = kept->Take();
-        }
+        if (keep) picture.depth = kept->Take();
     } catch (const image::ImageError& error) {
         Fail(error.what());
     }
