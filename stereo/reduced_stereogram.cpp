@@ -7,29 +7,30 @@ namespace molvex::stereo {
 namespace {
 
 // Over a stripe, the picture is held whole in any case (image::ColourReduction).
-bool MadeTwice(const DepthRows& depth) {
+bool MadeTwice(const DepthRows& depth, int64_t stripePixels) {
     const int64_t pixels = int64_t{depth.Width()} * depth.Height();
-    return depth.Rewindable() && pixels >= 2 * image::ColourReduction::kStripePixels;
+    return depth.Rewindable() && pixels >= 2 * stripePixels;
 }
 
 }  // namespace
 
-int ReducedStereogram::Readings(const DepthRows& depth) {
-    return MadeTwice(depth) ? 2 : 1;
+int ReducedStereogram::Readings(const DepthRows& depth, int64_t stripePixels) {
+    return MadeTwice(depth, stripePixels) ? 2 : 1;
 }
 
 ReducedStereogram::ReducedStereogram(DepthRows& depth, const image::IndexedImage& pattern,
-                                     const SynthesisSettings& settings, const std::string& name)
+                                     const SynthesisSettings& settings, const std::string& name,
+                                     int64_t stripePixels)
     : width_(depth.Width()), height_(depth.Height()) {
     if (settings.oversample <= 1)
         throw std::invalid_argument("a reduced stereogram at oversample 1");
-    if (MadeTwice(depth)) {
+    if (MadeTwice(depth, stripePixels)) {
         stripes_.emplace(depth, pattern, settings);
         bands_.emplace(*stripes_, settings.threads);
-        reduction_.emplace(*bands_, name);
+        reduction_.emplace(*bands_, name, stripePixels);
     } else {
         whole_ = SynthesizeConstrained(depth, pattern, settings);
-        reduction_.emplace(whole_.colour.View(), name);
+        reduction_.emplace(whole_.colour.View(), name, stripePixels);
     }
 }
 

@@ -24,14 +24,16 @@ class ReducedStereogram {
   public:
     // depth and pattern must outlive it; name is for the ImageError thrown when the
     // colours cannot be reduced. The oversample is above 1 (else
-    // std::invalid_argument).
+    // std::invalid_argument). Stripes smaller than the default are for tests.
     ReducedStereogram(DepthRows& depth, const image::IndexedImage& pattern,
-                      const SynthesisSettings& settings, const std::string& name);
+                      const SynthesisSettings& settings, const std::string& name,
+                      int64_t stripePixels = image::ColourReduction::kStripePixels);
 
     // How many times the depth map is read through: twice when the picture is made
     // twice. (Finding the palette may begin once or twice again from the top, when
     // the colours overflow libimagequant's table.)
-    static int Readings(const DepthRows& depth);
+    static int Readings(const DepthRows& depth,
+                        int64_t stripePixels = image::ColourReduction::kStripePixels);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
