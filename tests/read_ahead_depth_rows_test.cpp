@@ -1,5 +1,6 @@
 // ReadAheadDepthRows hands on its source's rows in order, whatever the size of its
-// ring, and passes on what the source throws at the row where it threw.
+// ring, from the top again when rewound, and passes on what the source throws at the
+// row where it threw.
 
 #include "stereo/read_ahead_depth_rows.h"
 
@@ -36,6 +37,8 @@ class CountingRows : public DepthRows {
         for (int32_t x = 0; x < kWidth; ++x) z[x] = Depth(x, next_);
         ++next_;
     }
+    bool Rewindable() const override { return true; }
+    void Rewind() override { next_ = 0; }
 
   private:
     int32_t failAt_;
@@ -55,6 +58,24 @@ TEST(ReadAheadDepthRows, HandsOnEveryRowInOrderForAnyRingSize) {
                     << ahead << " ahead, " << x << "," << y;
         }
         EXPECT_THROW(rows.Read(z.data()), std::logic_error) << ahead << " ahead";
+    }
+}
+
+// Rewound after any number of rows, with the reader ahead waiting on a full ring or
+// still reading, the rows start again from the top.
+TEST(ReadAheadDepthRows, StartsAgainFromTheTopWhenRewound) {
+    for (const int32_t ahead : {1, 3, 100}) {
+        for (const int32_t taken : {0, 2, kHeight}) {
+            ReadAheadDepthRows rows(std::make_unique<CountingRows>(kHeight), ahead);
+            ASSERT_TRUE(rows.Rewindable());
+            std::vector<float> z(kWidth);
+            for (int32_t y = 0; y < taken; ++y) rows.Read(z.data());
+            rows.Rewind();
+            for (int32_t y = 0; y < kHeight; ++y) {
+                rows.Read(z.data());
+                EXPECT_EQ(z[1], Depth(1, y)) << ahead << " ahead, rewound after " << taken;
+            }
+        }
     }
 }
 
