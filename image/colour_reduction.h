@@ -69,7 +69,7 @@ class ColourReduction {
     int32_t madeRows_ = 0;  // made since the rows last began at the top
     std::string name_;
     Palette palette_;
-    std::unique_ptr<Quantizer> quantizer_;  // none when the picture's own colours do
+    std::unique_ptr<Quantizer> quantizer_;  // no result when the picture's own colours do
     int32_t stripes_ = 1;
     int32_t stripeRows_ = 1;
     int32_t stripeFirst_ = -1;   // the stripe mapped last, in stripe_

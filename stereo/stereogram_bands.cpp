@@ -18,6 +18,7 @@ StereogramBands::~StereogramBands() {
 void StereogramBands::MakeInto(ConstrainedStripes& stripes, Band& band, int32_t first,
                                int32_t count) {
     if (band.rows.Width() != stripes.Width() || band.rows.Height() < count) {
+        band.rows = image::RgbImage();  // freed before the larger band is taken
         band.rows = image::RgbImage(stripes.Width(), count, image::Unfilled{});
     }
     band.first = first;
