@@ -24,7 +24,7 @@ void FindLeftmost(const int32_t* same, int32_t count, int32_t* leftmost) {
 // Whether the surface under pixel at is nearer than a point of separation span, by
 // more than the few pixels a slope changes over one separation.
 bool Nearer(const SurfaceRow& surface, int32_t at, int32_t span) {
-    const int32_t wider = surface.ownSpan[at] - span;
+    const int32_t wider = surface.shown[at] - span;
     return (surface.crossEyed ? wider : -wider) > 3 * surface.onePixel;
 }
 
@@ -39,15 +39,31 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
 // its left, as the point's own link would have it. Otherwise it repeats the pixel
 // its own separation to its left when that pixel lies on the same surface: when
 // the surface runs on unbroken to there (a pixel that rounding skipped on a
-// slope), or when the depth there is this one's to within a pixel of separation
-// (the wall on the far side of a thin wire). Across a step to another depth it
-// shows its own pattern pixel, since a copy would repeat another surface's
-// colours at this one's separation, an echo that reads as depth. The first
-// repeat of each row shows the pattern. A point only one eye sees lies just past
-// a near edge, and the pixel its separation to the left may show the near shape:
-// copied, the shape's texture would repeat one far separation to its right, a
-// ghost of the shape in the wall; such a point shows the pattern instead (stacked
-// text 0.926 to 0.937, steps 0.984 to 0.991 within 1 px on the quality benchmark).
+// slope), or when the point an eye sees there has this one's separation to within
+// a pixel (the wall on the far side of a thin wire). What an eye sees there is
+// told by the links, not by the depth under the pixel: past a wide near shape the
+// depth map says wall where the eyes see the shape (stacked text 0.956 to 0.962
+// within 1 px on the quality benchmark).
+//
+// Anything else would repeat another surface's colours at this one's separation,
+// an echo that reads as depth, so the pixel needs colours that repeat nowhere
+// near. A point only one eye sees lies just past a near edge, and the pixel its
+// separation to the left may show the near shape: copied, the shape's texture
+// would repeat one far separation to its right, a ghost of the shape in the
+// wall. The pattern's own pixel is no better where the pattern repeats across the
+// row: it matches its neighbour one pattern width away, and a depth of that
+// separation shows. So such a pixel shows the pattern's pixel two rows on, which
+// looks like the pattern around it but repeats nothing along the row (stacked
+// text 0.964 to 0.991, gears 0.988 to 0.999, a 12-px pole 0.968 to 0.997, thin
+// wires 0.968 to 0.976; pamstereogram 0.976, 0.991, 0.970, 0.969). Pixels from
+// half the pattern's height away measured no better, and drew the outline of
+// the hidden shape in a pattern of bands. Random dots repeat nothing along the
+// row anyway; there even the wall behind a thin wire takes fresh dots, since a
+// copy across the wire makes the wire look transparent at its edges (pole 0.997
+// to 1.000, stacked text 0.982 to 0.999). Where the pattern is as wide as the surface's separation, its own pixel
+// continues the surface, and a pixel seen by both eyes shows it (1-px hair on a
+// far wall 0.9340 to 0.9348; next to a point only one eye sees, the same made a
+// near edge look transparent). The first repeat of each row shows the pattern.
 void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& surface,
                      int32_t count, int32_t* leftmost, uint8_t* colour) {
     FindLeftmost(same, count, leftmost);
@@ -60,13 +76,21 @@ void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& 
             continue;
         }
         const bool seenByOneEye = span[x] < 0;
-        const int32_t from = x - (seenByOneEye ? -span[x] : span[x]);
+        const int32_t reach = seenByOneEye ? -span[x] : span[x];
+        const int32_t from = x - reach;
+        if (reach == 0 || from < 0) {
+            colour[x] = own[x];
+            continue;
+        }
         const bool sameSurface =
-            from >= 0 && (steps[from] == steps[x] ||
-                          std::abs(surface.ownSpan[from] - surface.ownSpan[x]) <= surface.onePixel);
-        const bool copies = from >= 0 && from < x &&
-                            (seenByOneEye ? !Nearer(surface, from, -span[x]) : sameSurface);
-        colour[x] = copies ? colour[from] : own[x];
+            steps[from] == steps[x] ||
+            (surface.ownRepeats &&
+             std::abs(surface.shown[from] - surface.ownSpan[x]) <= surface.onePixel);
+        const bool copies =
+            from < x && (seenByOneEye ? !Nearer(surface, from, reach) : sameSurface);
+        const bool ownFits = !seenByOneEye && surface.ownRepeats &&
+                             std::abs(reach - surface.patternSpan) <= surface.onePixel;
+        colour[x] = copies ? colour[from] : (ownFits ? own[x] : surface.elsewhere[x]);
     }
 }
 

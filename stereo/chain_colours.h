@@ -11,16 +11,26 @@ enum class Coherence;
 // What Coherence::kContinued knows of each pixel x of a row (unused otherwise):
 // span[x], the separation in points of the surface the pixel shows: its own
 // depth's, ownSpan[x], that of the points beside it where rounding skipped it as a
-// right partner, or minus that of a point only one eye sees there; steps[x],
-// how many steps in depth (jumps of more than four points in separation from one point
-// to the next) lie between the row's start and x; onePixel, the points to a pixel;
-// crossEyed, whether nearer points have the greater separation.
+// right partner, minus that of a point only one eye sees there, or 0 where the
+// pixel's point has its other image off the picture (the first repeat); steps[x], how
+// many steps in depth (jumps of more than four points in separation from one
+// point to the next) lie between the row's start and x; shown[x], the separation
+// of the point an eye sees at pixel x, as the links say (ownSpan[x] where no link
+// reaches it); elsewhere[x], a pattern pixel for x that repeats nothing along the
+// row; onePixel, the points to a pixel; crossEyed, whether nearer points have the
+// greater separation; ownRepeats, whether the row's own pattern pixels repeat
+// along the row (false for random dots as wide as the row), and patternSpan, the
+// pattern's width in points, the separation at which they repeat.
 struct SurfaceRow {
     const int32_t* span = nullptr;
     const int32_t* ownSpan = nullptr;
     const int32_t* steps = nullptr;
+    const int32_t* shown = nullptr;
+    const uint8_t* elsewhere = nullptr;
     int32_t onePixel = 1;
     bool crossEyed = false;
+    bool ownRepeats = true;
+    int32_t patternSpan = 0;
 };
 
 // same: the chains as JoinChains leaves them; own: each pixel's pattern pixel,

@@ -48,10 +48,12 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     reach_.resize(wide);
     steps_.resize(wide);
     ownSpan_.resize(wide);
+    shown_.resize(wide);
     hiddenFromRight_.resize(wide);
     span_.resize(wide);
     same_.resize(wide);
     own_.resize(wide);
+    elsewhere_.resize(wide);
     chainColour_.resize(wide);
     chainVote_.resize(wide);
     for (size_t i = 0; i < packedPalette_.size(); ++i) {
@@ -85,7 +87,10 @@ const float* ConstrainedRowBuilder::WideDepth(const float* z) {
     return wide;
 }
 
-// Each point's own pattern pixel: the pattern row tiled across, each pixel N times.
+// Each point's own pattern pixel: the pattern row tiled across, each pixel N times;
+// and the same of the pattern's row two rows on, for the pixels that must repeat
+// nothing along the row: near enough to look like the pattern around it, far
+// enough not to match it (a pattern one or two rows high has only its own rows).
 void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
     const image::Image<uint8_t>& indices = pattern_->indices;
     const uint8_t* patternRow = indices.Row(y % indices.Height());
@@ -94,6 +99,10 @@ void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
     for (int32_t x = 0; x < tile; ++x) own_[static_cast<size_t>(x)] = patternRow[x / oversample_];
     for (int32_t x = tile; x < wide; x += tile)
         std::copy_n(own_.begin(), std::min(tile, wide - x), own_.begin() + x);
+    const uint8_t* away = indices.Row((y + 2) % indices.Height());
+    for (int32_t x = 0; x < tile; ++x) elsewhere_[static_cast<size_t>(x)] = away[x / oversample_];
+    for (int32_t x = tile; x < wide; x += tile)
+        std::copy_n(elsewhere_.begin(), std::min(tile, wide - x), elsewhere_.begin() + x);
 }
 
 void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8_t* colour) {
@@ -106,6 +115,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     const bool crossEyed = separations_->CrossEyed();
     int32_t* span = span_.data();
     int32_t* ownSpan = ownSpan_.data();
+    int32_t* shown = shown_.data();
     LinkReach* reachOf = reach_.data();
     uint8_t* hiddenFromRight = hiddenFromRight_.data();
     // From the right: least = min over x' > x of (x' + drawnAt[x']) - x; see
@@ -114,39 +124,56 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     for (int32_t x = wide - 1; x >= 0; --x) {
         const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
         reachOf[x] = reach;
-        span[x] = reach.left + reach.right;
-        ownSpan[x] = span[x];
+        ownSpan[x] = reach.left + reach.right;
         hiddenFromRight[x] = reach.drawnAt > least;
         least = std::min(least, reach.drawnAt) + 1;
     }
+    std::copy_n(ownSpan, wide, span);
+    std::copy_n(ownSpan, wide, shown);
     // From the left: beyond = max over x' < x of (x' - drawnAt[x']) - x.
     float beyond = -std::numeric_limits<float>::infinity();
     int64_t hidden = 0;
     int32_t* steps = steps_.data();
     int32_t stepsSoFar = 0;
     int32_t lastRight = -2, lastLeft = -2, lastSpan = 0;
+    const bool continued = coherence_ == Coherence::kContinued;
+    int32_t previous = ownSpan[0];
     for (int32_t x = 0; x < wide; ++x) {
         const LinkReach reach = reachOf[x];
-        if (x > 0) stepsSoFar += std::abs(ownSpan[x] - ownSpan[x - 1]) > kStepLimit;
+        // Kept in locals: the stores below could alias these arrays.
+        const int32_t here = ownSpan[x];
+        stepsSoFar += std::abs(here - previous) > kStepLimit;
+        previous = here;
         steps[x] = stepsSoFar;
         const bool seenFromLeft = !(-reach.drawnAt < beyond);
         beyond = std::max(beyond, -reach.drawnAt) - 1;
         const int32_t left = x - reach.left;
         const int32_t right = x + reach.right;
-        if (left < 0 || right >= wide || left == right) continue;
+        if (left < 0 || right >= wide || left == right) {
+            // A point whose other image lies off the picture: its pixel belongs to
+            // the first repeat and shows the pattern, as a copy at the depth under
+            // it would repeat a colour that already repeats at this point's
+            // separation (fractal terrain 0.9993 to 0.9999 within 1 px, and at
+            // --oversample=4 0.9958 to 0.9999).
+            if (left < 0 && right < wide) span[right] = 0;
+            continue;
+        }
         const bool seenFromRight = !hiddenFromRight[x];
         if (!seenFromLeft || !seenFromRight) {
             // The one eye that sees the point sees it at a pixel no link of its own
             // reaches: that pixel continues this point's surface.
             const int32_t seenAt = (seenFromLeft != crossEyed) ? left : right;
-            if (seenFromLeft || seenFromRight) span[seenAt] = -(reach.left + reach.right);
+            if (seenFromLeft || seenFromRight) {
+                span[seenAt] = -(reach.left + reach.right);
+                shown[seenAt] = here;
+            }
             ++hidden;
             continue;
         }
         // A pixel that rounding skipped between two right partners shows the surface
         // of the points beside it, whose separation may differ from that of the depth
         // straight under it by several pixels on a steep slope.
-        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = span[x];
+        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = here;
         // The first point the left eye sees past a near edge may round to the left
         // partner of the last near point. Joined through it, the near chain and the
         // far one would take one colour, and the near surface would repeat at the
@@ -154,16 +181,34 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         // gives its link up instead (stacked text 0.924 to 0.926, steps 0.980 to
         // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
         // a step is rarer and measured no better alone.
-        if (left == lastLeft && std::abs(ownSpan[x] - lastSpan) > kStepLimit) continue;
+        if (left == lastLeft && std::abs(here - lastSpan) > kStepLimit) continue;
+        // Where rounding skips a pixel on both sides at once, the two skipped pixels
+        // are the images of the point between this one and the last: linked, they
+        // keep the surface whole there (ramp 0.99993 to 1.00000 within 1 px on
+        // the quality benchmark, the depth camera's map 0.9938 to 0.9954). The
+        // other colourings keep to the links of whole points.
+        if (continued && left == lastLeft + 2 && right == lastRight + 2 && lastSpan == here) {
+            shown[left - 1] = shown[right - 1] = here;
+            JoinChains(same, left - 1, right - 1);
+        }
         lastRight = right;
         lastLeft = left;
-        lastSpan = ownSpan[x];
+        lastSpan = here;
+        shown[left] = shown[right] = here;
         JoinChains(same, left, right);
     }
 
     OwnPatternRow(y);
-    ColourChains(same, own_.data(), {span, ownSpan, steps, oversample_, crossEyed}, wide,
-                 coherence_, chainVote_.data(), colour);
+    const SurfaceRow surface{span,
+                             ownSpan,
+                             steps,
+                             shown,
+                             elsewhere_.data(),
+                             oversample_,
+                             crossEyed,
+                             pattern_->indices.Width() < width_,
+                             pattern_->indices.Width() * oversample_};
+    ColourChains(same, own_.data(), surface, wide, coherence_, chainVote_.data(), colour);
 
     stats_.pixels += width_;
     stats_.points += wide;

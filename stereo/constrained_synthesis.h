@@ -85,9 +85,11 @@ class ConstrainedRowBuilder {
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
     std::vector<int32_t> ownSpan_;
+    std::vector<int32_t> shown_;
     std::vector<int32_t> steps_;
     std::vector<int32_t> same_;
     std::vector<uint8_t> own_;
+    std::vector<uint8_t> elsewhere_;
     std::vector<uint8_t> chainColour_;
     std::vector<int32_t> chainVote_;
     std::array<uint64_t, 256> packedPalette_{};

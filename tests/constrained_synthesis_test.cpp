@@ -267,6 +267,45 @@ TEST(ConstrainedSynthesis, RampHasNoSeams) {
         }
     }
     EXPECT_EQ(seams, 0);
+    // A reader matching windows sees each point c between its two images: three
+    // pixels side by side around c - d/2 must repeat at one whole d within a pixel
+    // of s(c). Where rounding skips a pixel on both sides at once, the two skipped
+    // pixels break every such window unless they repeat each other.
+    int broken = 0;
+    for (int32_t y = 0; y < 3; ++y) {
+        const uint8_t* out = picture.indexed.indices.Row(y);
+        for (int32_t c = 130; c + 70 < kRampWidth; ++c) {
+            const double s = settings.model.Separation(depthAt(c));
+            bool whole = false;
+            for (auto d = static_cast<int32_t>(std::ceil(s - 1)); d <= std::floor(s + 1); ++d)
+                for (int32_t l = c - d / 2 - 1; l <= c - d / 2 + 1; ++l)
+                    whole = whole || (out[l - 1] == out[l - 1 + d] && out[l] == out[l + d] &&
+                                      out[l + 1] == out[l + 1 + d]);
+            broken += !whole;
+        }
+    }
+    EXPECT_EQ(broken, 0);
+}
+
+// The first repeat: pixels whose point's other image lies off the picture. A far
+// wall (60 px) up to x = 30, then a surface 4 px nearer (56 px), too little to be a
+// step. Worked by hand: the far points 0..29 are drawn at x - 30 and x + 30, so
+// pixels 30..59 are images of points whose other image lies off the picture;
+// the nearer points, drawn at x - 28 and x + 28, reach 58 and beyond. So 56 and 57
+// are nobody's right partner and show their pattern pixels, 56 and 57. Copied at
+// the separation under them, 56, they would repeat pixels 0 and 1, a depth that
+// no point imaged there has.
+TEST(ConstrainedSynthesis, FirstRepeatShowsThePattern) {
+    image::Image<float> map(kWidth, 1);
+    for (int32_t x = 0; x < kWidth; ++x) map.At(x, 0) = Sample16(x < 30 ? 0.0 : 0.375);
+    const SynthesisSettings settings = Settings();
+    ASSERT_NEAR(settings.model.Separation(0.375), 56, 1e-9);
+    DepthImageRows rows(map);
+    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), settings);
+    const uint8_t* out = picture.indexed.indices.Row(0);
+    EXPECT_EQ(out[56], 56);
+    EXPECT_EQ(out[57], 57);
+    EXPECT_EQ(out[58], out[2]);  // linked by the point at 30
 }
 
 // Colours can be asked for at N = 1 as well: the palette's colours of the indices.
@@ -443,40 +482,58 @@ TEST(ChainColours, CoherenceRulePicksTheMember) {
 }
 
 // A surface of separation 3 up to pixel 4, a step, then one of separation 5; a
-// point only one eye sees at pixel 7 (of separation 3), and 2 linked with 9. Worked
-// by hand: 0..2 have nothing to their left and show the pattern; 3 and 4 repeat 0
-// and 1, on their own surface; 5, 6 and 8 would copy across the step from a depth
-// 2 px off and show the pattern instead; 7 repeats 4 at its point's separation;
+// point only one eye sees at pixel 7 (of separation 3), and 2 linked with 9. The
+// pixels elsewhere in the pattern are the own ones plus 100. Worked by hand: 0..2
+// have nothing to their left and show the pattern; 3 and 4 repeat 0 and 1, on
+// their own surface; 5, 6 and 8 would copy across the step from a depth 2 px off
+// and show a pixel from elsewhere instead; 7 repeats 4 at its point's separation;
 // 9 takes its chain's colour, 2's.
 TEST(ChainColours, ContinuedPixelsRepeatTheirOwnSurfaceOnly) {
     std::vector<int32_t> same(10);
     std::iota(same.begin(), same.end(), 0);
     same[2] = 9;
     const std::vector<uint8_t> own = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    std::vector<uint8_t> elsewhere = own;
+    for (uint8_t& e : elsewhere) e += 100;
     const std::vector<int32_t> ownSpan = {3, 3, 3, 3, 3, 5, 5, 5, 5, 5};
     std::vector<int32_t> span = ownSpan;
     span[7] = -3;
     const std::vector<int32_t> steps = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
     std::vector<int32_t> scratch(10);
     std::vector<uint8_t> colour(10);
-    ColourChains(same.data(), own.data(), {span.data(), ownSpan.data(), steps.data(), 1}, 10,
+    ColourChains(same.data(), own.data(),
+                 {span.data(), ownSpan.data(), steps.data(), ownSpan.data(), elsewhere.data()}, 10,
                  Coherence::kContinued, scratch.data(), colour.data());
+    EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 10, 11, 115, 116, 11, 118, 12}));
+    // A pattern 5 points wide repeats at the second surface's separation, so its own
+    // pixels continue that surface: 5, 6 and 8 show them.
+    SurfaceRow fitting{span.data(), ownSpan.data(), steps.data(), ownSpan.data(), elsewhere.data()};
+    fitting.patternSpan = 5;
+    ColourChains(same.data(), own.data(), fitting, 10, Coherence::kContinued, scratch.data(),
+                 colour.data());
     EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 10, 11, 15, 16, 11, 18, 12}));
 }
 
 // Far surfaces of separation 7 at 0..5 and 10..15 around a band of separation 2 at
-// 6..9, and points only one eye sees at 12 and 14, of separation 7. Worked by hand:
-// 0..5 have nothing to their left; 6 and 7 would copy across the step and show the
-// pattern, 8 and 9 repeat them; 10 and 11 repeat 3 and 4 at the same depth; 12
-// repeats 5 on its own far surface; 13 and 15 would copy from the band. 14 would
-// copy 7: with the band nearer (separation 2 with eyes looking past the picture)
-// it shows the pattern, not a ghost of the band; crossed, the band lies behind
-// and 14 repeats it as its point's link would.
-TEST(ChainColours, PointsOneEyeSeesCopyNoNearerSurface) {
+// 6..9, and points only one eye sees at 12 and 14, of separation 7. The pixels
+// elsewhere in the pattern are the own ones plus 100. Worked by hand: 0..5 have
+// nothing to their left; 6 and 7 would copy across the step and show pixels from
+// elsewhere, 8 and 9 repeat them; 10 and 11 repeat 3 and 4, where the eyes see the
+// same depth; 12 repeats 5 on its own far surface; 13 and 15 would copy from the
+// band. 14 would copy 7: with the band nearer (separation 2 with eyes looking past
+// the picture) it shows a pixel from elsewhere, not a ghost of the band; crossed,
+// the band lies behind and 14 repeats it as its point's link would.
+// Then the eyes see the band at pixel 3 (shown 2 where the depth map says 7), as
+// past a wide near shape: 10 no longer repeats 3 but shows a pixel from elsewhere.
+// With random dots, whose own pixels repeat nothing, 10 and 11 take their own
+// dots rather than copy across the band.
+TEST(ChainColours, FreePixelsCopyOnlyTheSurfaceTheEyesSeeThere) {
     std::vector<int32_t> same(16);
     std::iota(same.begin(), same.end(), 0);
     std::vector<uint8_t> own(16);
     std::iota(own.begin(), own.end(), uint8_t{10});
+    std::vector<uint8_t> elsewhere = own;
+    for (uint8_t& e : elsewhere) e += 100;
     const std::vector<int32_t> ownSpan = {7, 7, 7, 7, 7, 7, 2, 2, 2, 2, 7, 7, 7, 7, 7, 7};
     std::vector<int32_t> span = ownSpan;
     span[12] = span[14] = -7;
@@ -485,13 +542,27 @@ TEST(ChainColours, PointsOneEyeSeesCopyNoNearerSurface) {
     std::vector<uint8_t> colour(16);
     for (const bool crossEyed : {false, true}) {
         ColourChains(same.data(), own.data(),
-                     {span.data(), ownSpan.data(), steps.data(), 1, crossEyed}, 16,
-                     Coherence::kContinued, scratch.data(), colour.data());
-        const uint8_t fourteen = crossEyed ? 17 : 24;
-        EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 13, 14, 15, 16, 17, 16, 17, 13, 14, 15,
-                                                23, fourteen, 25}))
+                     {span.data(), ownSpan.data(), steps.data(), ownSpan.data(), elsewhere.data(),
+                      1, crossEyed},
+                     16, Coherence::kContinued, scratch.data(), colour.data());
+        const uint8_t fourteen = crossEyed ? 117 : 124;
+        EXPECT_EQ(colour, (std::vector<uint8_t>{10, 11, 12, 13, 14, 15, 116, 117, 116, 117, 13, 14,
+                                                15, 123, fourteen, 125}))
             << "crossed eyes: " << crossEyed;
     }
+    std::vector<int32_t> shown = ownSpan;
+    shown[3] = 2;
+    ColourChains(same.data(), own.data(),
+                 {span.data(), ownSpan.data(), steps.data(), shown.data(), elsewhere.data()}, 16,
+                 Coherence::kContinued, scratch.data(), colour.data());
+    EXPECT_EQ(colour[10], 120);
+    EXPECT_EQ(colour[11], 14);
+    ColourChains(
+        same.data(), own.data(),
+        {span.data(), ownSpan.data(), steps.data(), ownSpan.data(), own.data(), 1, false, false},
+        16, Coherence::kContinued, scratch.data(), colour.data());
+    EXPECT_EQ(colour[10], 20);
+    EXPECT_EQ(colour[11], 21);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //
 // Matching: the cost of separation d at pixel l is the colour difference between
 // l and l + d (sum over channels); costs are summed over a 3x5 window, and each
-// cyclopean pixel c, drawn at c - d/2 and c + d/2, takes the best of nine windows
+// cyclopean pixel c, drawn at c - d/2 and c + d/2, takes the best of the windows
 // shifted around it (so that a window next to an edge can lie on one side of it).
 // The best d is refined to a fraction by the V-shaped fit that suits sums of
 // absolute differences.
@@ -186,19 +186,23 @@ std::vector<float> MatchSeparations(const Picture& s, int lowest, int highest) {
         for (int c = 0; c < w; ++c) {
             for (int k = 0; k < count; ++k) {
                 const int d = lowest + k;
-                const int l = c - d / 2;
+                // The pair's midpoint l + d/2 is c itself for an even d; for an odd d
+                // it lies half a pixel to either side, and both pairs count, so that
+                // neither way of rounding a drawn position is favoured.
+                const int lo = c - (d + 1) / 2, hi = c - d / 2;
                 float least = kNone * 20;
                 for (int oy = -2; oy <= 2; oy += 2)
-                    for (int ox = -1; ox <= 1; ++ox) {
+                    for (int xx = lo - 1; xx <= hi + 1; ++xx) {
                         const int yy = std::clamp(y + oy, 0, h - 1);
-                        const int xx = l + ox;
                         if (xx < 0 || xx >= w) continue;
                         least = std::min(least, box[index(k, yy, xx)]);
                     }
                 // Where two separations both match exactly in some window (an echo of
                 // the constraints), the one that also matches around the pixel itself
                 // wins.
-                const float centred = l >= 0 && l < w ? box[index(k, y, l)] : kNone * 15;
+                float centred = kNone * 15;
+                for (const int l : {lo, hi})
+                    if (l >= 0 && l < w) centred = std::min(centred, box[index(k, y, l)]);
                 best[static_cast<size_t>(k)] = least + 0.01f * centred;
             }
             const auto at = std::min_element(best.begin(), best.end()) - best.begin();
