@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,18 +39,30 @@ image::Image<float> Dome() {
 }
 
 // The dome's rows, counting how often they are begun again, or refusing to be as
-// rows from a pipe would.
+// rows from a pipe would; and failing, as a file cut short does, at a row of a
+// reading when told to (-1: never).
 class DomeRows final : public DepthRows {
   public:
-    DomeRows(const image::Image<float>& depth, bool rewindable)
-        : rows_(depth), rewindable_(rewindable) {}
+    DomeRows(const image::Image<float>& depth, bool rewindable, int failingReading = -1,
+             int32_t failingRow = 0)
+        : rows_(depth),
+          rewindable_(rewindable),
+          failingReading_(failingReading),
+          failingRow_(failingRow) {}
     int32_t Width() const override { return rows_.Width(); }
     int32_t Height() const override { return rows_.Height(); }
-    void Read(float* z) override { rows_.Read(z); }
+    void Read(float* z) override {
+        if (rewinds == failingReading_ && next_ == failingRow_) {
+            throw std::runtime_error("cut short at row " + std::to_string(next_));
+        }
+        rows_.Read(z);
+        ++next_;
+    }
     bool Rewindable() const override { return rewindable_; }
     void Rewind() override {
         if (!rewindable_) DepthRows::Rewind();
         rows_.Rewind();
+        next_ = 0;
         ++rewinds;
     }
     int rewinds = 0;
@@ -57,6 +70,9 @@ class DomeRows final : public DepthRows {
   private:
     DepthImageRows rows_;
     bool rewindable_;
+    int failingReading_;
+    int32_t failingRow_;
+    int32_t next_ = 0;
 };
 
 struct Reduced {
@@ -120,6 +136,43 @@ TEST(ReducedStereogram, GetsThePaletteAndIndicesOfTheWholePictureReducedAtOnce) 
                     EXPECT_EQ(ReducedStereogram::Readings(rows, stripePixels), twice ? 2 : 1);
                     EXPECT_EQ(reduced.Stats().pixels, kPixels);
                 }
+            }
+        }
+    }
+}
+
+// A map that fails while the palette is found (the rows read inside libimagequant)
+// or while the indices are made fails the reduction with its own error, on one
+// thread or with bands made ahead on others.
+TEST(ReducedStereogram, AMapThatFailsPartWayFailsWithItsError) {
+    const image::Image<float> depth = Dome();
+    const image::IndexedImage dots = RandomDots(16, kWidth, 64, 7);
+    // The last reading makes the indices; those before it find the palette.
+    DomeRows clean(depth, true);
+    {
+        ReducedStereogram reduced(clean, dots, Settings(4, 1), "made", kPixels / 3);
+        std::vector<uint8_t> indices(kWidth);
+        for (int32_t y = 0; y < kHeight; ++y) reduced.MapRow(y, indices.data());
+    }
+    const int last = clean.rewinds;
+    ASSERT_GE(last, 1);
+    struct Case {
+        int reading;
+        int32_t row;
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 150}, Case{last, 0}, Case{last, 199}}) {
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE("reading " + std::to_string(c.reading) + ", row " + std::to_string(c.row) +
+                         ", " + std::to_string(threads) + " threads");
+            DomeRows rows(depth, true, c.reading, c.row);
+            const std::string wanted = "cut short at row " + std::to_string(c.row);
+            try {
+                ReducedStereogram reduced(rows, dots, Settings(4, threads), "made", kPixels / 3);
+                std::vector<uint8_t> indices(kWidth);
+                for (int32_t y = 0; y < kHeight; ++y) reduced.MapRow(y, indices.data());
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(error.what(), wanted);
             }
         }
     }
