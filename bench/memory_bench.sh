@@ -20,6 +20,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMOLVEX_TESTS=OFF -DMOLVEX_BE
     >/dev/null
 cmake --build "$build" -j6 --target molvex-decode molvex-hide molvex-animate >/dev/null
 bin=$(cd "$build" && pwd)
+model=$(pwd)/docs/models/trefoil.obj
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/molvex-memory-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -61,6 +62,11 @@ row "the same to a bitmap" \
 # The peer beside it: netpbm's pamstereogram draws random dots row by row.
 row "pamstereogram 16384², random dots (the peer)" \
     sh -c 'pamstereogram -randomseed=1 depth-16384.pgm | pnmtopng >out.png'
+# Depth drawn from a SOURCE rather than read: text in relief, and a model.
+row "hide 16384², text:MOLVEX" "$bin/molvex-hide" --seed=1 --size=16384x16384 text:MOLVEX dots:8 \
+    out.png
+row "hide 16384², a model of 2,880 triangles" \
+    "$bin/molvex-hide" --seed=1 --size=16384x16384 "$model" dots:8 out.png
 row "hide, interlaced 16-bit RGB PNG 16384²" \
     "$bin/molvex-hide" --seed=1 depth-16384-rgb16-interlaced.png dots:8 out.png
 row "decode 16384x4096, all threads" "$bin/molvex-decode" stereogram-16384x4096.png out.png
@@ -69,3 +75,12 @@ row "animate 8192², 16 frames, all threads" \
     "$bin/molvex-animate" --scene=sphere --size=8192x8192 --count=16 dots:8 frames/
 row "animate 16384², 6 frames" \
     "$bin/molvex-animate" --scene=sphere --size=16384x16384 --count=6 dots:8 frames/
+# The scenes that are not drawn a row at a time by nature: sphere tracing, a
+# z-buffer of triangles, and text whose bevel reaches hundreds of rows.
+for scene in torus text model; do
+    extra=()
+    [[ $scene == model ]] && extra=("--model=$model")
+    row "animate 16384², 6 frames, --scene=$scene" \
+        "$bin/molvex-animate" "--scene=$scene" "${extra[@]}" --size=16384x16384 --count=6 dots:8 \
+        frames/
+done

@@ -2,8 +2,6 @@
 // Letters in relief: flat tops at 1 over a far background at 0, joined by a rounded
 // bevel.
 
-#include "image/image.h"
-
 namespace molvex::depth {
 
 // The relief over each pixel from its signed distance to the outline (see
@@ -13,9 +11,5 @@ namespace molvex::depth {
 // pixels wide, steepest at the outline. With no bevel the relief is the coverage,
 // u clamped to 0..1.
 float BevelHeight(float distance, double bevel);
-
-// The relief of a whole coverage picture.
-image::Image<float> BevelledRelief(const image::Image<float>& coverage, double bevel,
-                                   int threads = 1);
 
 }  // namespace molvex::depth

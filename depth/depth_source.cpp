@@ -9,6 +9,7 @@
 #include "depth/model_loader.h"
 #include "depth/text_depth.h"
 #include "image/picture_reader.h"
+#include "stereo/depth_stripes.h"
 
 namespace molvex::depth {
 
@@ -23,20 +24,19 @@ bool StartsAsPicture(const std::string& path) {
            (got >= 2 && head[0] == 'B' && head[1] == 'M');
 }
 
-// A depth map drawn whole, handed out a row at a time.
-class SourceRows : public stereo::DepthRows {
-  public:
-    explicit SourceRows(image::Image<float> depth) : depth_(std::move(depth)), rows_(depth_) {}
-    int32_t Width() const override { return rows_.Width(); }
-    int32_t Height() const override { return rows_.Height(); }
-    void Read(float* z) override { rows_.Read(z); }
-    bool Rewindable() const override { return true; }
-    void Rewind() override { rows_.Rewind(); }
+std::string TextOf(const std::string& source) {
+    return source.substr(std::size(kTextPrefix) - 1);
+}
 
-  private:
-    image::Image<float> depth_;
-    stereo::DepthImageRows rows_;
-};
+TextSettings TextSettingsOf(const SourceSettings& settings) {
+    TextSettings text;
+    text.width = settings.width;
+    text.height = settings.height;
+    text.font = settings.font;
+    text.bevel = settings.bevel;
+    text.threads = settings.threads;
+    return text;
+}
 
 }  // namespace
 
@@ -47,13 +47,7 @@ bool IsDepthSource(const std::string& operand) {
 
 image::Image<float> DrawSourceDepth(const std::string& source, const SourceSettings& settings) {
     if (source.starts_with(kTextPrefix)) {
-        TextSettings text;
-        text.width = settings.width;
-        text.height = settings.height;
-        text.font = settings.font;
-        text.bevel = settings.bevel;
-        text.threads = settings.threads;
-        return DrawTextDepth(source.substr(std::size(kTextPrefix) - 1), text);
+        return DrawTextDepth(TextOf(source), TextSettingsOf(settings));
     }
     return DrawModelDepth(LoadModel(source), settings.view, settings.width, settings.height);
 }
@@ -62,7 +56,13 @@ std::unique_ptr<stereo::DepthRows> OpenDepth(const std::string& operand,
                                              const SourceSettings& settings, stereo::NearEnd near,
                                              image::ReadLimits limits) {
     if (!IsDepthSource(operand)) return stereo::OpenDepthMap(operand, near, limits);
-    return std::make_unique<SourceRows>(DrawSourceDepth(operand, settings));
+    if (operand.starts_with(kTextPrefix)) {
+        return stereo::StripedRows(TextDepthStripes(TextOf(operand), TextSettingsOf(settings)),
+                                   settings.threads);
+    }
+    return stereo::StripedRows(ModelDepthStripes(LoadModel(operand), settings.view, settings.width,
+                                                 settings.height, settings.threads),
+                               settings.threads);
 }
 
 image::Grey16Image Grey16Of(const image::Image<float>& depth) {

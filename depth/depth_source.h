@@ -33,8 +33,9 @@ bool IsDepthSource(const std::string& operand);
 // source for anything it cannot draw.
 image::Image<float> DrawSourceDepth(const std::string& source, const SourceSettings& settings);
 
-// A depth operand as the rows the synthesis reads: a SOURCE drawn whole by the
-// settings, or a depth map file read a row at a time (see stereo::OpenDepthMap).
+// A depth operand as the rows the synthesis reads: a SOURCE drawn by the settings a
+// few stripes ahead by the threads that read it (see stereo::StripedDepthRows), or
+// a depth map file read a row at a time (see stereo::OpenDepthMap).
 std::unique_ptr<stereo::DepthRows> OpenDepth(const std::string& operand,
                                              const SourceSettings& settings,
                                              stereo::NearEnd near = stereo::NearEnd::kWhite,

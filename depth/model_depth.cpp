@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "depth/framing.h"
 #include "depth/zbuffer.h"
+#include "stereo/parallel_rows.h"
 
 namespace molvex::depth {
 
@@ -22,9 +25,9 @@ Box ImageBox(const std::vector<ViewedCorner>& corners) {
 }
 
 // Nearness from far to near mapped to kModelFloor..1; 0 where nothing is seen.
-void ScaleNearness(image::Image<float>& depth, double farthest, double nearest) {
+void ScaleNearness(std::span<float> depth, double farthest, double nearest) {
     const double span = nearest - farthest;
-    for (float& value : depth.Pixels()) {
+    for (float& value : depth) {
         if (value == kNothingSeen) {
             value = 0;
         } else if (!(span > 0)) {
@@ -36,6 +39,27 @@ void ScaleNearness(image::Image<float>& depth, double farthest, double nearest) 
     }
 }
 
+// The nearest and farthest points seen.
+struct Range {
+    double farthest = INFINITY, nearest = -INFINITY;
+    void Widen(const Range& other) {
+        farthest = std::min(farthest, other.farthest);
+        nearest = std::max(nearest, other.nearest);
+    }
+};
+
+// The z-buffer's keys of the pixels where something is seen turned into nearness.
+Range ToNearness(std::span<float> depth, const View& view) {
+    Range range;
+    for (float& value : depth) {
+        if (value == kNothingSeen) continue;
+        value = static_cast<float>(NearnessOf(value, view));
+        range.farthest = std::min<double>(range.farthest, value);
+        range.nearest = std::max<double>(range.nearest, value);
+    }
+    return range;
+}
+
 }  // namespace
 
 image::Image<float> DrawModelDepth(const Mesh& mesh, const View& view, int32_t width,
@@ -44,19 +68,48 @@ image::Image<float> DrawModelDepth(const Mesh& mesh, const View& view, int32_t w
     const std::vector<ViewedCorner> corners = ViewMesh(mesh, view);
     image::Image<float> depth =
         RasteriseNearest(corners, FitCentred(ImageBox(corners), width, height), width, height);
-    double farthest = INFINITY, nearest = -INFINITY;
-    for (float& value : depth.Pixels()) {
-        if (value == kNothingSeen) continue;
-        value = static_cast<float>(NearnessOf(value, view));
-        farthest = std::min<double>(farthest, value);
-        nearest = std::max<double>(nearest, value);
-    }
-    ScaleNearness(depth, farthest, nearest);
+    const Range range = ToNearness(depth.Pixels(), view);
+    ScaleNearness(depth.Pixels(), range.farthest, range.nearest);
     return depth;
 }
 
-image::Image<float> DrawTurnedModel(const Mesh& mesh, double yaw, int32_t width, int32_t height) {
-    if (mesh.corners.empty()) return image::Image<float>(width, height, 0.0f);
+stereo::DepthStripes ModelDepthStripes(const Mesh& mesh, const View& view, int32_t width,
+                                       int32_t height, int threads, int32_t bandRows) {
+    if (mesh.corners.empty()) return stereo::FarPlaneStripes(width, height);
+    std::shared_ptr<const TriangleBands> bands;
+    {
+        const std::vector<ViewedCorner> corners = ViewMesh(mesh, view);
+        bands = std::make_shared<const TriangleBands>(
+            corners, FitCentred(ImageBox(corners), width, height), width, height, bandRows);
+    }
+    // The depth scale needs the nearest and farthest points seen anywhere: the bands
+    // are drawn once for those alone, then again as they are read.
+    const int32_t rows = bands->BandRows();
+    std::vector<Range> seen(static_cast<size_t>(stereo::ThreadCount(threads)));
+    std::vector<std::vector<float>> scratch(seen.size());
+    stereo::ForEachRow((height + rows - 1) / rows, threads, [&](int32_t band, int worker) {
+        std::vector<float>& keys = scratch[static_cast<size_t>(worker)];
+        keys.resize(static_cast<size_t>(rows) * static_cast<size_t>(width));
+        bands->Rasterise(band, keys.data());
+        const auto count = static_cast<size_t>(std::min(rows, height - band * rows));
+        seen[static_cast<size_t>(worker)].Widen(
+            ToNearness({keys.data(), count * static_cast<size_t>(width)}, view));
+    });
+    Range range;
+    for (const Range& part : seen) range.Widen(part);
+    return {width, height, bands->BandRows(),
+            [bands, view, width, range](int32_t first, int32_t count, float* depth) {
+                bands->Rasterise(first / bands->BandRows(), depth);
+                const std::span<float> rows(
+                    depth, static_cast<size_t>(count) * static_cast<size_t>(width));
+                ToNearness(rows, view);
+                ScaleNearness(rows, range.farthest, range.nearest);
+            }};
+}
+
+stereo::DepthStripes TurnedModelStripes(const Mesh& mesh, double yaw, int32_t width, int32_t height,
+                                        int32_t bandRows) {
+    if (mesh.corners.empty()) return stereo::FarPlaneStripes(width, height);
     const Point3 centre = CentreOf(mesh);
     double reach = 0, low = INFINITY, high = -INFINITY;
     for (const Point3& p : mesh.corners) {
@@ -65,10 +118,20 @@ image::Image<float> DrawTurnedModel(const Mesh& mesh, double yaw, int32_t width,
         high = std::max<double>(high, p.y - centre.y);
     }
     const View view{yaw, 0, std::nullopt};
-    image::Image<float> depth = RasteriseNearest(
-        ViewMesh(mesh, view), FitCentred({-reach, low, reach, high}, width, height), width, height);
-    ScaleNearness(depth, -reach, reach);
-    return depth;
+    auto bands = std::make_shared<const TriangleBands>(
+        ViewMesh(mesh, view), FitCentred({-reach, low, reach, high}, width, height), width, height,
+        bandRows);
+    return {width, height, bands->BandRows(),
+            [bands, width, reach](int32_t first, int32_t count, float* depth) {
+                bands->Rasterise(first / bands->BandRows(), depth);
+                ScaleNearness({depth, static_cast<size_t>(count) * static_cast<size_t>(width)},
+                              -reach, reach);
+            }};
+}
+
+image::Image<float> DrawTurnedModel(const Mesh& mesh, double yaw, int32_t width, int32_t height,
+                                    int threads) {
+    return stereo::DrawWhole(TurnedModelStripes(mesh, yaw, width, height), threads);
 }
 
 }  // namespace molvex::depth

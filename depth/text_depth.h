@@ -7,6 +7,7 @@
 
 #include "depth/text_layout.h"
 #include "image/image.h"
+#include "stereo/depth_stripes.h"
 
 namespace molvex::depth {
 
@@ -21,18 +22,14 @@ struct TextSettings {
 };
 
 // The text's lines centred in the picture, the ink as large as fits inside the
-// margin, flat tops at 1 and bevels of settings.bevel pixels down to 0. Throws
-// ImageError for empty text, text with nothing to ink, and a font that cannot be
-// found or read.
+// margin, flat tops at 1 and bevels of settings.bevel pixels (kDefaultBevelShare of
+// the em when unset) down to 0. Throws ImageError for empty text, text with nothing
+// to ink, and a font that cannot be found or read.
 image::Image<float> DrawTextDepth(const std::string& text, const TextSettings& settings);
+// The same as stripes, drawn a few rows at a time (see ReliefStripes).
+stereo::DepthStripes TextDepthStripes(const std::string& text, const TextSettings& settings);
 
 // The font file settings.font names (kDefaultFont when empty).
 std::string TextFontFile(const std::string& font);
-
-// The relief of a layout placed in a picture, bevel pixels wide (kDefaultBevelShare
-// of the em when unset).
-image::Image<float> LayoutRelief(const TextLayout& layout, const Placement& placement,
-                                 int32_t width, int32_t height, std::optional<double> bevel,
-                                 int threads);
 
 }  // namespace molvex::depth

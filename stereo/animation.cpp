@@ -106,7 +106,7 @@ FrameFlow FlowWithin(int threads, size_t bytesPerFrame, size_t bytesBudget) {
     flow.framesAhead = static_cast<int>(
         std::clamp<size_t>(fit, 1, static_cast<size_t>(count) * kFramesAheadPerThread));
     flow.makers = std::min(count, flow.framesAhead);
-    flow.threadsPerFrame = std::max(1, count / flow.makers);
+    flow.threadsPerFrame = std::max(1, (count + flow.makers - 1) / flow.makers);
     return flow;
 }
 

@@ -45,7 +45,8 @@ struct FrameFlow {
 // Frames of bytesPerFrame each (all a frame holds while it is made), on
 // ThreadCount(threads) threads: as many frames at once as the threads allow
 // (kFramesAheadPerThread each) and bytesBudget holds, at least one; the threads left
-// over go to the rows of each frame. The outcome is the same for every flow.
+// over go to the rows of each frame, rounded up so that none is left idle (a frame's
+// rows take only the workers that are free). The outcome is the same for every flow.
 FrameFlow FlowWithin(int threads, size_t bytesPerFrame, size_t bytesBudget);
 
 void MakeFramesInOrder(FrameSpan span, int threads, const FrameMaker& make, const FrameTaker& take,

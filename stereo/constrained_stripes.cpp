@@ -25,7 +25,8 @@ int WorkerCount(int threads, int32_t width, int32_t height, int oversample) {
 }
 
 // The depth map is read in order by whichever worker holds the lock, a few rows at
-// a time; the rows are then built outside it.
+// a time; the rows are then built outside it. Depth that is drawn is drawn by the
+// workers too, before they queue for the lock.
 class RowDealer {
   public:
     RowDealer(DepthRows& depth, int32_t first, int32_t end)
@@ -34,6 +35,7 @@ class RowDealer {
     // Reads the next rows into z (kRowsPerClaim x width); returns the first row's
     // number and how many were read, none once the band is done or has failed.
     std::pair<int32_t, int32_t> Claim(float* z) {
+        depth_.DrawAhead();
         std::lock_guard<std::mutex> hold(lock_);
         if (failed_ || next_ >= end_) return {next_, 0};
         const int32_t first = next_;

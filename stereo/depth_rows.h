@@ -25,6 +25,9 @@ class DepthRows {
     // Back to the top row; throws std::logic_error when not Rewindable, and what
     // reading the map again throws.
     virtual void Rewind();
+    // Lends the calling thread to rows that are drawn rather than read, to draw some
+    // of those due next; safe beside Read on another thread. Most rows draw nothing.
+    virtual void DrawAhead() {}
 };
 
 enum class NearEnd { kWhite, kBlack };

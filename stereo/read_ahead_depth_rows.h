@@ -34,6 +34,8 @@ class ReadAheadDepthRows : public DepthRows {
     bool Rewindable() const override { return source_->Rewindable(); }
     // Stops the reading ahead, rewinds the source and reads ahead again from its top.
     void Rewind() override;
+    // Lends the thread to the source's drawing, for rows that are drawn.
+    void DrawAhead() override { source_->DrawAhead(); }
 
   private:
     void Start();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stereo/parallel_rows.h"
 #include "stereo/scenes.h"
 
 namespace molvex::stereo {
@@ -38,32 +37,16 @@ void DrawBallRow(const Ball& ball, int32_t row, float* out) {
     }
 }
 
-// A frame's rows drawn as they are read: a row costs a square root a pixel, so the
-// frame need never be held whole.
-class BallRows : public DepthRows {
-  public:
-    explicit BallRows(const Ball& ball) : ball_(ball) {}
-    int32_t Width() const override { return ball_.width; }
-    int32_t Height() const override { return ball_.height; }
-    void Read(float* z) override { DrawBallRow(ball_, next_++, z); }
-
-  private:
-    Ball ball_;
-    int32_t next_ = 0;
-};
-
 }  // namespace
 
-image::Image<float> DrawSphere(int32_t width, int32_t height, double phase, int threads) {
-    image::Image<float> depth(width, height, image::Unfilled{});
-    if (width == 0 || height == 0) return depth;
+DepthStripes SphereStripes(int32_t width, int32_t height, double phase) {
     const Ball ball = BallAt(width, height, phase);
-    ForEachRow(height, threads, [&](int32_t row, int) { DrawBallRow(ball, row, depth.Row(row)); });
-    return depth;
+    return RowByRowStripes(width, height, kSceneStripeRows,
+                           [ball](int32_t row, float* depth) { DrawBallRow(ball, row, depth); });
 }
 
-std::unique_ptr<DepthRows> SphereRows(int32_t width, int32_t height, double phase) {
-    return std::make_unique<BallRows>(BallAt(width, height, phase));
+image::Image<float> DrawSphere(int32_t width, int32_t height, double phase, int threads) {
+    return DrawWhole(SphereStripes(width, height, phase), threads);
 }
 
 }  // namespace molvex::stereo

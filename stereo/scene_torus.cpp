@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "stereo/parallel_rows.h"
 #include "stereo/scenes.h"
 
 namespace molvex::stereo {
@@ -62,63 +61,82 @@ struct Ray {
     bool live = false;
 };
 
-}  // namespace
+// The turn of one frame; every row is drawn from it alone.
+struct TorusView {
+    int32_t width = 0, height = 0;
+    double unit = 1;
+    Vec3 across, up, sight;
+};
 
-image::Image<float> DrawTorus(int32_t width, int32_t height, double phase, int threads) {
-    image::Image<float> depth(width, height, 0.0f);
-    if (width == 0 || height == 0) return depth;
-    const double unit = std::min(width, height) / 2.0;
-    const double bound = kTorusRing + kTorusTube;
+TorusView TorusAt(int32_t width, int32_t height, double phase) {
     // The torus's own frame is the world turned back by the frame's angle.
     const double angle = -2 * std::numbers::pi * phase;
     const Vec3 axis = TurnAxis();
-    const Vec3 across = Turned({1, 0, 0}, axis, angle);
-    const Vec3 up = Turned({0, 1, 0}, axis, angle);
-    const Vec3 sight = Turned({0, 0, 1}, axis, angle);
-    ForEachRow(height, threads, [&](int32_t row, int) {
-        float* out = depth.Row(row);
-        const double y = (height / 2.0 - (row + 0.5)) / unit;
-        for (int32_t column = 0; column < width; column += kLanes) {
-            Ray rays[kLanes];
-            int live = 0;
-            for (int lane = 0; lane < kLanes && column + lane < width; ++lane) {
-                const double x = (column + lane + 0.5 - width / 2.0) / unit;
-                const double reach2 = bound * bound - x * x - y * y;
-                if (reach2 <= 0) continue;
-                Ray& ray = rays[lane];
-                ray.start = x * across + y * up;
-                // From where the line of sight enters both the bounding sphere and
-                // the slab the tube fills, towards the far side.
-                const double reach = std::sqrt(reach2);
-                ray.z = reach;
-                ray.far = -reach;
-                if (std::abs(sight.z) > 1e-9) {
-                    const double a = (kTorusTube - ray.start.z) / sight.z;
-                    const double b = (-kTorusTube - ray.start.z) / sight.z;
-                    ray.z = std::min(ray.z, std::max(a, b));
-                    ray.far = std::max(ray.far, std::min(a, b));
-                }
-                ray.live = ray.z >= ray.far;
-                live += ray.live;
+    return {width,
+            height,
+            std::max(1, std::min(width, height)) / 2.0,
+            Turned({1, 0, 0}, axis, angle),
+            Turned({0, 1, 0}, axis, angle),
+            Turned({0, 0, 1}, axis, angle)};
+}
+
+void DrawTorusRow(const TorusView& view, int32_t row, float* out) {
+    const int32_t width = view.width;
+    const double bound = kTorusRing + kTorusTube;
+    const Vec3 sight = view.sight;
+    std::fill_n(out, width, 0.0f);
+    const double y = (view.height / 2.0 - (row + 0.5)) / view.unit;
+    for (int32_t column = 0; column < width; column += kLanes) {
+        Ray rays[kLanes];
+        int live = 0;
+        for (int lane = 0; lane < kLanes && column + lane < width; ++lane) {
+            const double x = (column + lane + 0.5 - width / 2.0) / view.unit;
+            const double reach2 = bound * bound - x * x - y * y;
+            if (reach2 <= 0) continue;
+            Ray& ray = rays[lane];
+            ray.start = x * view.across + y * view.up;
+            // From where the line of sight enters both the bounding sphere and the
+            // slab the tube fills, towards the far side.
+            const double reach = std::sqrt(reach2);
+            ray.z = reach;
+            ray.far = -reach;
+            if (std::abs(sight.z) > 1e-9) {
+                const double a = (kTorusTube - ray.start.z) / sight.z;
+                const double b = (-kTorusTube - ray.start.z) / sight.z;
+                ray.z = std::min(ray.z, std::max(a, b));
+                ray.far = std::max(ray.far, std::min(a, b));
             }
-            for (int step = 0; step < kMaxSteps && live > 0; ++step) {
-                for (int lane = 0; lane < kLanes; ++lane) {
-                    Ray& ray = rays[lane];
-                    if (!ray.live) continue;
-                    const double distance = TorusDistance(ray.start + ray.z * sight);
-                    if (distance < kHitDistance) {
-                        out[column + lane] = static_cast<float>(0.5 + 0.5 * ray.z / bound);
-                        ray.live = false;
-                    } else {
-                        ray.z -= distance;
-                        ray.live = ray.z >= ray.far;
-                    }
-                    live -= !ray.live;
+            ray.live = ray.z >= ray.far;
+            live += ray.live;
+        }
+        for (int step = 0; step < kMaxSteps && live > 0; ++step) {
+            for (int lane = 0; lane < kLanes; ++lane) {
+                Ray& ray = rays[lane];
+                if (!ray.live) continue;
+                const double distance = TorusDistance(ray.start + ray.z * sight);
+                if (distance < kHitDistance) {
+                    out[column + lane] = static_cast<float>(0.5 + 0.5 * ray.z / bound);
+                    ray.live = false;
+                } else {
+                    ray.z -= distance;
+                    ray.live = ray.z >= ray.far;
                 }
+                live -= !ray.live;
             }
         }
-    });
-    return depth;
+    }
+}
+
+}  // namespace
+
+DepthStripes TorusStripes(int32_t width, int32_t height, double phase) {
+    const TorusView view = TorusAt(width, height, phase);
+    return RowByRowStripes(width, height, kSceneStripeRows,
+                           [view](int32_t row, float* depth) { DrawTorusRow(view, row, depth); });
+}
+
+image::Image<float> DrawTorus(int32_t width, int32_t height, double phase, int threads) {
+    return DrawWhole(TorusStripes(width, height, phase), threads);
 }
 
 }  // namespace molvex::stereo

@@ -1,5 +1,6 @@
 #include "stereo/scenes.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "depth/model_depth.h"
@@ -26,47 +27,31 @@ double PhaseOf(const Scene& scene, int frame) {
     return static_cast<double>(frame) / scene.frameCount;
 }
 
-// A frame drawn whole, handed on a row at a time.
-class DrawnRows : public DepthRows {
-  public:
-    explicit DrawnRows(image::Image<float> depth) : depth_(std::move(depth)), rows_(depth_) {}
-    int32_t Width() const override { return depth_.Width(); }
-    int32_t Height() const override { return depth_.Height(); }
-    void Read(float* z) override { rows_.Read(z); }
-
-  private:
-    image::Image<float> depth_;
-    DepthImageRows rows_;
-};
-
 }  // namespace
 
-bool SceneFrameDrawnWhole(const Scene& scene) {
-    return scene.kind != SceneKind::kSphere;
-}
-
-std::unique_ptr<DepthRows> SceneFrameRows(const Scene& scene, int frame, int threads) {
-    if (!SceneFrameDrawnWhole(scene)) {
-        return SphereRows(scene.width, scene.height, PhaseOf(scene, frame));
-    }
-    return std::make_unique<DrawnRows>(DrawSceneFrame(scene, frame, threads));
-}
-
-image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads) {
+DepthStripes SceneFrameStripes(const Scene& scene, int frame, int threads) {
     const double phase = PhaseOf(scene, frame);
     switch (scene.kind) {
         case SceneKind::kTorus:
-            return DrawTorus(scene.width, scene.height, phase, threads);
+            return TorusStripes(scene.width, scene.height, phase);
         case SceneKind::kSphere:
-            return DrawSphere(scene.width, scene.height, phase, threads);
+            return SphereStripes(scene.width, scene.height, phase);
         case SceneKind::kText:
-            return DrawScrollingText(scene.width, scene.height, scene.text, phase, threads,
-                                     scene.font);
+            return ScrollingTextStripes(scene.width, scene.height, scene.text, phase, threads,
+                                        scene.font);
         case SceneKind::kModel:
             assert(scene.model);
-            return depth::DrawTurnedModel(*scene.model, 360 * phase, scene.width, scene.height);
+            return depth::TurnedModelStripes(*scene.model, 360 * phase, scene.width, scene.height);
     }
     return {};
+}
+
+std::unique_ptr<DepthRows> SceneFrameRows(const Scene& scene, int frame, int threads) {
+    return StripedRows(SceneFrameStripes(scene, frame, threads), threads);
+}
+
+image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads) {
+    return DrawWhole(SceneFrameStripes(scene, frame, threads), threads);
 }
 
 }  // namespace molvex::stereo

@@ -13,6 +13,7 @@
 #include "depth/mesh.h"
 #include "image/image.h"
 #include "stereo/depth_rows.h"
+#include "stereo/depth_stripes.h"
 
 namespace molvex::stereo {
 
@@ -33,18 +34,22 @@ struct Scene {
     std::shared_ptr<const depth::Mesh> model;  // the model scene's model
 };
 
+// Rows in a stripe of a scene's frame: a few rows of any width, drawn at once.
+constexpr int32_t kSceneStripeRows = 16;
+
 // Frame 0 <= frame < scene.frameCount of the scene, width x height depths. The model
 // scene turns its model about the vertical axis once over the loop: at phase p the
 // camera has gone 360 p degrees round to its right (see depth::DrawTurnedModel). Rows
 // are drawn on threads threads (0: every core); the picture is the same for every
 // count.
 image::Image<float> DrawSceneFrame(const Scene& scene, int frame, int threads = 1);
+// The same frame as stripes: what the frame as a whole needs is worked out here (on
+// threads threads), the rows are drawn stripe by stripe.
+DepthStripes SceneFrameStripes(const Scene& scene, int frame, int threads = 1);
 // The same frame's rows as the synthesis reads them, the very depths DrawSceneFrame
-// draws: the ball's drawn a row at a time as they are read, so that only rows in
-// use are held; the other scenes drawn whole first, on threads threads.
+// draws, drawn a few stripes ahead of the reader (see StripedDepthRows) by the
+// threads that read them; only those stripes are held.
 std::unique_ptr<DepthRows> SceneFrameRows(const Scene& scene, int frame, int threads = 1);
-// Whether SceneFrameRows of the scene holds its frame whole.
-bool SceneFrameDrawnWhole(const Scene& scene);
 
 // The single scenes at phase 0..1 of their loop. Lengths are in units of half the
 // picture's smaller side, with the origin at the picture's centre; the viewer looks
@@ -56,6 +61,7 @@ bool SceneFrameDrawnWhole(const Scene& scene);
 // 0.5 + 0.5 z / (kTorusRing + kTorusTube).
 constexpr double kTorusRing = 0.6;
 constexpr double kTorusTube = 0.25;
+DepthStripes TorusStripes(int32_t width, int32_t height, double phase);
 image::Image<float> DrawTorus(int32_t width, int32_t height, double phase, int threads = 1);
 
 // A ball of radius kBallRadius bouncing up and down, resting kBallFloor above the
@@ -67,8 +73,8 @@ constexpr double kBallRadius = 0.4;
 constexpr double kBallFloor = 0.05;
 constexpr double kBallLift = 0.9;
 constexpr double kBallRim = 0.3;
+DepthStripes SphereStripes(int32_t width, int32_t height, double phase);
 image::Image<float> DrawSphere(int32_t width, int32_t height, double phase, int threads = 1);
-std::unique_ptr<DepthRows> SphereRows(int32_t width, int32_t height, double phase);
 
 // The message in a real font (the default one of text depth maps unless font names
 // another), its ink kTextCell picture heights tall and centred vertically,
@@ -80,6 +86,8 @@ std::unique_ptr<DepthRows> SphereRows(int32_t width, int32_t height, double phas
 constexpr double kTextCell = 0.5;
 constexpr double kTextMargin = 0.0625;
 constexpr double kTextRelief = 0.6;
+DepthStripes ScrollingTextStripes(int32_t width, int32_t height, const std::string& text,
+                                  double phase, int threads = 1, const std::string& font = {});
 image::Image<float> DrawScrollingText(int32_t width, int32_t height, const std::string& text,
                                       double phase, int threads = 1, const std::string& font = {});
 

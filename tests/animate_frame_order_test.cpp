@@ -92,10 +92,10 @@ TEST(FramesInOrder, FramesInFlightFitTheBudgetAndTheThreadsGoToTheRows) {
     };
     const Case cases[] = {
         {8, 100, 10000, {8, 1, 16}},   // small frames: two ahead per thread
-        {8, 3000, 10000, {3, 2, 3}},   // three fit: three makers of two threads
+        {8, 3000, 10000, {3, 3, 3}},   // three fit: three makers of 8 / 3 threads, rounded up
         {8, 20000, 10000, {1, 8, 1}},  // none fits: one at a time, on every thread
         {1, 1, size_t{1} << 40, {1, 1, 2}},
-        {6, 2500, 10000, {4, 1, 4}},  // 6 / 4 threads each, rounded down
+        {6, 2500, 10000, {4, 2, 4}},  // 6 / 4 threads each, rounded up
     };
     for (const Case& c : cases) {
         const FrameFlow flow = FlowWithin(c.threads, c.bytesPerFrame, c.budget);

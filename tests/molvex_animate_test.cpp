@@ -17,6 +17,7 @@
 #include "image/picture_reader.h"
 #include "image/picture_writers.h"
 #include "tests/animate_test_support.h"
+#include "tests/test_models.h"
 #include "tests/test_support.h"
 
 namespace molvex {
@@ -100,21 +101,30 @@ TEST(MolvexAnimate, GifFramesAreTheFolderFramesAndRangesMatchTheWhole) {
     }
 }
 
-// The ball's depth rows are drawn as the synthesis reads them, on a worker beside
-// it: the frames come out the same on one thread or many, and a frame made alone is
-// the same as in the whole run.
-TEST(MolvexAnimate, BallFramesAreTheSameForEveryThreadCount) {
+// Every scene's depth is drawn a few stripes of rows at a time by the threads that
+// build the frame: the frames come out the same on one thread or many, and a frame
+// made alone is the same as in the whole run. 200 x 150 is more stripes than are
+// ever drawn ahead, so the stripes' ring goes round.
+TEST(MolvexAnimate, SceneFramesAreTheSameForEveryThreadCount) {
     test::TempFolder folder;
-    const std::vector<std::string> sphere = {"--scene=sphere", "--count=4", "--size=200x150",
-                                             "--seed=5", "dots:3"};
-    ASSERT_EQ(RunAnimate(With(sphere, {"--threads=1", "one/"})).status, 0);
-    ASSERT_EQ(RunAnimate(With(sphere, {"--threads=6", "six/"})).status, 0);
-    ASSERT_EQ(RunAnimate(With(sphere, {"--threads=3", "--range=2-2", "alone/"})).status, 0);
-    for (const char* name : {"f0000.png", "f0001.png", "f0002.png", "f0003.png"}) {
-        EXPECT_EQ(Slurp(std::string("six/") + name), Slurp(std::string("one/") + name)) << name;
+    folder.Write("cube.stl", test::BinaryStl(test::Cube()));
+    for (const std::string scene : {"sphere", "torus", "text", "model"}) {
+        std::vector<std::string> common = {"--scene=" + scene, "--count=5", "--size=200x150",
+                                           "--seed=5", "dots:3"};
+        if (scene == "model") common.push_back("--model=cube.stl");
+        fs::remove_all("one");
+        fs::remove_all("six");
+        fs::remove_all("alone");
+        ASSERT_EQ(RunAnimate(With(common, {"--threads=1", "one/"})).status, 0) << scene;
+        ASSERT_EQ(RunAnimate(With(common, {"--threads=6", "six/"})).status, 0) << scene;
+        ASSERT_EQ(RunAnimate(With(common, {"--threads=3", "--range=2-2", "alone/"})).status, 0);
+        for (const char* name : {"f0000.png", "f0001.png", "f0002.png", "f0003.png"}) {
+            EXPECT_EQ(Slurp(std::string("six/") + name), Slurp(std::string("one/") + name))
+                << scene << " " << name;
+        }
+        EXPECT_EQ(Slurp("alone/f0002.png"), Slurp("one/f0002.png")) << scene;
+        EXPECT_NE(Slurp("one/f0001.png"), Slurp("one/f0002.png")) << scene << " moves";
     }
-    EXPECT_EQ(Slurp("alone/f0002.png"), Slurp("one/f0002.png"));
-    EXPECT_NE(Slurp("one/f0001.png"), Slurp("one/f0002.png")) << "the ball moves";
 }
 
 // Oversampled frames are full colour in a folder; in the GIF each pixel takes the

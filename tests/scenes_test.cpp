@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "depth/model_depth.h"
 #include "stereo/frames.h"
 #include "tests/depth_test_support.h"
 #include "tests/test_models.h"
@@ -143,7 +144,18 @@ TEST(ModelScene, TurnsTheModelRoundItsVerticalAxis) {
     scene.model = std::make_shared<depth::Mesh>(test::Cube());
     const double scale = 148 / (2 * std::sqrt(2.0));
     const image::Image<float> faceOn = stereo::DrawSceneFrame(scene, 0);
-    EXPECT_NEAR(faceOn.At(80, 60), 0.2 + 0.8 * (1 + std::sqrt(2.0)) / (2 * std::sqrt(2.0)), 1e-5);
+    const double front = 0.2 + 0.8 * (1 + std::sqrt(2.0)) / (2 * std::sqrt(2.0));
+    EXPECT_NEAR(faceOn.At(80, 60), front, 1e-5);
+    // The front face is a square of side 2 scale about the centre, the same on every
+    // row, whichever band of rows the z-buffer drew it in; the sides are edge on.
+    int wrong = 0;
+    for (int32_t y = 0; y < faceOn.Height(); ++y) {
+        for (int32_t x = 0; x < faceOn.Width(); ++x) {
+            const bool inFace = std::abs(x + 0.5 - 80) <= scale && std::abs(y + 0.5 - 60) <= scale;
+            if (std::abs(faceOn.At(x, y) - (inFace ? front : 0.0)) > 1e-5 && wrong++ == 0)
+                ADD_FAILURE() << "face on, pixel " << x << "," << y << ": " << faceOn.At(x, y);
+        }
+    }
     const auto half = static_cast<int>(scale);
     EXPECT_GT(faceOn.At(80 + half - 1, 60), 0.0f);
     EXPECT_EQ(faceOn.At(80 + half + 1, 60), 0.0f);
@@ -155,15 +167,17 @@ TEST(ModelScene, TurnsTheModelRoundItsVerticalAxis) {
 }
 
 TEST(Scenes, FrameIsItsPhaseWhateverTheThreads) {
-    for (const stereo::SceneKind kind :
-         {stereo::SceneKind::kTorus, stereo::SceneKind::kSphere, stereo::SceneKind::kText}) {
-        const stereo::Scene scene{kind, 120, 90, 8, "HI", "", {}};
+    const auto cube = std::make_shared<depth::Mesh>(test::Cube());
+    for (const stereo::SceneKind kind : {stereo::SceneKind::kTorus, stereo::SceneKind::kSphere,
+                                         stereo::SceneKind::kText, stereo::SceneKind::kModel}) {
+        const stereo::Scene scene{kind, 120, 90, 8, "HI", "", cube};
         const image::Image<float> alone = stereo::DrawSceneFrame(scene, 3, 1);
         EXPECT_EQ(alone, stereo::DrawSceneFrame(scene, 3, 4));
         const image::Image<float> byPhase =
             kind == stereo::SceneKind::kTorus    ? DrawTorus(120, 90, 3 / 8.0)
             : kind == stereo::SceneKind::kSphere ? DrawSphere(120, 90, 3 / 8.0)
-                                                 : DrawScrollingText(120, 90, "HI", 3 / 8.0);
+            : kind == stereo::SceneKind::kText   ? DrawScrollingText(120, 90, "HI", 3 / 8.0)
+                                                 : depth::DrawTurnedModel(*cube, 135, 120, 90);
         EXPECT_EQ(alone, byPhase);
         // The rows the synthesis reads, drawn as read or whole, are the same depths.
         const std::unique_ptr<stereo::DepthRows> rows = stereo::SceneFrameRows(scene, 3, 2);

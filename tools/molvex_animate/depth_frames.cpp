@@ -1,6 +1,5 @@
 #include "tools/molvex_animate/depth_frames.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "depth/depth_source.h"
@@ -114,14 +113,16 @@ std::unique_ptr<stereo::DepthRows> DepthFrames::FrameRows(int number, int thread
     return rows;
 }
 
-bool DepthFrames::FrameRowsHeldWhole() const {
-    if (scene_) return stereo::SceneFrameDrawnWhole(*scene_);
-    return std::any_of(files_.begin(), files_.end(),
-                       [](const std::string& file) { return depth::IsDepthSource(file); });
-}
-
 image::Image<float> DepthFrames::Frame(int number, int threads) const {
     if (scene_) return stereo::DrawSceneFrame(*scene_, number - span_.first, threads);
+    const std::string& file = files_[static_cast<size_t>(number - span_.first)];
+    // A SOURCE drawn whole shares its stripes out over the threads; as rows, one
+    // reader would draw them all.
+    if (depth::IsDepthSource(file)) {
+        depth::SourceSettings settings = source_;
+        settings.threads = threads;
+        return depth::DrawSourceDepth(file, settings);
+    }
     const std::unique_ptr<stereo::DepthRows> rows = FrameRows(number, threads);
     image::Image<float> depth(width_, height_);
     for (int32_t y = 0; y < height_; ++y) rows->Read(depth.Row(y));

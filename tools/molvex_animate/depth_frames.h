@@ -34,12 +34,13 @@ class DepthFrames {
     // Frame number's depth, white nearest; rows drawn on threads threads (scenes).
     // Throws ImageError for a file that fails while read.
     image::Image<float> Frame(int number, int threads = 1) const;
-    // The same depths as rows read in order: files and the ball's scene are read or
-    // drawn as the rows are asked for, the other scenes drawn whole first.
+    // The same depths as rows read in order, never held whole: files are read as
+    // the rows are asked for, scenes and SOURCEs drawn a few stripes ahead by the
+    // threads that read them (see DepthRows::DrawAhead).
     std::unique_ptr<stereo::DepthRows> FrameRows(int number, int threads = 1) const;
-    // Whether FrameRows holds a whole frame's depths (scenes other than the ball,
-    // SOURCEs drawn whole).
-    bool FrameRowsHeldWhole() const;
+    // Whether FrameRows's rows are drawn by the threads that read them, rather than
+    // read from files, which are best read ahead on a thread of their own.
+    bool FrameRowsDrawn() const { return scene_.has_value(); }
 
   private:
     std::optional<stereo::Scene> scene_;

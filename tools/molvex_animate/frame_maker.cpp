@@ -27,7 +27,7 @@ int32_t PatternWidth(double repeat) {
     return std::max<int32_t>(1, static_cast<int32_t>(std::lround(repeat)));
 }
 
-// Depth rows drawn or read ahead of a frame's synthesis.
+// Depth rows read ahead of a frame's synthesis.
 constexpr int32_t kRowsReadAhead = 64;
 
 // Each frame's fresh dots from its own seed; neighbouring seeds give unrelated dots.
@@ -87,13 +87,16 @@ std::shared_ptr<const image::Image<float>> FrameMaker::Depth(int number, int thr
 }
 
 stereo::Stereogram FrameMaker::Make(int number, int threads) const {
-    // A player keeps the depth frames whole; otherwise the rows are read or drawn
-    // ahead of the synthesis on a worker of their own, a bounded ring at a time.
+    // A player keeps the depth frames whole; otherwise files are read ahead of the
+    // synthesis on a worker of their own, a bounded ring at a time, and scenes are
+    // drawn a few stripes ahead by the synthesis's own threads.
     std::shared_ptr<const image::Image<float>> depth;
     std::unique_ptr<stereo::DepthRows> source;
     if (keptBudget_ != 0) {
         depth = Depth(number, threads);
         source = std::make_unique<stereo::DepthImageRows>(*depth);
+    } else if (frames_.FrameRowsDrawn()) {
+        source = frames_.FrameRows(number, threads);
     } else {
         source = std::make_unique<stereo::ReadAheadDepthRows>(frames_.FrameRows(number, threads),
                                                               kRowsReadAhead);

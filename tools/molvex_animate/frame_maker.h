@@ -35,7 +35,7 @@ class FrameMaker {
     void KeepDepthFrames(size_t bytes) { keptBudget_ = bytes; }
 
     // Whether a frame's depths are held whole while it is made.
-    bool DepthHeldWhole() const { return keptBudget_ != 0 || frames_.FrameRowsHeldWhole(); }
+    bool DepthHeldWhole() const { return keptBudget_ != 0; }
 
     // Frame number's stereogram, its rows made on threads threads.
     stereo::Stereogram Make(int number, int threads = 1) const;
