@@ -6,10 +6,14 @@ namespace molvex::stereo {
 
 namespace {
 
-// Over a stripe, the picture is held whole in any case (image::ColourReduction).
+// A picture of one stripe is held whole in any case (image::ColourReduction), and
+// one of two would be held in the two bands made: from three stripes on, making it
+// twice saves memory.
+constexpr int64_t kStripesMadeTwice = 3;
+
 bool MadeTwice(const DepthRows& depth, int64_t stripePixels) {
     const int64_t pixels = int64_t{depth.Width()} * depth.Height();
-    return depth.Rewindable() && pixels >= 2 * stripePixels;
+    return depth.Rewindable() && pixels >= kStripesMadeTwice * stripePixels;
 }
 
 }  // namespace

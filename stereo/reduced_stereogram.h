@@ -1,11 +1,11 @@
 #pragma once
 // An oversampled stereogram reduced to a palette of 256 colours at most
 // (image::ColourReduction), its rows handed on from the top down for a writer. When
-// the picture covers two of the reduction's stripes and the depth map can be read
+// the picture covers three of the reduction's stripes and the depth map can be read
 // again, the picture is never held: it is made once for the palette and once more, a
-// stripe at a time, for the indices. Otherwise it is made whole first (one stripe
-// would hold it whole anyway). The palette and the indices are the same either way,
-// and for every thread count.
+// stripe at a time, for the indices. Otherwise it is made whole first (the bands a
+// picture of two stripes is made in would hold it whole anyway). The palette and the indices are
+// the same either way, and for every thread count.
 
 #include <cstdint>
 #include <memory>

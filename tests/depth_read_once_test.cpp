@@ -61,14 +61,14 @@ TEST(DepthReadOnce, EachHideOpensItsDepthMapOnce) {
     }
 }
 
-// Past two stripes of the colour reduction (44.7 million pixels), an oversampled
+// From three stripes of the colour reduction on (67.1 million pixels), an oversampled
 // picture reduced to a palette is made twice, its depth map read again through the
 // descriptor it was opened with. A bitmap, whose rows go bottom first, shows the
 // colours the PNG shows.
 TEST(DepthReadOnce, APictureMadeTwiceForItsPaletteOpensItsDepthMapOnce) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
     test::TempFolder folder;
-    constexpr int kSide = 6700;
+    constexpr int kSide = 8200;
     test::PngFixture depth = test::MakePng(kSide, kSide);
     depth.samples.resize(size_t{kSide} * kSide);
     for (size_t i = 0; i < depth.samples.size(); ++i)

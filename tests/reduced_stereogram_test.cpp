@@ -113,7 +113,7 @@ TEST(ReducedStereogram, GetsThePaletteAndIndicesOfTheWholePictureReducedAtOnce) 
         {"black and white dots", RandomDots(2, kWidth, 64, 7), 2},
     };
     for (const Case& c : cases) {
-        for (const int stripes : {1, 2, 3}) {
+        for (const int stripes : {1, 2, 3, 4}) {
             const int64_t stripePixels = kPixels / stripes;
             const Reduced held = Held(depth, c.pattern, c.oversample, stripePixels);
             ASSERT_EQ(held.palette.count > 3, c.oversample == 4) << c.name;
@@ -129,9 +129,9 @@ TEST(ReducedStereogram, GetsThePaletteAndIndicesOfTheWholePictureReducedAtOnce) 
                     for (int32_t y = 0; y < kHeight; ++y) reduced.MapRow(y, &indices[y * kWidth]);
                     EXPECT_EQ(reduced.Colours(), held.palette);
                     EXPECT_EQ(indices, held.indices);
-                    // Made twice only when over a stripe. (libimagequant reads a
+                    // Made twice only from three stripes on. (libimagequant reads a
                     // picture as small as this once more for its contrast maps.)
-                    const bool twice = rewindable && stripes > 1;
+                    const bool twice = rewindable && stripes >= 3;
                     EXPECT_EQ(rows.rewinds > 0, twice);
                     EXPECT_EQ(ReducedStereogram::Readings(rows, stripePixels), twice ? 2 : 1);
                     EXPECT_EQ(reduced.Stats().pixels, kPixels);
