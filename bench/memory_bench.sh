@@ -56,6 +56,9 @@ echo "on $(nproc) cores"
 printf '%-52s %9s %10s %6s %10s\n' run peak_MiB wall exit output_MiB
 row "hide 16384², --oversample=8 --colours=256" \
     "$bin/molvex-hide" --seed=1 --oversample=8 --colours=256 depth-16384.png dots:8 out.png
+# A bitmap's rows go bottom first: its indices are held, as large as the file.
+row "the same to a bitmap" \
+    "$bin/molvex-hide" --seed=1 --oversample=8 --colours=256 depth-16384.png dots:8 out.bmp
 # The peer beside it: netpbm's pamstereogram draws random dots row by row.
 row "pamstereogram 16384², random dots (the peer)" \
     sh -c 'pamstereogram -randomseed=1 depth-16384.pgm | pnmtopng >out.png'

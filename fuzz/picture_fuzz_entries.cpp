@@ -2,6 +2,7 @@
 // bitmap bytes, through colour rows and grey rows, and the colour reduction of
 // small colour pictures.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -93,6 +94,25 @@ void RunPictureReader(const uint8_t* data, size_t size) {
     }
 }
 
+// A held picture's rows handed out as if made on demand, in the order the reader
+// must keep to: on from the last row made, or from the top again.
+class MadeRows final : public image::ColourRows {
+  public:
+    explicit MadeRows(const image::RgbImage& picture) : picture_(picture) {}
+    int32_t Width() const override { return picture_.Width(); }
+    int32_t Height() const override { return picture_.Height(); }
+    const image::Rgb8* Make(int32_t first, int32_t count) override {
+        Holds(first == 0 || first == next_, "rows are made in order or from the top");
+        Holds(count >= 0 && first + count <= Height(), "rows are made within the picture");
+        next_ = first + count;
+        return picture_.Row(first);
+    }
+
+  private:
+    const image::RgbImage& picture_;
+    int32_t next_ = 0;
+};
+
 // The first two bytes choose the size (1 to 64 each way); the rest, repeated, are
 // the pixels' red, green and blue.
 void RunColourReduction(const uint8_t* data, size_t size) {
@@ -136,6 +156,19 @@ void RunColourReduction(const uint8_t* data, size_t size) {
                       "a picture of few colours keeps them exactly");
             }
         }
+    }
+
+    // In three stripes, made on demand, it is reduced as when held.
+    const int64_t stripe = std::max<int64_t>(1, int64_t{width} * height / 3);
+    image::ColourReduction held(picture.View(), "held", stripe);
+    MadeRows rows(picture);
+    image::ColourReduction made(rows, "made", stripe);
+    Holds(made.Colours() == held.Colours(), "rows made on demand get the held palette");
+    std::vector<uint8_t> a(static_cast<size_t>(width)), b(a.size());
+    for (int32_t y = 0; y < height; ++y) {
+        held.MapRow(y, a.data());
+        made.MapRow(y, b.data());
+        Holds(a == b, "rows made on demand get the held indices");
     }
 }
 

@@ -34,6 +34,7 @@ class BitmapFormat final : public PictureReader::Format {
     BitmapFormat(std::unique_ptr<ByteSource> source, ReadLimits limits);
 
     const PictureInfo& Info() const override { return info_; }
+    std::unique_ptr<ByteSource> TakeSource() override { return std::move(source_); }
     void ReadRow(uint16_t* rgb, uint8_t* indices) override;
 
   private:

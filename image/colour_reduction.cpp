@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "image/image_error.h"
@@ -20,6 +21,8 @@ constexpr size_t kMostColours = 256;
 // mapping of 8192 x 8192 pixels take 8.2 s instead of 1.5 s.
 static_assert(ColourReduction::kStripePixels == (int64_t{1} << 26) / 3 + 1);
 
+const char* const kFailure = "cannot reduce its colours to 256";
+
 uint32_t Packed(Rgb8 colour) {
     return (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | colour.b;
 }
@@ -32,10 +35,36 @@ struct LiqDeleter {
 template <typename T>
 using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 
-}  // namespace
+// A picture's own colours, numbered as they first appear from the top row down,
+// while there are no more than 256.
+struct OwnColours {
+    std::unordered_map<uint32_t, uint8_t> index;
+    Palette palette;
+    bool tooMany = false;
 
-// Rows of the picture as libimagequant reads them, from first down: opaque, since a
-// bitmap keeps no transparency and the palette should not spend entries on it.
+    void Add(const Rgb8* row, int32_t width) {
+        for (int32_t x = 0; x < width && !tooMany; ++x) {
+            if (index.contains(Packed(row[x]))) continue;
+            if (index.size() == kMostColours) {
+                tooMany = true;
+                break;
+            }
+            const auto next = static_cast<uint8_t>(index.size());
+            index.emplace(Packed(row[x]), next);
+            palette.colours[next] = row[x];
+            palette.count = static_cast<int>(index.size());
+        }
+    }
+};
+
+// Opaque, since a bitmap keeps no transparency and the palette should not spend
+// entries on it.
+void FillLiqRow(liq_color out[], const Rgb8* colours, int width) {
+    for (int x = 0; x < width; ++x)
+        out[x] = liq_color{colours[x].r, colours[x].g, colours[x].b, 0xFF};
+}
+
+// Rows of a held picture as libimagequant reads them, from first down.
 struct RowsFrom {
     ImageView<Rgb8> picture;
     int32_t first = 0;
@@ -44,102 +73,190 @@ struct RowsFrom {
 // libimagequant may ask for rows from several threads at once; each call only reads.
 void FillRow(liq_color out[], int row, int width, void* rows) {
     const auto* from = static_cast<const RowsFrom*>(rows);
-    const Rgb8* colours = from->picture.Row(from->first + row);
-    for (int x = 0; x < width; ++x)
-        out[x] = liq_color{colours[x].r, colours[x].g, colours[x].b, 0xFF};
+    FillLiqRow(out, from->picture.Row(from->first + row), width);
 }
+
+}  // namespace
 
 // The own colours of a picture of at most 256, or libimagequant's palette.
 struct ColourReduction::Quantizer {
-    std::unordered_map<uint32_t, uint8_t> ownIndex;
+    OwnColours own;
     LiqPointer<liq_attr> attr;
     LiqPointer<liq_result> result;
     std::vector<uint8_t*> indexRows;
+
+    // One image over the whole picture, read through a row callback: libimagequant
+    // then sizes its histogram for the picture and coarsens it as it fills, reading
+    // rows into a buffer of its own. Built from separate stripes instead, it sizes
+    // the histogram for the first and lets the rest grow it without bound: on 16384 x
+    // 16384 pixels that took 2.3 times as long.
+    void Quantize(const std::string& name, int32_t width, int32_t height,
+                  liq_image_get_rgba_row_callback* fill, void* rows) {
+        attr.reset(liq_attr_create());
+        if (!attr || liq_set_max_colors(attr.get(), static_cast<int>(kMostColours)) != LIQ_OK) {
+            FailImage(name, kFailure);
+        }
+        const LiqPointer<liq_image> input(
+            liq_image_create_custom(attr.get(), fill, rows, width, height, 0));
+        HoldOpenMpTeamsToStartableThreads();
+        liq_result* made = nullptr;
+        if (!input || liq_image_quantize(input.get(), attr.get(), &made) != LIQ_OK || !made) {
+            FailImage(name, kFailure);
+        }
+        result.reset(made);
+    }
+
+    Palette Chosen() {
+        liq_set_dithering_level(result.get(), 0);
+        const liq_palette* chosen = liq_get_palette(result.get());
+        Palette palette;
+        palette.count = static_cast<int>(std::min<size_t>(chosen->count, kMostColours));
+        for (int i = 0; i < palette.count; ++i) {
+            const liq_color& c = chosen->entries[i];
+            palette.colours[static_cast<size_t>(i)] = Rgb8{c.r, c.g, c.b};
+        }
+        return palette;
+    }
 };
+
+// The rows of a picture made on demand as libimagequant reads them for its
+// histogram: in order, from one thread, beginning again at the top when the colours
+// overflow its table. They are made a stripe at a time, and the own colours are
+// counted the first time each row goes by. Nothing may be thrown through
+// libimagequant: what making the rows throws is kept and black rows are handed on
+// instead, to be thrown once libimagequant is done.
+struct ColourReduction::StreamedRows {
+    ColourReduction& reduction;
+    int32_t ownRows = 0;
+    std::exception_ptr failure;
+
+    const Rgb8* Row(int32_t y) {
+        ColourReduction& r = reduction;
+        const int32_t first = std::min(y / r.stripeRows_, r.stripes_ - 1) * r.stripeRows_;
+        if (first != r.coloursFirst_) r.MakeStripe(first);
+        const Rgb8* row = r.stripeColours_.Row(y - first);
+        if (y == ownRows) {
+            r.quantizer_->own.Add(row, r.width_);
+            ++ownRows;
+        }
+        return row;
+    }
+
+    static void Fill(liq_color out[], int row, int width, void* streamed) {
+        auto* from = static_cast<StreamedRows*>(streamed);
+        if (!from->failure) {
+            try {
+                FillLiqRow(out, from->Row(row), width);
+                return;
+            } catch (...) {
+                from->failure = std::current_exception();
+            }
+        }
+        std::fill_n(out, width, liq_color{0, 0, 0, 0xFF});
+    }
+};
+
+void ColourReduction::SetStripes(int32_t width, int32_t height, int64_t stripePixels) {
+    width_ = width;
+    height_ = height;
+    // Stripes of equal height, the last taking the rows left over, so that none is
+    // below the size.
+    const int64_t pixels = int64_t{width} * height;
+    stripes_ = static_cast<int32_t>(
+        std::clamp<int64_t>(pixels / std::max<int64_t>(stripePixels, 1), 1, std::max(height, 1)));
+    stripeRows_ = std::max(1, height / stripes_);
+}
+
+int32_t ColourReduction::StripeHeight(int32_t first) const {
+    return first / stripeRows_ == stripes_ - 1 ? height_ - first : stripeRows_;
+}
 
 ColourReduction::ColourReduction(ImageView<Rgb8> picture, std::string name, int64_t stripePixels)
     : picture_(picture), name_(std::move(name)), quantizer_(std::make_unique<Quantizer>()) {
-    // Stripes of equal height, the last taking the rows left over, so that none is
-    // below the size.
-    const int64_t pixels = int64_t{picture.width} * picture.height;
-    stripes_ = static_cast<int32_t>(std::clamp<int64_t>(pixels / std::max<int64_t>(stripePixels, 1),
-                                                        1, std::max(picture.height, 1)));
-    stripeRows_ = std::max(1, picture.height / stripes_);
+    SetStripes(picture.width, picture.height, stripePixels);
+    ChooseHeldPalette();
+}
 
-    // A picture of at most 256 colours keeps them exactly.
+ColourReduction::ColourReduction(ColourRows& rows, std::string name, int64_t stripePixels)
+    : made_(&rows), name_(std::move(name)), quantizer_(std::make_unique<Quantizer>()) {
+    SetStripes(rows.Width(), rows.Height(), stripePixels);
+    if (stripes_ == 1) {
+        MakeStripe(0);
+        picture_ = stripeColours_;
+        made_ = nullptr;
+        ChooseHeldPalette();
+        return;
+    }
     Quantizer& q = *quantizer_;
-    bool own = true;
-    for (int32_t y = 0; y < picture.height && own; ++y) {
-        const Rgb8* row = picture.Row(y);
-        for (int32_t x = 0; x < picture.width; ++x) {
-            if (q.ownIndex.contains(Packed(row[x]))) continue;
-            if (q.ownIndex.size() == kMostColours) {
-                own = false;
-                break;
-            }
-            const auto index = static_cast<uint8_t>(q.ownIndex.size());
-            q.ownIndex.emplace(Packed(row[x]), index);
-            palette_.colours[index] = row[x];
-            palette_.count = static_cast<int>(q.ownIndex.size());
-        }
-    }
-    if (own) return;
-    q.ownIndex.clear();
-    palette_ = Palette{};
-
-    const std::string failure = "cannot reduce its colours to 256";
-    q.attr.reset(liq_attr_create());
-    if (!q.attr || liq_set_max_colors(q.attr.get(), static_cast<int>(kMostColours)) != LIQ_OK) {
-        FailImage(name_, failure);
-    }
-    // One image over the whole picture, read through a row callback: libimagequant
-    // then sizes its histogram for the picture and coarsens it as it fills, reading
-    // rows into a buffer of its own. Built from separate stripes instead, it sizes the
-    // histogram for the first and lets the rest grow it without bound: on 16384 x
-    // 16384 pixels that took 2.3 times as long.
-    RowsFrom whole{picture, 0};
-    const LiqPointer<liq_image> input(
-        liq_image_create_custom(q.attr.get(), FillRow, &whole, picture.width, picture.height, 0));
-    HoldOpenMpTeamsToStartableThreads();
-    liq_result* made = nullptr;
-    if (!input || liq_image_quantize(input.get(), q.attr.get(), &made) != LIQ_OK || !made) {
-        FailImage(name_, failure);
-    }
-    q.result.reset(made);
-    liq_set_dithering_level(q.result.get(), 0);
-    const liq_palette* chosen = liq_get_palette(q.result.get());
-    palette_.count = static_cast<int>(std::min<size_t>(chosen->count, kMostColours));
-    for (int i = 0; i < palette_.count; ++i) {
-        const liq_color& c = chosen->entries[i];
-        palette_.colours[static_cast<size_t>(i)] = Rgb8{c.r, c.g, c.b};
+    StreamedRows streamed{*this, 0, nullptr};
+    q.Quantize(name_, width_, height_, StreamedRows::Fill, &streamed);
+    if (streamed.failure) std::rethrow_exception(streamed.failure);
+    if (q.own.tooMany) {
+        palette_ = q.Chosen();
+    } else {
+        palette_ = q.own.palette;
+        q.result.reset();
     }
 }
 
 ColourReduction::~ColourReduction() = default;
 
+void ColourReduction::ChooseHeldPalette() {
+    Quantizer& q = *quantizer_;
+    for (int32_t y = 0; y < height_ && !q.own.tooMany; ++y) q.own.Add(picture_.Row(y), width_);
+    if (!q.own.tooMany) {
+        palette_ = q.own.palette;
+        return;
+    }
+    q.own = OwnColours{};
+    RowsFrom whole{picture_, 0};
+    q.Quantize(name_, width_, height_, FillRow, &whole);
+    palette_ = q.Chosen();
+}
+
+// The rows are made from the top down: going back begins again there, and going on
+// makes every stripe on the way.
+void ColourReduction::MakeStripe(int32_t first) {
+    if (first < madeRows_) madeRows_ = 0;
+    for (;;) {
+        const int32_t next = madeRows_;
+        const int32_t count = StripeHeight(next);
+        stripeColours_ = {made_->Make(next, count), width_, count, width_};
+        madeRows_ = next + count;
+        coloursFirst_ = next;
+        if (next >= first) return;
+    }
+}
+
 void ColourReduction::MapStripe(int32_t first) {
-    const bool last = first / stripeRows_ == stripes_ - 1;
-    const int32_t count = last ? picture_.height - first : stripeRows_;
-    const auto width = static_cast<size_t>(picture_.width);
+    const int32_t count = StripeHeight(first);
+    ImageView<Rgb8> colours = picture_;
+    int32_t from = first;
+    if (made_) {
+        if (coloursFirst_ != first) MakeStripe(first);
+        colours = stripeColours_;
+        from = 0;
+    }
+    const auto width = static_cast<size_t>(width_);
     stripe_.resize(width * static_cast<size_t>(count));
     Quantizer& q = *quantizer_;
     if (!q.result) {
         for (int32_t k = 0; k < count; ++k) {
-            const Rgb8* row = picture_.Row(first + k);
+            const Rgb8* row = colours.Row(from + k);
             uint8_t* out = stripe_.data() + width * static_cast<size_t>(k);
-            for (size_t x = 0; x < width; ++x) out[x] = q.ownIndex.at(Packed(row[x]));
+            for (size_t x = 0; x < width; ++x) out[x] = q.own.index.at(Packed(row[x]));
         }
     } else {
-        RowsFrom rows{picture_, first};
+        RowsFrom rows{colours, from};
         const LiqPointer<liq_image> stripe(
-            liq_image_create_custom(q.attr.get(), FillRow, &rows, picture_.width, count, 0));
+            liq_image_create_custom(q.attr.get(), FillRow, &rows, width_, count, 0));
         q.indexRows.resize(static_cast<size_t>(count));
         for (int32_t k = 0; k < count; ++k) {
             q.indexRows[static_cast<size_t>(k)] = stripe_.data() + width * static_cast<size_t>(k);
         }
         if (!stripe || liq_write_remapped_image_rows(q.result.get(), stripe.get(),
                                                      q.indexRows.data()) != LIQ_OK) {
-            FailImage(name_, "cannot reduce its colours to 256");
+            FailImage(name_, kFailure);
         }
     }
     stripeFirst_ = first;
@@ -148,7 +265,7 @@ void ColourReduction::MapStripe(int32_t first) {
 void ColourReduction::MapRow(int32_t y, uint8_t* indices) {
     const int32_t first = std::min(y / stripeRows_, stripes_ - 1) * stripeRows_;
     if (first != stripeFirst_) MapStripe(first);
-    const auto width = static_cast<size_t>(picture_.width);
+    const auto width = static_cast<size_t>(width_);
     std::memcpy(indices, stripe_.data() + width * static_cast<size_t>(y - first), width);
 }
 

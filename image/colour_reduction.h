@@ -8,12 +8,17 @@
 // reduction holds a bounded working set: a stripe of 22 to 45 million indices (less
 // for a smaller picture) and libimagequant's histogram, whatever the picture's size. The indices
 // can be handed on row by row to a writer without ever holding them all.
+//
+// A picture made on demand (ColourRows) is not held either: it is made twice, once
+// for the palette and once for the indices, a stripe of colours at a time, and gets
+// the very palette and indices it would get held whole.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "image/colour_rows.h"
 #include "image/image.h"
 
 namespace molvex::image {
@@ -28,6 +33,11 @@ class ColourReduction {
     // default are for tests.
     ColourReduction(ImageView<Rgb8> picture, std::string name,
                     int64_t stripePixels = kStripePixels);
+    // The same from rows made on demand, which must outlive the reduction: a picture
+    // of one stripe is made once and held; a larger one is made once for its palette
+    // and then a stripe at a time as its rows are mapped, from the top again whenever
+    // a row above the stripe last mapped is asked for.
+    ColourReduction(ColourRows& rows, std::string name, int64_t stripePixels = kStripePixels);
     ~ColourReduction();
     ColourReduction(const ColourReduction&) = delete;
     ColourReduction& operator=(const ColourReduction&) = delete;
@@ -36,20 +46,34 @@ class ColourReduction {
     // or libimagequant's.
     const Palette& Colours() const { return palette_; }
     // The width indices of row y; rows may be asked for in any order, and cost least
-    // in order, up or down.
+    // in order, up or down (made on demand: down, every row above a stripe being
+    // made again to go back to it).
     void MapRow(int32_t y, uint8_t* indices);
 
-  private:
     struct Quantizer;
+    struct StreamedRows;
+
+  private:
+    void SetStripes(int32_t width, int32_t height, int64_t stripePixels);
+    int32_t StripeHeight(int32_t first) const;
+    void ChooseHeldPalette();
+    // Makes the stripe from first (made_ holds it in stripeColours_), the stripes
+    // above it made again first when the rows were made past it.
+    void MakeStripe(int32_t first);
     void MapStripe(int32_t first);
 
-    ImageView<Rgb8> picture_;
+    ImageView<Rgb8> picture_;  // none when made on demand
+    ColourRows* made_ = nullptr;
+    int32_t width_ = 0, height_ = 0;
+    ImageView<Rgb8> stripeColours_;
+    int32_t madeRows_ = 0;  // made since the rows last began at the top
     std::string name_;
     Palette palette_;
-    std::unique_ptr<Quantizer> quantizer_;  // none when the picture's own colours do
+    std::unique_ptr<Quantizer> quantizer_;  // no result when the picture's own colours do
     int32_t stripes_ = 1;
     int32_t stripeRows_ = 1;
-    int32_t stripeFirst_ = -1;  // the stripe mapped last, in stripe_
+    int32_t stripeFirst_ = -1;   // the stripe mapped last, in stripe_
+    int32_t coloursFirst_ = -1;  // the stripe in stripeColours_
     std::vector<uint8_t> stripe_;
 };
 

@@ -13,6 +13,9 @@ class PictureReader::Format {
   public:
     virtual ~Format() = default;
     virtual const PictureInfo& Info() const = 0;
+    // Hands back the file it reads, to be opened again from its start; the format
+    // cannot read on after it.
+    virtual std::unique_ptr<ByteSource> TakeSource() = 0;
     // As PictureReader::ReadRow.
     virtual void ReadRow(uint16_t* rgb, uint8_t* indices) = 0;
     // As PictureReader::ReadGreyRow, for grey pictures only; by default through

@@ -68,8 +68,16 @@ PictureReader::PictureReader(std::vector<uint8_t> bytes, const std::string& name
     : PictureReader(std::make_unique<ByteSource>(std::move(bytes), name), limits) {}
 
 PictureReader::PictureReader(std::unique_ptr<ByteSource> source, ReadLimits limits)
-    : name_(source->Name()), file_(KindOf(*source)) {
+    : name_(source->Name()), file_(KindOf(*source)), limits_(limits) {
     format_ = OpenFormat(file_, std::move(source), limits);
+}
+
+void PictureReader::Rewind() {
+    std::unique_ptr<ByteSource> source = format_->TakeSource();
+    // What the format holds of the picture goes before it is read again.
+    format_.reset();
+    if (!source->Seek(0)) FailImage(name_, "cannot read it from its start again");
+    format_ = OpenFormat(file_, std::move(source), limits_);
 }
 
 void PictureReader::Require(ReadLimits limits) const {

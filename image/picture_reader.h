@@ -66,12 +66,17 @@ class PictureReader {
     // red (its green and blue are the same). Throws std::logic_error when the
     // picture is not grey.
     void ReadGreyRow(uint16_t* grey);
+    // Goes back to the top row: the file is read again from its start through the
+    // descriptor it was opened with (never opened again), its headers anew. Throws
+    // ImageError as the constructor does.
+    void Rewind();
 
     class Format;  // one per file format
 
   private:
     std::string name_;
     FileKind file_ = FileKind::kBitmap;
+    ReadLimits limits_;
     std::unique_ptr<Format> format_;
 };
 

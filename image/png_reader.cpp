@@ -22,6 +22,7 @@ class PngFormat final : public PictureReader::Format {
     PngFormat(std::unique_ptr<ByteSource> source, ReadLimits limits);
 
     const PictureInfo& Info() const override { return info_; }
+    std::unique_ptr<ByteSource> TakeSource() override { return std::move(source_); }
     void ReadRow(uint16_t* rgb, uint8_t* indices) override;
     void ReadGreyRow(uint16_t* grey) override;
 

@@ -36,6 +36,7 @@ class WebpFormat final : public PictureReader::Format {
     WebpFormat(std::unique_ptr<ByteSource> source, ReadLimits limits);
 
     const PictureInfo& Info() const override { return info_; }
+    std::unique_ptr<ByteSource> TakeSource() override { return std::move(source_); }
     void ReadRow(uint16_t* rgb, uint8_t* indices) override;
 
   private:
@@ -43,6 +44,8 @@ class WebpFormat final : public PictureReader::Format {
         FailImage(name_, "not a readable WebP file: " + problem);
     }
 
+    // Kept open, though the picture is decoded whole, to be read again from its start.
+    std::unique_ptr<ByteSource> source_;
     std::string name_;
     PictureInfo info_;
     int32_t rowsRead_ = 0;
@@ -52,10 +55,9 @@ class WebpFormat final : public PictureReader::Format {
 };
 
 WebpFormat::WebpFormat(std::unique_ptr<ByteSource> source, ReadLimits limits)
-    : name_(source->Name()) {
-    std::vector<uint8_t> file(static_cast<size_t>(source->Size()));
-    if (!source->ReadExact(file.data(), file.size())) Fail("the file ends too early");
-    source.reset();
+    : source_(std::move(source)), name_(source_->Name()) {
+    std::vector<uint8_t> file(static_cast<size_t>(source_->Size()));
+    if (!source_->ReadExact(file.data(), file.size())) Fail("the file ends too early");
 
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) Fail("libwebp cannot be set up");

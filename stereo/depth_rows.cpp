@@ -1,6 +1,7 @@
 #include "stereo/depth_rows.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace molvex::stereo {
@@ -28,6 +29,8 @@ class DepthMapRows : public DepthRows {
 
     int32_t Width() const override { return reader_.Info().width; }
     int32_t Height() const override { return reader_.Info().height; }
+    bool Rewindable() const override { return true; }
+    void Rewind() override { reader_.Rewind(); }
 
     // Grey pixels skip the weighting, which could move a 16-bit value by a rounding
     // step, and come as one sample each.
@@ -66,6 +69,10 @@ class DepthMapRows : public DepthRows {
 
 }  // namespace
 
+void DepthRows::Rewind() {
+    throw std::logic_error("depth rows that cannot be read again were rewound");
+}
+
 std::unique_ptr<DepthRows> OpenDepthMap(const std::string& path, NearEnd near,
                                         image::ReadLimits limits) {
     return OpenDepthMap(std::make_unique<image::PictureReader>(path, limits), near);
@@ -80,8 +87,13 @@ KeptDepthRows::KeptDepthRows(DepthRows& source)
     : source_(source), kept_(source.Width(), source.Height(), image::Unfilled{}) {}
 
 void KeptDepthRows::Read(float* z) {
+    if (next_ < keptRows_) {
+        std::copy_n(kept_.Row(next_++), source_.Width(), z);
+        return;
+    }
     source_.Read(z);
     std::copy_n(z, source_.Width(), kept_.Row(next_++));
+    keptRows_ = next_;
 }
 
 }  // namespace molvex::stereo

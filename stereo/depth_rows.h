@@ -19,6 +19,12 @@ class DepthRows {
     virtual int32_t Height() const = 0;
     // The next row's width depths.
     virtual void Read(float* z) = 0;
+    // Whether Rewind can go back to the top row, so that the map is read twice
+    // without being held: a file can, rows handed on from a stream could not.
+    virtual bool Rewindable() const { return false; }
+    // Back to the top row; throws std::logic_error when not Rewindable, and what
+    // reading the map again throws.
+    virtual void Rewind();
     // Lends the calling thread to rows that are drawn rather than read, to draw some
     // of those due next; safe beside Read on another thread. Most rows draw nothing.
     virtual void DrawAhead() {}
@@ -36,13 +42,16 @@ std::unique_ptr<DepthRows> OpenDepthMap(std::unique_ptr<image::PictureReader> re
                                         NearEnd near = NearEnd::kWhite);
 
 // Another DepthRows's rows, each kept as it is handed on: the map read once, for
-// whatever needs it again afterwards.
+// whatever needs it again afterwards. It rewinds whatever its source: rows read
+// again come from those kept.
 class KeptDepthRows : public DepthRows {
   public:
     explicit KeptDepthRows(DepthRows& source);
     int32_t Width() const override { return source_.Width(); }
     int32_t Height() const override { return source_.Height(); }
     void Read(float* z) override;
+    bool Rewindable() const override { return true; }
+    void Rewind() override { next_ = 0; }
     // The rows handed on so far; the whole map once every row was read.
     image::Image<float> Take() { return std::move(kept_); }
 
@@ -50,6 +59,7 @@ class KeptDepthRows : public DepthRows {
     DepthRows& source_;
     image::Image<float> kept_;
     int32_t next_ = 0;
+    int32_t keptRows_ = 0;
 };
 
 // A depth map in memory (scenes, tests, programs that draw their own): depths z in
@@ -61,6 +71,8 @@ class DepthImageRows : public DepthRows {
     int32_t Width() const override { return depth_.Width(); }
     int32_t Height() const override { return depth_.Height(); }
     void Read(float* z) override;
+    bool Rewindable() const override { return true; }
+    void Rewind() override { next_ = 0; }
 
   private:
     const image::Image<float>& depth_;

@@ -66,6 +66,7 @@ void StripedDepthRows::DrawStripe(std::unique_lock<std::mutex>& hold, int32_t st
     const int32_t first = stripe * stripes_.stripeRows;
     const int32_t count = std::min(stripes_.stripeRows, stripes_.height - first);
     float* slot = Slot(stripe);
+    ++drawing_;
     hold.unlock();
     std::exception_ptr failure;
     try {
@@ -74,6 +75,7 @@ void StripedDepthRows::DrawStripe(std::unique_lock<std::mutex>& hold, int32_t st
         failure = std::current_exception();
     }
     hold.lock();
+    --drawing_;
     if (failure && (!failure_ || stripe < failedStripe_)) {
         failure_ = failure;
         failedStripe_ = stripe;
@@ -110,6 +112,16 @@ void StripedDepthRows::Read(float* z) {
     std::copy_n(row, stripes_.width, z);
     hold.lock();
     ++nextRow_;
+}
+
+void StripedDepthRows::Rewind() {
+    std::unique_lock<std::mutex> hold(lock_);
+    stripeDone_.wait(hold, [&] { return drawing_ == 0; });
+    std::fill(done_.begin(), done_.end(), -1);
+    nextClaim_ = 0;
+    nextRow_ = 0;
+    failure_ = nullptr;
+    failedStripe_ = 0;
 }
 
 std::unique_ptr<DepthRows> StripedRows(DepthStripes stripes, int threads) {

@@ -49,6 +49,10 @@ class StripedDepthRows : public DepthRows {
     // What a stripe's drawing threw is thrown here when its rows are read.
     void Read(float* z) override;
     void DrawAhead() override;
+    // The stripes are drawn again from the top, as they are pure functions of the
+    // frame; a stripe being drawn is let finish first.
+    bool Rewindable() const override { return true; }
+    void Rewind() override;
 
   private:
     int32_t StripeCount() const;
@@ -64,6 +68,7 @@ class StripedDepthRows : public DepthRows {
     std::condition_variable stripeDone_;
     int32_t nextClaim_ = 0;  // stripes before it are drawn or being drawn
     int32_t nextRow_ = 0;    // the next row to read
+    int drawing_ = 0;        // stripes being drawn now
     std::exception_ptr failure_;
     int32_t failedStripe_ = 0;  // the first stripe that failed, once failure_ is set
 };

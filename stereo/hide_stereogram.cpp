@@ -11,6 +11,7 @@
 #include "stereo/parallel_rows.h"
 #include "stereo/random_dots.h"
 #include "stereo/read_ahead_depth_rows.h"
+#include "stereo/reduced_stereogram.h"
 
 namespace molvex::stereo {
 
@@ -91,20 +92,61 @@ HiddenStereogram::HiddenStereogram(DepthRows& depth, const HidePattern& pattern,
     if (far > width_ || far < 1) {
         throw std::invalid_argument("the far separation must lie between 1 px and the width");
     }
-    const image::IndexedImage chosen = PatternFor(settings, pattern, far, width_, height_);
+    chosen_ = PatternFor(settings, pattern, far, width_, height_);
     settings_.model = {far, settings.depthOfField};
     settings_.oversample = settings.oversample;
     settings_.threads = settings.threads;
     settings_.crossEyed = settings.crossEyed;
     // A measurement takes the separations of the very depths drawn.
-    std::optional<KeptDepthRows> kept;
-    if (kept_) kept.emplace(depth);
-    made_ = SynthesizeConstrained(kept ? static_cast<DepthRows&>(*kept) : depth, chosen, settings_);
-    if (kept) depth_ = kept->Take();
-    // Random dots stay a palette picture: their averages are few colours.
-    if (!made_.colour.Empty() && (settings.reduceColours || pattern.dots)) {
-        reduction_.emplace(made_.colour.View(), std::move(name));
+    if (kept_) keptRows_.emplace(depth);
+    DepthRows& rows = keptRows_ ? static_cast<DepthRows&>(*keptRows_) : depth;
+    // Full colour goes into the file reduced to a palette when asked; random dots
+    // stay a palette picture, as their averages are few colours.
+    if (settings.oversample > 1 && (settings.reduceColours || pattern.dots)) {
+        reduced_.emplace(rows, chosen_, settings_, std::move(name));
+        return;
     }
+    made_ = SynthesizeConstrained(rows, chosen_, settings_);
+    if (keptRows_) {
+        depth_ = keptRows_->Take();
+        keptRows_.reset();
+    }
+}
+
+HiddenStereogram::HiddenStereogram(std::unique_ptr<DepthRows> depth, const HidePattern& pattern,
+                                   const HideSettings& settings, std::string name,
+                                   image::Resolution resolution)
+    : HiddenStereogram(*depth, pattern, settings, std::move(name), resolution) {
+    ownedDepth_ = std::move(depth);
+}
+
+SynthesisStats HiddenStereogram::Stats() const {
+    return reduced_ ? reduced_->Stats() : made_.stats;
+}
+
+// The picture reduced to a palette, its rows mapped as the writer asks for them, and
+// kept in full colour for measuring. A bitmap's rows go bottom first, and the reduced
+// picture's cost least from the top, so its indices are held, as many bytes as the
+// file.
+void HiddenStereogram::WriteReduced(image::ByteSink& sink, bool png) {
+    ReducedStereogram& reduced = *reduced_;
+    if (kept_ && colours_.Empty()) colours_ = image::RgbImage(width_, height_);
+    const auto mapRow = [&](int32_t y, uint8_t* row) {
+        reduced.MapRow(y, row);
+        if (colours_.Empty()) return;
+        image::Rgb8* kept = colours_.Row(y);
+        for (int32_t x = 0; x < width_; ++x) kept[x] = reduced.Colours().colours[row[x]];
+    };
+    if (png) {
+        image::WritePalettePngRows(sink, width_, height_, reduced.Colours(),
+                                   {kPngZlibLevel, resolution_}, mapRow);
+        return;
+    }
+    image::Image<uint8_t> indices(width_, height_, image::Unfilled{});
+    for (int32_t y = 0; y < height_; ++y) mapRow(y, indices.Row(y));
+    image::WritePaletteBmpRows(
+        sink, width_, height_, reduced.Colours(), resolution_,
+        [&](int32_t y, uint8_t* row) { std::copy_n(indices.Row(y), width_, row); });
 }
 
 // Indices in the chosen palette, full colour, or full colour reduced to a palette,
@@ -115,13 +157,8 @@ void HiddenStereogram::Write(image::ByteSink& sink, image::FileKind format) {
     }
     if (coloursTaken_) throw std::logic_error("the stereogram's colours were taken");
     const bool png = format == image::FileKind::kPng;
-    if (reduction_) {
-        image::ColourReduction& reduction = *reduction_;
-        const auto rowAt = [&reduction](int32_t y, uint8_t* row) { reduction.MapRow(y, row); };
-        png ? image::WritePalettePngRows(sink, width_, height_, reduction.Colours(),
-                                         {kPngZlibLevel, resolution_}, rowAt)
-            : image::WritePaletteBmpRows(sink, width_, height_, reduction.Colours(), resolution_,
-                                         rowAt);
+    if (reduced_) {
+        WriteReduced(sink, png);
     } else if (made_.colour.Empty()) {
         made_.indexed.resolution = resolution_;
         png ? image::WritePng(sink, made_.indexed, {kPngZlibLevel, resolution_})
@@ -140,17 +177,7 @@ image::RgbImage HiddenStereogram::TakeColours() {
     if (!kept_) return {};
     kept_ = false;
     coloursTaken_ = true;
-    if (reduction_) {
-        std::vector<uint8_t> indices(static_cast<size_t>(width_));
-        for (int32_t y = 0; y < height_; ++y) {
-            reduction_->MapRow(y, indices.data());
-            image::Rgb8* row = made_.colour.Row(y);
-            for (size_t x = 0; x < indices.size(); ++x) {
-                row[x] = reduction_->Colours().colours[indices[x]];
-            }
-        }
-        reduction_.reset();
-    }
+    if (reduced_) return std::move(colours_);
     if (!made_.colour.Empty()) return std::move(made_.colour);
     const image::IndexedImage& indexed = made_.indexed;
     image::RgbImage colours(indexed.indices.Width(), indexed.indices.Height());
@@ -158,6 +185,14 @@ image::RgbImage HiddenStereogram::TakeColours() {
         colours.Pixels()[i] = indexed.palette.colours[indexed.indices.Pixels()[i]];
     }
     return colours;
+}
+
+image::Image<float> HiddenStereogram::TakeDepth() {
+    if (!keptRows_) return std::move(depth_);
+    // The rows of a reduced picture are kept until it is written; without them it
+    // cannot be written again.
+    coloursTaken_ = true;
+    return keptRows_->Take();
 }
 
 }  // namespace molvex::stereo

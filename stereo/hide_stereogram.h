@@ -10,13 +10,13 @@
 #include <string>
 
 #include "image/byte_sink.h"
-#include "image/colour_reduction.h"
 #include "image/image.h"
 #include "image/picture_reader.h"
 #include "image/picture_signature.h"
 #include "stereo/constrained_synthesis.h"
 #include "stereo/depth_rows.h"
 #include "stereo/palette_choice.h"
+#include "stereo/reduced_stereogram.h"
 #include "stereo/viewing_model.h"
 
 namespace molvex::stereo {
@@ -66,6 +66,10 @@ class HiddenStereogram {
     // separation. resolution is the depth map's, written unless settings.dpi is set.
     HiddenStereogram(DepthRows& depth, const HidePattern& pattern, const HideSettings& settings,
                      std::string name, image::Resolution resolution = {});
+    // The same, keeping depth for as long as the stereogram lives.
+    HiddenStereogram(std::unique_ptr<DepthRows> depth, const HidePattern& pattern,
+                     const HideSettings& settings, std::string name,
+                     image::Resolution resolution = {});
     HiddenStereogram(const HiddenStereogram&) = delete;
     HiddenStereogram& operator=(const HiddenStereogram&) = delete;
 
@@ -80,19 +84,28 @@ class HiddenStereogram {
     const SynthesisSettings& Settings() const { return settings_; }
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
-    const SynthesisStats& Stats() const { return made_.stats; }
+    SynthesisStats Stats() const;
 
     // What keepForMeasuring kept, once: the picture as written, in full colour (after
     // which it can no longer be written), and the depths drawn; empty without it.
     image::RgbImage TakeColours();
-    image::Image<float> TakeDepth() { return std::move(depth_); }
+    // An oversampled picture reduced to a palette is made again as it is written,
+    // from depth, which must then outlive the last Write; its colours and depths are
+    // kept once it has been written.
+    image::Image<float> TakeDepth();
 
   private:
     SynthesisSettings settings_;
     int32_t width_ = 0, height_ = 0;
     image::Resolution resolution_;
+    void WriteReduced(image::ByteSink& sink, bool png);
+
+    std::unique_ptr<DepthRows> ownedDepth_;  // first made, last gone
+    image::IndexedImage chosen_;
     Stereogram made_;
-    std::optional<image::ColourReduction> reduction_;  // points into made_.colour
+    std::optional<KeptDepthRows> keptRows_;
+    std::optional<ReducedStereogram> reduced_;  // reads chosen_ and the depth rows
+    image::RgbImage colours_;                   // a reduced picture's, for measuring
     image::Image<float> depth_;
     bool kept_ = false;
     bool coloursTaken_ = false;

@@ -11,16 +11,36 @@ ReadAheadDepthRows::ReadAheadDepthRows(std::unique_ptr<DepthRows> source, int32_
       height_(source_->Height()),
       rowsAhead_(std::max(1, std::min(rowsAhead, std::max(height_, 1)))),
       ring_(static_cast<size_t>(rowsAhead_) * static_cast<size_t>(std::max(width_, 0))) {
-    reader_.emplace([this] { ReadAll(); });
+    Start();
 }
 
 ReadAheadDepthRows::~ReadAheadDepthRows() {
+    Stop();
+}
+
+void ReadAheadDepthRows::Start() {
+    filled_ = 0;
+    taken_ = 0;
+    stopping_ = false;
+    readHere_ = false;
+    failure_ = nullptr;
+    reader_.emplace([this] { ReadAll(); });
+}
+
+void ReadAheadDepthRows::Stop() {
     {
         std::lock_guard<std::mutex> hold(lock_);
         stopping_ = true;
     }
     roomMade_.notify_all();
     reader_.reset();
+}
+
+void ReadAheadDepthRows::Rewind() {
+    if (!source_->Rewindable()) DepthRows::Rewind();
+    Stop();
+    source_->Rewind();
+    Start();
 }
 
 float* ReadAheadDepthRows::Slot(int32_t row) {

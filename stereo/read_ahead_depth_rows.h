@@ -31,10 +31,15 @@ class ReadAheadDepthRows : public DepthRows {
     // The next row; what the source threw reading it is thrown here, in its turn.
     // One thread at a time may call it, as the rows of any DepthRows come in order.
     void Read(float* z) override;
+    bool Rewindable() const override { return source_->Rewindable(); }
+    // Stops the reading ahead, rewinds the source and reads ahead again from its top.
+    void Rewind() override;
     // Lends the thread to the source's drawing, for rows that are drawn.
     void DrawAhead() override { source_->DrawAhead(); }
 
   private:
+    void Start();
+    void Stop();
     void ReadAll();
     float* Slot(int32_t row);
 

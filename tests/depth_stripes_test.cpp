@@ -1,5 +1,6 @@
 // Depth drawn a stripe at a time and read as rows: the stripes drawn ahead stay
-// within their bound, a stripe that fails is reported at its rows, and a stereogram
+// within their bound, rewound they are read again from the top, a stripe that fails
+// is reported at its rows, and a stereogram
 // built from a scene's stripes on several threads is the one built from its whole
 // frame.
 
@@ -56,6 +57,21 @@ TEST(DepthStripes, DrawnAheadNoFurtherThanTheirRing) {
     }
     EXPECT_EQ(drawn, 8);
     EXPECT_THROW(rows.Read(z), std::logic_error);
+}
+
+TEST(DepthStripes, RewoundAreReadAgainFromTheTop) {
+    for (const int32_t read : {0, 5, 30}) {
+        std::atomic<int> drawn{0};
+        stereo::StripedDepthRows rows(CountedStripes(30, drawn), 3);
+        float z[3];
+        for (int32_t y = 0; y < read; ++y) rows.Read(z);
+        rows.DrawAhead();
+        rows.Rewind();
+        for (int32_t y = 0; y < 30; ++y) {
+            rows.Read(z);
+            ASSERT_EQ(z[1], static_cast<float>(y)) << "rewound after " << read;
+        }
+    }
 }
 
 TEST(DepthStripes, FailureComesWithTheFailedStripesRows) {

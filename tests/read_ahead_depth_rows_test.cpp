@@ -1,13 +1,18 @@
 // ReadAheadDepthRows hands on its source's rows in order, whatever the size of its
-// ring, and passes on what the source throws at the row where it threw.
+// ring, from the top again when rewound, and passes on what the source throws at the
+// row where it threw.
 
 #include "stereo/read_ahead_depth_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "stereo/parallel_rows.h"
@@ -55,6 +60,57 @@ TEST(ReadAheadDepthRows, HandsOnEveryRowInOrderForAnyRingSize) {
                     << ahead << " ahead, " << x << "," << y;
         }
         EXPECT_THROW(rows.Read(z.data()), std::logic_error) << ahead << " ahead";
+    }
+}
+
+// The rows above, read again from the top when rewound; the test can wait until a
+// reading has come so far, so that the reader ahead is known to have begun.
+class WatchedRows : public DepthRows {
+  public:
+    int32_t Width() const override { return kWidth; }
+    int32_t Height() const override { return kHeight; }
+    void Read(float* z) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (int32_t x = 0; x < kWidth; ++x) z[x] = Depth(x, next_);
+        ++next_;
+        read_.notify_all();
+    }
+    bool Rewindable() const override { return true; }
+    void Rewind() override {
+        std::lock_guard<std::mutex> hold(lock_);
+        next_ = 0;
+    }
+    bool AwaitRows(int32_t rows) {
+        std::unique_lock<std::mutex> hold(lock_);
+        return read_.wait_for(hold, std::chrono::seconds(20), [&] { return next_ >= rows; });
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable read_;
+    int32_t next_ = 0;
+};
+
+// Rewound after any number of rows, the reader ahead waiting on a full ring or still
+// reading, the rows start again from the top.
+TEST(ReadAheadDepthRows, StartsAgainFromTheTopWhenRewound) {
+    for (const int32_t ahead : {1, 3, 100}) {
+        for (const int32_t taken : {0, 2, kHeight}) {
+            SCOPED_TRACE(std::to_string(ahead) + " ahead, rewound after " + std::to_string(taken));
+            auto source = std::make_unique<WatchedRows>();
+            WatchedRows& watched = *source;
+            ReadAheadDepthRows rows(std::move(source), ahead);
+            ASSERT_TRUE(rows.Rewindable());
+            std::vector<float> z(kWidth);
+            ASSERT_TRUE(watched.AwaitRows(1)) << "the reader ahead never began";
+            for (int32_t y = 0; y < taken; ++y) rows.Read(z.data());
+            rows.Rewind();
+            ASSERT_TRUE(watched.AwaitRows(1)) << "the reader ahead never began again";
+            for (int32_t y = 0; y < kHeight; ++y) {
+                rows.Read(z.data());
+                EXPECT_EQ(z[1], Depth(1, y));
+            }
+        }
     }
 }
 

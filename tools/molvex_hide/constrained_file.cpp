@@ -72,15 +72,25 @@ std::unique_ptr<stereo::HiddenStereogram> MakeConstrainedFile(
             resolution = opened->Info().resolution;
             rows = stereo::OpenHideDepth(std::move(opened), NearEndOf(options), options.threads);
         }
-        if (rowsTaken)
-            rows = std::make_unique<stereo::CountedDepthRows>(std::move(rows), rowsTaken);
+        stereo::CountedDepthRows* counted = nullptr;
+        if (rowsTaken) {
+            auto countedRows =
+                std::make_unique<stereo::CountedDepthRows>(std::move(rows), rowsTaken);
+            counted = countedRows.get();
+            rows = std::move(countedRows);
+        }
         const stereo::HideSettings settings = SettingsOf(options, seed, keep);
+        // A picture reduced to a palette may read the map twice; rows read again from
+        // those kept for measuring are not counted.
+        const bool reduces = options.oversample > 1 && (options.colours || pattern.hide.dots);
+        if (counted && reduces && !keep)
+            counted->Expect(stereo::ReducedStereogram::Readings(*rows));
         const double far = stereo::FarSeparation(settings, pattern.hide);
         if (std::string refusal = RepeatWidthRefusal(depth, rows->Width(), far); !refusal.empty()) {
             Fail(refusal);
         }
-        auto made = std::make_unique<stereo::HiddenStereogram>(*rows, pattern.hide, settings,
-                                                               output, resolution);
+        auto made = std::make_unique<stereo::HiddenStereogram>(std::move(rows), pattern.hide,
+                                                               settings, output, resolution);
         made->Write(output,
                     WritesPng(options, output) ? image::FileKind::kPng : image::FileKind::kBitmap);
         return made;
