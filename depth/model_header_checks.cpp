@@ -1,5 +1,6 @@
 #include "depth/model_header_checks.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <sstream>
@@ -93,8 +94,13 @@ void CheckOff(std::string_view head, uint64_t fileSize, const std::string& name)
 
 }  // namespace
 
+// assimp's reader takes the magic word in any mix of cases ("plY" too).
 bool IsPly(std::string_view head, const ModelFormat& format) {
-    return format.Is("ply") && (head.starts_with("ply") || head.starts_with("PLY"));
+    const auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    return format.Is("ply") && head.size() >= 3 && lower(head[0]) == 'p' && lower(head[1]) == 'l' &&
+           lower(head[2]) == 'y';
 }
 
 bool IsTextModel(std::string_view head, const ModelFormat& format) {

@@ -124,6 +124,12 @@ SynthesisStats HiddenStereogram::Stats() const {
     return reduced_ ? reduced_->Stats() : made_.stats;
 }
 
+void HiddenStereogram::ReleaseReduced() {
+    // The stats of a reduced picture live with it; it is made no more.
+    made_.stats = reduced_->Stats();
+    reduced_.reset();
+}
+
 // The picture reduced to a palette, its rows mapped as the writer asks for them, and
 // kept in full colour for measuring. A bitmap's rows go bottom first, and the reduced
 // picture's cost least from the top, so its indices are held, as many bytes as the
@@ -177,7 +183,10 @@ image::RgbImage HiddenStereogram::TakeColours() {
     if (!kept_) return {};
     kept_ = false;
     coloursTaken_ = true;
-    if (reduced_) return std::move(colours_);
+    if (reduced_) {
+        ReleaseReduced();
+        return std::move(colours_);
+    }
     if (!made_.colour.Empty()) return std::move(made_.colour);
     const image::IndexedImage& indexed = made_.indexed;
     image::RgbImage colours(indexed.indices.Width(), indexed.indices.Height());

@@ -99,6 +99,7 @@ class HiddenStereogram {
     int32_t width_ = 0, height_ = 0;
     image::Resolution resolution_;
     void WriteReduced(image::ByteSink& sink, bool png);
+    void ReleaseReduced();
 
     std::unique_ptr<DepthRows> ownedDepth_;  // first made, last gone
     image::IndexedImage chosen_;

@@ -399,14 +399,17 @@ TEST(MolvexDepth, HostileModelsAreRefusedWithinBounds) {
     folder.Write("endless.ply", std::string("ply\nformat ascii 1.ement vertex 4\nproperty float x\n"
                                             "element face 4\nend_h3 0 1 0 1 3\n3 0 2 3\n"));
     folder.Write("unended.ply", std::string("ply\nformat ascii 1.0\nelement face 4\nend_header"));
+    // assimp's reader takes the magic word in any case; this one crashed it.
+    folder.Write("mixed-case.ply", std::string("plY\nformat ascii 1.0\nelement face 4\n"));
     folder.Write("endless-too.ply",
                  std::string("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
                              "property float y\nproperty float z\nelement face 1\n"
                              "property list uchar int vertex_indices\vend_header\n0 0 0\n1 0 0\n"
                              "0 1 0\n3 0 1 2\n"));
-    for (const char* model : {"truncated.stl", "cut.stl", "huge.ply", "huge-binary.ply", "huge.off",
-                              "far.obj", "empty.stl", "endless.ply", "endless-too.ply",
-                              "unended.ply", "overflowing.ply", "wrapping.ply", "kin.off"}) {
+    for (const char* model :
+         {"truncated.stl", "cut.stl", "huge.ply", "huge-binary.ply", "huge.off", "far.obj",
+          "empty.stl", "endless.ply", "endless-too.ply", "unended.ply", "mixed-case.ply",
+          "overflowing.ply", "wrapping.ply", "kin.off"}) {
         const ToolRun run = test::RunCommand(std::string(kAddressLimit) + "timeout 20 " +
                                              test::ToolCommand("molvex-depth", {model, "o.png"}));
         EXPECT_EQ(run.status, 1) << model << ": " << run.err;
