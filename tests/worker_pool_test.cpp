@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "stereo/parallel_rows.h"
@@ -47,11 +48,18 @@ TEST(WorkerPool, WorkOfferedFromInsideWorkFinishes) {
     EXPECT_EQ(inner, 32 * 16);
 }
 
+// Rows past the failing one wait until it has failed, so that however the threads
+// are scheduled, the failure comes while most rows are still to be dealt.
 TEST(WorkerPool, AFailingRowStopsTheRestAndIsRethrown) {
     std::atomic<int> done{0};
+    std::atomic<bool> failed{false};
     EXPECT_THROW(ForEachRow(100000, 4,
                             [&](int32_t row, int) {
-                                if (row == 10) throw std::runtime_error("row 10");
+                                if (row == 10) {
+                                    failed = true;
+                                    throw std::runtime_error("row 10");
+                                }
+                                while (row > 10 && !failed) std::this_thread::yield();
                                 ++done;
                             }),
                  std::runtime_error);
