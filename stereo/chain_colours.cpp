@@ -60,15 +60,18 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
 // the hidden shape in a pattern of bands. Random dots repeat nothing along the
 // row anyway; there even the wall behind a thin wire takes fresh dots, since a
 // copy across the wire makes the wire look transparent at its edges (pole 0.997
-// to 1.000, stacked text 0.982 to 0.999). Where the pattern is as wide as the surface's separation, its own pixel
-// continues the surface, and a pixel seen by both eyes shows it (1-px hair on a
-// far wall 0.9340 to 0.9348; next to a point only one eye sees, the same made a
-// near edge look transparent). The first repeat of each row shows the pattern.
+// to 1.000, stacked text 0.982 to 0.999). Where the pattern is as wide as the
+// surface's separation, its own pixel continues the surface, and a pixel seen by
+// both eyes shows it (1-px hair on a far wall 0.9340 to 0.9351; next to a point
+// only one eye sees, the same made a near edge look transparent). The first
+// repeat of each row shows the pattern.
 void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& surface,
                      int32_t count, int32_t* leftmost, uint8_t* colour) {
     FindLeftmost(same, count, leftmost);
     const int32_t* span = surface.span;
     const int32_t* steps = surface.steps;
+    // Random dots as wide as the row repeat nothing along it.
+    const bool ownRepeats = surface.patternSpan < count;
     for (int32_t x = 0; x < count; ++x) {
         const int32_t first = leftmost[x];
         if (first != x) {
@@ -84,11 +87,10 @@ void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& 
         }
         const bool sameSurface =
             steps[from] == steps[x] ||
-            (surface.ownRepeats &&
-             std::abs(surface.shown[from] - surface.ownSpan[x]) <= surface.onePixel);
+            (ownRepeats && std::abs(surface.shown[from] - surface.ownSpan[x]) <= surface.onePixel);
         const bool copies =
             from < x && (seenByOneEye ? !Nearer(surface, from, reach) : sameSurface);
-        const bool ownFits = !seenByOneEye && surface.ownRepeats &&
+        const bool ownFits = !seenByOneEye && ownRepeats &&
                              std::abs(reach - surface.patternSpan) <= surface.onePixel;
         colour[x] = copies ? colour[from] : (ownFits ? own[x] : surface.elsewhere[x]);
     }

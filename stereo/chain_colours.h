@@ -18,9 +18,8 @@ enum class Coherence;
 // of the point an eye sees at pixel x, as the links say (ownSpan[x] where no link
 // reaches it); elsewhere[x], a pattern pixel for x that repeats nothing along the
 // row; onePixel, the points to a pixel; crossEyed, whether nearer points have the
-// greater separation; ownRepeats, whether the row's own pattern pixels repeat
-// along the row (false for random dots as wide as the row), and patternSpan, the
-// pattern's width in points, the separation at which they repeat.
+// greater separation; patternSpan, the pattern's width in points, the separation
+// at which the row's own pattern pixels repeat (none within a row no wider).
 struct SurfaceRow {
     const int32_t* span = nullptr;
     const int32_t* ownSpan = nullptr;
@@ -29,7 +28,6 @@ struct SurfaceRow {
     const uint8_t* elsewhere = nullptr;
     int32_t onePixel = 1;
     bool crossEyed = false;
-    bool ownRepeats = true;
     int32_t patternSpan = 0;
 };
 

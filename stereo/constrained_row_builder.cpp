@@ -96,13 +96,13 @@ void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
     const uint8_t* patternRow = indices.Row(y % indices.Height());
     const int32_t wide = width_ * oversample_;
     const int32_t tile = std::min(wide, indices.Width() * oversample_);
-    for (int32_t x = 0; x < tile; ++x) own_[static_cast<size_t>(x)] = patternRow[x / oversample_];
-    for (int32_t x = tile; x < wide; x += tile)
-        std::copy_n(own_.begin(), std::min(tile, wide - x), own_.begin() + x);
-    const uint8_t* away = indices.Row((y + 2) % indices.Height());
-    for (int32_t x = 0; x < tile; ++x) elsewhere_[static_cast<size_t>(x)] = away[x / oversample_];
-    for (int32_t x = tile; x < wide; x += tile)
-        std::copy_n(elsewhere_.begin(), std::min(tile, wide - x), elsewhere_.begin() + x);
+    const auto tileRow = [&](const uint8_t* from, std::vector<uint8_t>& row) {
+        for (int32_t x = 0; x < tile; ++x) row[static_cast<size_t>(x)] = from[x / oversample_];
+        for (int32_t x = tile; x < wide; x += tile)
+            std::copy_n(row.begin(), std::min(tile, wide - x), row.begin() + x);
+    };
+    tileRow(patternRow, own_);
+    tileRow(indices.Row((y + 2) % indices.Height()), elsewhere_);
 }
 
 void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8_t* colour) {
@@ -206,7 +206,6 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
                              elsewhere_.data(),
                              oversample_,
                              crossEyed,
-                             pattern_->indices.Width() < width_,
                              pattern_->indices.Width() * oversample_};
     ColourChains(same, own_.data(), surface, wide, coherence_, chainVote_.data(), colour);
 

@@ -559,8 +559,8 @@ TEST(ChainColours, FreePixelsCopyOnlyTheSurfaceTheEyesSeeThere) {
     EXPECT_EQ(colour[11], 14);
     ColourChains(
         same.data(), own.data(),
-        {span.data(), ownSpan.data(), steps.data(), ownSpan.data(), own.data(), 1, false, false},
-        16, Coherence::kContinued, scratch.data(), colour.data());
+        {span.data(), ownSpan.data(), steps.data(), ownSpan.data(), own.data(), 1, false, 16}, 16,
+        Coherence::kContinued, scratch.data(), colour.data());
     EXPECT_EQ(colour[10], 20);
     EXPECT_EQ(colour[11], 21);
 }
