@@ -40,7 +40,12 @@ std::string TimeLeft(int64_t done, int64_t total, double elapsedSeconds) {
 std::string ProgressText(int64_t done, int64_t total, double elapsedSeconds,
                          const std::string& label, bool estimate, size_t columns) {
     const int64_t inHand = done < total ? done + 1 : total;
-    const std::string count = "[" + std::to_string(inHand) + "/" + std::to_string(total) + "] ";
+    // Appended piece by piece: a literal + a string draws a false -Wrestrict from GCC 12.
+    std::string count = "[";
+    count += std::to_string(inHand);
+    count += '/';
+    count += std::to_string(total);
+    count += "] ";
     const std::string left =
         estimate && done > 0 && done < total ? TimeLeft(done, total, elapsedSeconds) : "";
     if (columns == 0) return count + label + left;

@@ -81,7 +81,10 @@ std::string ApplyOutDir(const std::string& value, Reading& reading) {
 }
 
 std::string ApplyFormat(const std::string& value, Reading& reading) {
-    const std::optional<PictureFormat> format = FormatNamed("." + Lowercase(value));
+    // Appended, not "." + ...: that draws a false -Wrestrict from GCC 12.
+    std::string extension = ".";
+    extension += Lowercase(value);
+    const std::optional<PictureFormat> format = FormatNamed(extension);
     if (!format) return "--format wants png or bmp" + NotValue(value);
     reading.line.batchFormat = *format;
     reading.line.options.bmpToStandardOutput = *format == PictureFormat::kBmp;
