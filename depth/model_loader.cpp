@@ -4,7 +4,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
-#include <assimp/Importer.hpp>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <string_view>
 
 #include "depth/address_space_budget.h"
+#include "depth/assimp_library.h"
 #include "depth/model_header_checks.h"
 #include "image/image_error.h"
 
@@ -78,12 +81,24 @@ uint64_t ReadingBudget(uint64_t fileSize) {
 
 // assimp passes on the reasons its readers give; running out of memory (or of the
 // budget) comes as the exception's own name.
-[[noreturn]] void FailRead(const std::string& name, const Assimp::Importer& importer) {
-    const std::string reason = importer.GetErrorString();
+[[noreturn]] void FailRead(const std::string& name, const AssimpEntries& assimp) {
+    const char* given = assimp.errorString();
+    const std::string reason = given ? given : "";
     if (reason == "std::bad_alloc") {
         image::FailImage(name, "cannot read the model: it asks for more memory than it can fill");
     }
     image::FailImage(name, "cannot read the model" + (reason.empty() ? "" : ": " + reason));
+}
+
+// The extensions of the pictures the toolkit reads, none of them a model format of
+// assimp's: every depth map so named is told from a model without loading assimp.
+constexpr std::array<std::string_view, 10> kPictureExtensions{
+    ".bmp", ".jpeg", ".jpg", ".pam", ".pbm", ".pgm", ".png", ".pnm", ".ppm", ".webp"};
+
+bool NamesPicture(std::string extension) {
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::find(kPictureExtensions.begin(), kPictureExtensions.end(), extension) !=
+           kPictureExtensions.end();
 }
 
 }  // namespace
@@ -91,11 +106,18 @@ uint64_t ReadingBudget(uint64_t fileSize) {
 bool NamesModelFile(const std::string& path) {
     const std::string extension = std::filesystem::path(path).extension().string();
     if (extension.size() < 2) return false;
-    const Assimp::Importer importer;
-    return importer.IsExtensionSupported(extension);
+    if (NamesPicture(extension)) return false;
+    return LoadedAssimp(path).isExtensionSupported(extension.c_str()) != 0;
 }
 
 namespace {
+
+// A scene read by assimp, released through it.
+struct SceneRelease {
+    void (*release)(const aiScene*);
+    void operator()(const aiScene* scene) const { release(scene); }
+};
+using Scene = std::unique_ptr<const aiScene, SceneRelease>;
 
 // "ply" for "shark.PLY".
 std::string ExtensionOf(const std::string& path) {
@@ -130,11 +152,11 @@ Mesh LoadModel(const std::string& path) {
             RefuseOverlongNumbers(text, path);
         }
     }
+    const AssimpEntries& assimp = LoadedAssimp(path);
     const AddressSpaceBudget budget(ReadingBudget(size));
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, kImportSteps);
-    if (!scene) FailRead(path, importer);
-    return TrianglesOf(scene, path);
+    const Scene scene(assimp.importFile(path.c_str(), kImportSteps), {assimp.releaseImport});
+    if (!scene) FailRead(path, assimp);
+    return TrianglesOf(scene.get(), path);
 }
 
 Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
@@ -143,11 +165,17 @@ Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint
     const ModelFormat format{hint};
     RefuseHostileHeader(text.substr(0, kModelHeadBytes), size, format, name);
     if (IsTextModel(text.substr(0, kModelHeadBytes), format)) RefuseOverlongNumbers(text, name);
+    // assimp's interface counts the bytes in 32 bits.
+    if (size > std::numeric_limits<unsigned>::max())
+        image::FailImage(name, "the model is too large");
+    const AssimpEntries& assimp = LoadedAssimp(name);
     const AddressSpaceBudget budget(ReadingBudget(size));
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFileFromMemory(bytes, size, kImportSteps, hint.c_str());
-    if (!scene) FailRead(name, importer);
-    return TrianglesOf(scene, name);
+    const Scene scene(
+        assimp.importFromMemory(static_cast<const char*>(bytes), static_cast<unsigned>(size),
+                                kImportSteps, hint.c_str()),
+        {assimp.releaseImport});
+    if (!scene) FailRead(name, assimp);
+    return TrianglesOf(scene.get(), name);
 }
 
 }  // namespace molvex::depth

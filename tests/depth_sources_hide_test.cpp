@@ -9,6 +9,7 @@
 #include "image/picture_reader.h"
 #include "tests/depth_test_support.h"
 #include "tests/test_models.h"
+#include "tests/test_pngs.h"
 #include "tests/test_support.h"
 #include "tests/tool_runs.h"
 
@@ -65,6 +66,34 @@ TEST(DepthSources, HiddenTextDecodesAsLettersNearerThanTheBackground) {
     ASSERT_GT(inCount, 5000);
     EXPECT_GT(inside / inCount, 0.8);
     EXPECT_LT(outside / outCount, 0.2);
+}
+
+// The dynamic loader's own account of the libraries a run loads (LD_DEBUG=files)
+// tells whether it loaded assimp: only a run that reads a model may.
+TEST(DepthSources, OnlyARunThatReadsAModelLoadsTheModelReader) {
+    const test::TempFolder folder;
+    folder.Write("cube.stl", test::BinaryStl(test::Cube()));
+    folder.Write("p.bmp", test::SimpleBitmap(256, 64));
+    folder.Write("grey.PNG",
+                 test::EncodePng(test::MakePng(256, 64, PNG_COLOR_TYPE_GRAY, 16,
+                                               std::vector<uint16_t>(256 * 64, 30000))));
+    struct Case {
+        std::vector<std::string> arguments;
+        bool loads;
+    };
+    const Case cases[] = {
+        {{"--size=160x120", "cube.stl", "dots:4", "model.png"}, true},
+        {{"--size=160x120", "text:HI", "dots:4", "text.png"}, false},
+        {{"p.bmp", "p.bmp", "classic.png"}, false},
+        {{"grey.PNG", "dots:4", "grey.bmp"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::Joined(c.arguments));
+        const ToolRun run =
+            test::RunCommand("LD_DEBUG=files " + test::ToolCommand("molvex-hide", c.arguments));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("file=libassimp") != std::string::npos, c.loads);
+    }
 }
 
 TEST(DepthSources, ModelsAreDrawnAtTheSizeAsked) {
