@@ -162,6 +162,17 @@ std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palett
     return bytes;
 }
 
+PaletteBmpPlan PlanPaletteBmp(int32_t width, int32_t height, const Palette& palette,
+                              Resolution resolution, const std::string& name,
+                              const BmpSettings& settings) {
+    PaletteBmpPlan plan;
+    plan.head =
+        PaletteHeaderBytes(name, {width, height, 8, resolution, settings.countColours}, palette);
+    plan.rowBytes = static_cast<size_t>(PaddedRowBytes(width, 8));
+    plan.height = height;
+    return plan;
+}
+
 void WriteBmp(const std::string& path, const RgbImage& picture, Resolution resolution) {
     WriteOutput(path, [&](ByteSink& sink) { WriteBmp(sink, picture, resolution); });
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "image/image_error.h"
 
@@ -83,6 +84,19 @@ void OutputFile::OpenTemporary(const std::string& target,
         // The owner first: changing it clears the set-user-ID bits a mode may hold.
         if (::geteuid() == 0) (void)!::fchown(fd_, replaced->st_uid, replaced->st_gid);
         ::fchmod(fd_, replaced->st_mode & 07777);
+    }
+}
+
+void OutputFile::WriteAt(const void* bytes, size_t count, int64_t offset) {
+    if (InPlace() || !ownsFd_) throw std::logic_error("only a temporary file is written in parts");
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        const ssize_t wrote = ::pwrite(fd_, from, count, static_cast<off_t>(offset));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) FailWrite(path_, wrote < 0 ? errno : EIO);
+        from += wrote;
+        count -= static_cast<size_t>(wrote);
+        offset += wrote;
     }
 }
 

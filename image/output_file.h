@@ -39,6 +39,13 @@ class OutputFile {
     // the output is written in place.
     const std::string& TemporaryPath() const { return temporary_.Path(); }
 
+    // Writes count bytes at offset of the temporary file, beside the sink (whose
+    // bytes go at its own position): for a writer that places parts of the file in any
+    // order. Not for an output written in place (std::logic_error); throws ImageError
+    // naming the output when the bytes cannot be written. Safe on any thread, for
+    // parts apart.
+    void WriteAt(const void* bytes, size_t count, int64_t offset);
+
     // Flushes what was written and puts the file in place; throws ImageError naming
     // the output when it cannot.
     void Commit();

@@ -73,4 +73,22 @@ std::vector<uint8_t> PaletteBmpBytes(int32_t width, int32_t height, const Palett
                                      const std::function<void(int32_t y, uint8_t* row)>& rowAt,
                                      const BmpSettings& settings = {});
 
+// Where an 8-bit palette bitmap's bytes go, for a writer that places its rows
+// itself, in any order: head is what comes before the rows (the headers and the
+// palette, as WriteBmp writes them), and row y's rowBytes (padded with zeros) start
+// at RowAt(y).
+struct PaletteBmpPlan {
+    std::vector<uint8_t> head;
+    size_t rowBytes = 0;
+    int32_t height = 0;
+    int64_t RowAt(int32_t y) const {
+        return static_cast<int64_t>(head.size()) +
+               static_cast<int64_t>(height - 1 - y) * static_cast<int64_t>(rowBytes);
+    }
+};
+// name is for the ImageError of a picture too large.
+PaletteBmpPlan PlanPaletteBmp(int32_t width, int32_t height, const Palette& palette,
+                              Resolution resolution, const std::string& name,
+                              const BmpSettings& settings = {});
+
 }  // namespace molvex::image

@@ -59,6 +59,38 @@ class RowDealer {
     bool failed_ = false;
 };
 
+// The rows of a band made so far from its top: claims end in any order, and the
+// rows up to the first unfinished claim are told on.
+class MadeRows {
+  public:
+    MadeRows(int32_t first, int32_t end, const std::function<void(int32_t made)>& madeUpTo)
+        : first_(first),
+          end_(end),
+          madeUpTo_(madeUpTo),
+          finished_(madeUpTo
+                        ? static_cast<size_t>((end - first + kRowsPerClaim - 1) / kRowsPerClaim)
+                        : 0) {}
+
+    void Finished(int32_t claimFirst) {
+        if (!madeUpTo_) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        finished_[static_cast<size_t>((claimFirst - first_) / kRowsPerClaim)] = true;
+        const size_t before = next_;
+        while (next_ < finished_.size() && finished_[next_]) ++next_;
+        if (next_ > before) {
+            madeUpTo_(std::min(end_, first_ + static_cast<int32_t>(next_) * kRowsPerClaim));
+        }
+    }
+
+  private:
+    int32_t first_;
+    int32_t end_;
+    const std::function<void(int32_t made)>& madeUpTo_;
+    std::mutex lock_;
+    std::vector<bool> finished_;  // by claim
+    size_t next_ = 0;             // the first claim not finished
+};
+
 }  // namespace
 
 ConstrainedStripes::ConstrainedStripes(DepthRows& depth, const image::IndexedImage& pattern,
@@ -72,12 +104,14 @@ void ConstrainedStripes::Make(int32_t first, int32_t count, image::Rgb8* rows) {
     MakeRows(first, count, rows);
 }
 
-void ConstrainedStripes::MakeIndices(int32_t first, int32_t count, uint8_t* rows) {
-    MakeRows(first, count, rows);
+void ConstrainedStripes::MakeIndices(int32_t first, int32_t count, uint8_t* rows,
+                                     const std::function<void(int32_t made)>& madeUpTo) {
+    MakeRows(first, count, rows, madeUpTo);
 }
 
 template <typename Pixel>
-void ConstrainedStripes::MakeRows(int32_t first, int32_t count, Pixel* rows) {
+void ConstrainedStripes::MakeRows(int32_t first, int32_t count, Pixel* rows,
+                                  const std::function<void(int32_t made)>& madeUpTo) {
     if (first == 0 && made_ > 0) {
         depth_.Rewind();
         made_ = 0;
@@ -92,6 +126,7 @@ void ConstrainedStripes::MakeRows(int32_t first, int32_t count, Pixel* rows) {
         std::min(static_cast<int>(builders_.size()),
                  WorkerCount(settings_.threads, width, count, settings_.oversample));
     RowDealer dealer(depth_, first, first + count);
+    MadeRows made(first, first + count, madeUpTo);
     // Each worker makes its own copy, so that the scratch is allocated in parallel.
     ForEachRow(workers, workers, [&](int32_t, int worker) {
         std::optional<ConstrainedRowBuilder>& slot = builders_[static_cast<size_t>(worker)];
@@ -106,6 +141,7 @@ void ConstrainedStripes::MakeRows(int32_t first, int32_t count, Pixel* rows) {
                 builder.Build(y, z.data() + static_cast<size_t>(k) * width,
                               rows + static_cast<size_t>(y - first) * width);
             }
+            made.Finished(firstRow);
         }
     });
     made_ = first + count;

@@ -6,6 +6,7 @@
 // same whichever band it is made in and on however many threads.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,8 +29,12 @@ class ConstrainedStripes {
     // row after the last one made, or 0 to begin again (else std::logic_error).
     // Colours at any oversample.
     void Make(int32_t first, int32_t count, image::Rgb8* rows);
-    // Palette indices, at oversample 1 only.
-    void MakeIndices(int32_t first, int32_t count, uint8_t* rows);
+    // Palette indices, at oversample 1 only. Each time the rows from first up to some
+    // row are all made, madeUpTo (when given) is told that row's end, on whichever
+    // worker made the last of them, each time further on: so that a writer may take
+    // rows while later ones are being made.
+    void MakeIndices(int32_t first, int32_t count, uint8_t* rows,
+                     const std::function<void(int32_t made)>& madeUpTo = {});
     // The row after the last one made.
     int32_t Made() const { return made_; }
     // Of the rows made since the picture was last begun from the top.
@@ -37,7 +42,8 @@ class ConstrainedStripes {
 
   private:
     template <typename Pixel>
-    void MakeRows(int32_t first, int32_t count, Pixel* rows);
+    void MakeRows(int32_t first, int32_t count, Pixel* rows,
+                  const std::function<void(int32_t made)>& madeUpTo = {});
     SynthesisStats Total() const;
 
     DepthRows& depth_;

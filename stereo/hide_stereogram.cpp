@@ -84,6 +84,13 @@ std::unique_ptr<DepthRows> OpenHideDepth(std::unique_ptr<image::PictureReader> r
 HiddenStereogram::HiddenStereogram(DepthRows& depth, const HidePattern& pattern,
                                    const HideSettings& settings, std::string name,
                                    image::Resolution resolution)
+    : HiddenStereogram(depth, pattern, settings, std::move(name), resolution, Unmade{}) {
+    if (!reduced_) Synthesize(depth);
+}
+
+HiddenStereogram::HiddenStereogram(DepthRows& depth, const HidePattern& pattern,
+                                   const HideSettings& settings, std::string name,
+                                   image::Resolution resolution, Unmade)
     : width_(depth.Width()),
       height_(depth.Height()),
       resolution_(ResolutionFor(settings, resolution)),
@@ -104,8 +111,11 @@ HiddenStereogram::HiddenStereogram(DepthRows& depth, const HidePattern& pattern,
     // stay a palette picture, as their averages are few colours.
     if (settings.oversample > 1 && (settings.reduceColours || pattern.dots)) {
         reduced_.emplace(rows, chosen_, settings_, std::move(name));
-        return;
     }
+}
+
+void HiddenStereogram::Synthesize(DepthRows& depth) {
+    DepthRows& rows = keptRows_ ? static_cast<DepthRows&>(*keptRows_) : depth;
     made_ = SynthesizeConstrained(rows, chosen_, settings_);
     if (keptRows_) {
         depth_ = keptRows_->Take();

@@ -70,6 +70,11 @@ class HiddenStereogram {
     HiddenStereogram(std::unique_ptr<DepthRows> depth, const HidePattern& pattern,
                      const HideSettings& settings, std::string name,
                      image::Resolution resolution = {});
+    // The same, written to path as Write(path, format) writes it: on more than one
+    // thread, a bitmap's rows are written while later ones are being made.
+    static std::unique_ptr<HiddenStereogram> MadeAndWritten(
+        std::unique_ptr<DepthRows> depth, const HidePattern& pattern, const HideSettings& settings,
+        const std::string& path, image::FileKind format, image::Resolution resolution = {});
     HiddenStereogram(const HiddenStereogram&) = delete;
     HiddenStereogram& operator=(const HiddenStereogram&) = delete;
 
@@ -95,6 +100,13 @@ class HiddenStereogram {
     image::Image<float> TakeDepth();
 
   private:
+    // Everything but the rows; a reduced picture is made as it is written.
+    struct Unmade {};
+    HiddenStereogram(DepthRows& depth, const HidePattern& pattern, const HideSettings& settings,
+                     std::string name, image::Resolution resolution, Unmade);
+    void Synthesize(DepthRows& depth);
+    void SynthesizeWriting(DepthRows& depth, const std::string& path);
+
     SynthesisSettings settings_;
     int32_t width_ = 0, height_ = 0;
     image::Resolution resolution_;

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "image/byte_sink.h"
+#include "image/image_error.h"
 #include "image/picture_reader.h"
 #include "stereo/hide_figures.h"
+#include "tests/test_support.h"
+#include "tests/tool_runs.h"
 
 namespace molvex::stereo {
 namespace {
@@ -82,6 +87,94 @@ TEST(HideStereogram, RefusesWhatCannotBeDrawnOrWritten) {
     EXPECT_THROW(made.Write(sink, image::FileKind::kJpeg), std::invalid_argument);
     sink.Flush();
     EXPECT_TRUE(bytes.empty());
+}
+
+// A 64 x 16 pattern of indices from a fixed scramble, its palette all 256 greys.
+HidePattern ScrambledPattern() {
+    HidePattern pattern;
+    pattern.picture.indices = image::Image<uint8_t>(64, 16);
+    uint32_t state = 12345;
+    for (uint8_t& index : pattern.picture.indices.Pixels()) {
+        state = state * 1103515245 + 12345;
+        index = static_cast<uint8_t>(state >> 24);
+    }
+    pattern.picture.palette.count = 256;
+    for (int i = 0; i < 256; ++i) {
+        const auto grey = static_cast<uint8_t>(i);
+        pattern.picture.palette.colours[static_cast<size_t>(i)] = {grey, grey, grey};
+    }
+    return pattern;
+}
+
+// Rows of a depth map that fail from row failAt on.
+class FailingRows : public DepthImageRows {
+  public:
+    FailingRows(const image::Image<float>& depth, int32_t failAt)
+        : DepthImageRows(depth), failAt_(failAt) {}
+    void Read(float* z) override {
+        if (read_++ == failAt_) throw image::ImageError("depth: cannot read a row");
+        DepthImageRows::Read(z);
+    }
+
+  private:
+    int32_t failAt_;
+    int32_t read_ = 0;
+};
+
+// A bitmap whose rows are written while later ones are made holds the very bytes of
+// one written after the whole picture was made, on every count of threads, with rows
+// padded (an odd width) and in several blocks (a megabyte is some 500 rows of these).
+TEST(HideStereogram, ABitmapWrittenAsItIsMadeIsTheOneWrittenAfter) {
+    const test::TempFolder folder;
+    image::Image<float> depth(2001, 1300);
+    for (int32_t y = 0; y < depth.Height(); ++y) {
+        for (int32_t x = 0; x < depth.Width(); ++x) {
+            depth.At(x, y) =
+                static_cast<float>(0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 23.0));
+        }
+    }
+    for (const int threads : {1, 2, 5, 0}) {
+        SCOPED_TRACE(threads);
+        HideSettings settings;
+        settings.threads = threads;
+        settings.dpi = 72;
+        DepthImageRows rows(depth);
+        HiddenStereogram after(rows, ScrambledPattern(), settings, "memory");
+        std::vector<uint8_t> expected;
+        image::ByteSink sink = image::MemorySink(expected);
+        after.Write(sink, image::FileKind::kBitmap);
+        sink.Flush();
+
+        const auto made = HiddenStereogram::MadeAndWritten(std::make_unique<DepthImageRows>(depth),
+                                                           ScrambledPattern(), settings, "out.bmp",
+                                                           image::FileKind::kBitmap);
+        EXPECT_EQ(folder.Read("out.bmp"), expected);
+        EXPECT_EQ(made->Stats().pixels, after.Stats().pixels);
+        // The picture stays whole in memory, to be written again.
+        std::vector<uint8_t> again;
+        image::ByteSink againSink = image::MemorySink(again);
+        made->Write(againSink, image::FileKind::kBitmap);
+        againSink.Flush();
+        EXPECT_EQ(again, expected);
+    }
+}
+
+// A depth map that fails part way leaves the old file as it was, and nothing beside it.
+TEST(HideStereogram, ABitmapWrittenAsItIsMadeFailsWhole) {
+    const test::TempFolder folder;
+    folder.Write("out.bmp", std::string_view("old"));
+    const image::Image<float> depth(1500, 1200, 0.5f);
+    for (const int32_t failAt : {0, 700, 1199}) {
+        SCOPED_TRACE(failAt);
+        HideSettings settings;
+        settings.threads = 4;
+        EXPECT_THROW(HiddenStereogram::MadeAndWritten(std::make_unique<FailingRows>(depth, failAt),
+                                                      ScrambledPattern(), settings, "out.bmp",
+                                                      image::FileKind::kBitmap),
+                     image::ImageError);
+        EXPECT_EQ(test::Entries(folder.Path()), std::vector<std::string>{"out.bmp"});
+        EXPECT_EQ(folder.Read("out.bmp"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
 }
 
 }  // namespace

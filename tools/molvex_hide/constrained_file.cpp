@@ -89,11 +89,10 @@ std::unique_ptr<stereo::HiddenStereogram> MakeConstrainedFile(
         if (std::string refusal = RepeatWidthRefusal(depth, rows->Width(), far); !refusal.empty()) {
             Fail(refusal);
         }
-        auto made = std::make_unique<stereo::HiddenStereogram>(std::move(rows), pattern.hide,
-                                                               settings, output, resolution);
-        made->Write(output,
-                    WritesPng(options, output) ? image::FileKind::kPng : image::FileKind::kBitmap);
-        return made;
+        return stereo::HiddenStereogram::MadeAndWritten(
+            std::move(rows), pattern.hide, settings, output,
+            WritesPng(options, output) ? image::FileKind::kPng : image::FileKind::kBitmap,
+            resolution);
     } catch (const image::ImageError& error) {
         Fail(error.what());
     }
