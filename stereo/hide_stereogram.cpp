@@ -130,6 +130,10 @@ HiddenStereogram::HiddenStereogram(std::unique_ptr<DepthRows> depth, const HideP
     ownedDepth_ = std::move(depth);
 }
 
+image::PngSettings HiddenStereogram::PngSettings() const {
+    return {kPngZlibLevel, resolution_};
+}
+
 SynthesisStats HiddenStereogram::Stats() const {
     return reduced_ ? reduced_->Stats() : made_.stats;
 }
@@ -154,8 +158,7 @@ void HiddenStereogram::WriteReduced(image::ByteSink& sink, bool png) {
         for (int32_t x = 0; x < width_; ++x) kept[x] = reduced.Colours().colours[row[x]];
     };
     if (png) {
-        image::WritePalettePngRows(sink, width_, height_, reduced.Colours(),
-                                   {kPngZlibLevel, resolution_}, mapRow);
+        image::WritePalettePngRows(sink, width_, height_, reduced.Colours(), PngSettings(), mapRow);
         return;
     }
     image::Image<uint8_t> indices(width_, height_, image::Unfilled{});
@@ -177,10 +180,10 @@ void HiddenStereogram::Write(image::ByteSink& sink, image::FileKind format) {
         WriteReduced(sink, png);
     } else if (made_.colour.Empty()) {
         made_.indexed.resolution = resolution_;
-        png ? image::WritePng(sink, made_.indexed, {kPngZlibLevel, resolution_})
+        png ? image::WritePng(sink, made_.indexed, PngSettings())
             : image::WriteBmp(sink, made_.indexed);
     } else {
-        png ? image::WritePng(sink, made_.colour, {kPngZlibLevel, resolution_})
+        png ? image::WritePng(sink, made_.colour, PngSettings())
             : image::WriteBmp(sink, made_.colour, resolution_);
     }
 }

@@ -13,6 +13,7 @@
 #include "image/image.h"
 #include "image/picture_reader.h"
 #include "image/picture_signature.h"
+#include "image/picture_writers.h"
 #include "stereo/constrained_synthesis.h"
 #include "stereo/depth_rows.h"
 #include "stereo/palette_choice.h"
@@ -105,7 +106,8 @@ class HiddenStereogram {
     HiddenStereogram(DepthRows& depth, const HidePattern& pattern, const HideSettings& settings,
                      std::string name, image::Resolution resolution, Unmade);
     void Synthesize(DepthRows& depth);
-    void SynthesizeWriting(DepthRows& depth, const std::string& path);
+    image::PngSettings PngSettings() const;  // of every PNG file written
+    void SynthesizeWriting(DepthRows& depth, const std::string& path, image::FileKind format);
 
     SynthesisSettings settings_;
     int32_t width_ = 0, height_ = 0;

@@ -121,10 +121,11 @@ class FailingRows : public DepthImageRows {
     int32_t read_ = 0;
 };
 
-// A bitmap whose rows are written while later ones are made holds the very bytes of
-// one written after the whole picture was made, on every count of threads, with rows
-// padded (an odd width) and in several blocks (a megabyte is some 500 rows of these).
-TEST(HideStereogram, ABitmapWrittenAsItIsMadeIsTheOneWrittenAfter) {
+// A file whose rows are written while later ones are made holds the very bytes of
+// one written after the whole picture was made, as a PNG file and as a bitmap, on
+// every count of threads; the bitmap's rows padded (an odd width) and written in
+// several blocks (a megabyte is some 500 rows of these).
+TEST(HideStereogram, AFileWrittenAsItIsMadeIsTheOneWrittenAfter) {
     const test::TempFolder folder;
     image::Image<float> depth(2001, 1300);
     for (int32_t y = 0; y < depth.Height(); ++y) {
@@ -133,47 +134,53 @@ TEST(HideStereogram, ABitmapWrittenAsItIsMadeIsTheOneWrittenAfter) {
                 static_cast<float>(0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 23.0));
         }
     }
-    for (const int threads : {1, 2, 5, 0}) {
-        SCOPED_TRACE(threads);
-        HideSettings settings;
-        settings.threads = threads;
-        settings.dpi = 72;
-        DepthImageRows rows(depth);
-        HiddenStereogram after(rows, ScrambledPattern(), settings, "memory");
-        std::vector<uint8_t> expected;
-        image::ByteSink sink = image::MemorySink(expected);
-        after.Write(sink, image::FileKind::kBitmap);
-        sink.Flush();
+    for (const image::FileKind format : {image::FileKind::kBitmap, image::FileKind::kPng}) {
+        for (const int threads : {1, 2, 5, 0}) {
+            SCOPED_TRACE(testing::Message()
+                         << "threads " << threads << ", PNG " << (format == image::FileKind::kPng));
+            HideSettings settings;
+            settings.threads = threads;
+            settings.dpi = 72;
+            DepthImageRows rows(depth);
+            HiddenStereogram after(rows, ScrambledPattern(), settings, "memory");
+            std::vector<uint8_t> expected;
+            image::ByteSink sink = image::MemorySink(expected);
+            after.Write(sink, format);
+            sink.Flush();
 
-        const auto made = HiddenStereogram::MadeAndWritten(std::make_unique<DepthImageRows>(depth),
-                                                           ScrambledPattern(), settings, "out.bmp",
-                                                           image::FileKind::kBitmap);
-        EXPECT_EQ(folder.Read("out.bmp"), expected);
-        EXPECT_EQ(made->Stats().pixels, after.Stats().pixels);
-        // The picture stays whole in memory, to be written again.
-        std::vector<uint8_t> again;
-        image::ByteSink againSink = image::MemorySink(again);
-        made->Write(againSink, image::FileKind::kBitmap);
-        againSink.Flush();
-        EXPECT_EQ(again, expected);
+            const auto made =
+                HiddenStereogram::MadeAndWritten(std::make_unique<DepthImageRows>(depth),
+                                                 ScrambledPattern(), settings, "out", format);
+            EXPECT_EQ(folder.Read("out"), expected);
+            EXPECT_EQ(made->Stats().pixels, after.Stats().pixels);
+            // The picture stays whole in memory, to be written again.
+            std::vector<uint8_t> again;
+            image::ByteSink againSink = image::MemorySink(again);
+            made->Write(againSink, format);
+            againSink.Flush();
+            EXPECT_EQ(again, expected);
+        }
     }
 }
 
 // A depth map that fails part way leaves the old file as it was, and nothing beside it.
-TEST(HideStereogram, ABitmapWrittenAsItIsMadeFailsWhole) {
+TEST(HideStereogram, AFileWrittenAsItIsMadeFailsWhole) {
     const test::TempFolder folder;
-    folder.Write("out.bmp", std::string_view("old"));
+    folder.Write("out", std::string_view("old"));
     const image::Image<float> depth(1500, 1200, 0.5f);
-    for (const int32_t failAt : {0, 700, 1199}) {
-        SCOPED_TRACE(failAt);
-        HideSettings settings;
-        settings.threads = 4;
-        EXPECT_THROW(HiddenStereogram::MadeAndWritten(std::make_unique<FailingRows>(depth, failAt),
-                                                      ScrambledPattern(), settings, "out.bmp",
-                                                      image::FileKind::kBitmap),
-                     image::ImageError);
-        EXPECT_EQ(test::Entries(folder.Path()), std::vector<std::string>{"out.bmp"});
-        EXPECT_EQ(folder.Read("out.bmp"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    for (const image::FileKind format : {image::FileKind::kBitmap, image::FileKind::kPng}) {
+        for (const int32_t failAt : {0, 700, 1199}) {
+            SCOPED_TRACE(testing::Message()
+                         << "row " << failAt << ", PNG " << (format == image::FileKind::kPng));
+            HideSettings settings;
+            settings.threads = 4;
+            EXPECT_THROW(
+                HiddenStereogram::MadeAndWritten(std::make_unique<FailingRows>(depth, failAt),
+                                                 ScrambledPattern(), settings, "out", format),
+                image::ImageError);
+            EXPECT_EQ(test::Entries(folder.Path()), std::vector<std::string>{"out"});
+            EXPECT_EQ(folder.Read("out"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        }
     }
 }
 
