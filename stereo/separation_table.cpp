@@ -1,13 +1,29 @@
 #include "stereo/separation_table.h"
 
-#include <cmath>
 #include <mutex>
 
 namespace molvex::stereo {
 
+namespace {
+
+// std::ceil and std::floor of values well within int32_t, exactly: without SSE4.1
+// they are calls into the maths library, and a table of 65536 levels made twice per
+// level on one thread before any row held up every hide by about half a millisecond.
+int32_t Ceiling(double value) {
+    const auto whole = static_cast<int32_t>(value);  // towards zero
+    return whole < value ? whole + 1 : whole;
+}
+
+int32_t Floor(double value) {
+    const auto whole = static_cast<int32_t>(value);
+    return whole > value ? whole - 1 : whole;
+}
+
+}  // namespace
+
 LinkReach ReachOf(double separation) {
-    const auto left = static_cast<int32_t>(std::ceil(separation / 2 - 0.5));
-    const auto span = static_cast<int32_t>(std::floor(separation + 0.5));
+    const int32_t left = Ceiling(separation / 2 - 0.5);
+    const int32_t span = Floor(separation + 0.5);
     return {left, span - left, static_cast<float>(separation / 2)};
 }
 

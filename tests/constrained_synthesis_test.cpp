@@ -455,6 +455,21 @@ TEST(SeparationTable, ReachRoundsTheSpanAndPlacesItUnderTheLeftLine) {
     }
 }
 
+// On and about the half pixels where the rounding turns, and on whole ones, the
+// reach is the one ceil(s/2 - 1/2) and floor(s + 1/2) give.
+TEST(SeparationTable, ReachRoundsAsCeilingAndFloorDo) {
+    for (int quarter = 0; quarter <= 4 * 600; ++quarter) {
+        const double at = quarter / 4.0;
+        for (const double s : {std::nextafter(at, -1.0), at, std::nextafter(at, 1e9)}) {
+            if (s < 0) continue;
+            const auto left = static_cast<int32_t>(std::ceil(s / 2 - 0.5));
+            const auto span = static_cast<int32_t>(std::floor(s + 0.5));
+            ASSERT_EQ(ReachOf(s).left, left) << s;
+            ASSERT_EQ(ReachOf(s).right, span - left) << s;
+        }
+    }
+}
+
 // Depths outside 0..1, NaN among them, are held to the nearest end rather than
 // read past the separation table.
 TEST(SeparationTable, DepthsOutOfRangeFindTheEnds) {
