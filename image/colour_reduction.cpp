@@ -3,9 +3,10 @@
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
-#include <unordered_map>
+#include <stdexcept>
 
 #include "image/image_error.h"
 #include "image/openmp_teams.h"
@@ -35,25 +36,70 @@ struct LiqDeleter {
 template <typename T>
 using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 
+// Up to 256 packed colours and their indices, in a table of open addressing twice as
+// large: a lookup is a multiplication and a probe or two, where std::unordered_map's
+// took some 30 ns, 1.5 ms of every hide with a 128 x 128 pattern.
+class ColourIndex {
+  public:
+    // The colour's index, or -1.
+    int Find(uint32_t packed) const {
+        for (size_t slot = Home(packed);; slot = (slot + 1) % kSlots) {
+            if (keys_[slot] == packed) return values_[slot];
+            if (keys_[slot] == kEmpty) return -1;
+        }
+    }
+    // A colour not yet held, while fewer than 256 are.
+    void Add(uint32_t packed, uint8_t index) {
+        size_t slot = Home(packed);
+        while (keys_[slot] != kEmpty) slot = (slot + 1) % kSlots;
+        keys_[slot] = packed;
+        values_[slot] = index;
+        ++size_;
+    }
+    size_t Size() const { return size_; }
+
+  private:
+    static constexpr size_t kSlots = 2 * kMostColours;
+    static constexpr uint32_t kEmpty = 0xFFFFFFFF;  // no packed colour: those are 24-bit
+    static size_t Home(uint32_t packed) { return (packed * 2654435761u) >> 23; }
+    static_assert(kSlots == size_t{1} << 9);
+
+    std::array<uint32_t, kSlots> keys_ = Empty();
+    std::array<uint8_t, kSlots> values_{};
+    size_t size_ = 0;
+
+    static std::array<uint32_t, kSlots> Empty() {
+        std::array<uint32_t, kSlots> keys;
+        keys.fill(kEmpty);
+        return keys;
+    }
+};
+
 // A picture's own colours, numbered as they first appear from the top row down,
 // while there are no more than 256.
 struct OwnColours {
-    std::unordered_map<uint32_t, uint8_t> index;
+    ColourIndex index;
     Palette palette;
     bool tooMany = false;
 
     void Add(const Rgb8* row, int32_t width) {
         for (int32_t x = 0; x < width && !tooMany; ++x) {
-            if (index.contains(Packed(row[x]))) continue;
-            if (index.size() == kMostColours) {
+            if (index.Find(Packed(row[x])) >= 0) continue;
+            if (index.Size() == kMostColours) {
                 tooMany = true;
                 break;
             }
-            const auto next = static_cast<uint8_t>(index.size());
-            index.emplace(Packed(row[x]), next);
+            const auto next = static_cast<uint8_t>(index.Size());
+            index.Add(Packed(row[x]), next);
             palette.colours[next] = row[x];
-            palette.count = static_cast<int>(index.size());
+            palette.count = static_cast<int>(index.Size());
         }
+    }
+    // The index of a colour of the picture's own.
+    uint8_t IndexOf(Rgb8 colour) const {
+        const int found = index.Find(Packed(colour));
+        if (found < 0) throw std::logic_error("a colour the picture was not seen to hold");
+        return static_cast<uint8_t>(found);
     }
 };
 
@@ -244,7 +290,7 @@ void ColourReduction::MapStripe(int32_t first) {
         for (int32_t k = 0; k < count; ++k) {
             const Rgb8* row = colours.Row(from + k);
             uint8_t* out = stripe_.data() + width * static_cast<size_t>(k);
-            for (size_t x = 0; x < width; ++x) out[x] = q.own.index.at(Packed(row[x]));
+            for (size_t x = 0; x < width; ++x) out[x] = q.own.IndexOf(row[x]);
         }
     } else {
         RowsFrom rows{colours, from};
