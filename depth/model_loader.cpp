@@ -165,7 +165,8 @@ Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint
     const ModelFormat format{hint};
     RefuseHostileHeader(text.substr(0, kModelHeadBytes), size, format, name);
     if (IsTextModel(text.substr(0, kModelHeadBytes), format)) RefuseOverlongNumbers(text, name);
-    // assimp's interface counts the bytes in 32 bits.
+    // assimp's interface counts the bytes in 32 bits, and stops the process on none.
+    if (size == 0) image::FailImage(name, "cannot read the model: the file is empty");
     if (size > std::numeric_limits<unsigned>::max())
         image::FailImage(name, "the model is too large");
     const AssimpEntries& assimp = LoadedAssimp(name);

@@ -20,8 +20,8 @@ void* AllocateLargeBlock(size_t bytes) {
     return block;
 }
 
-void FreeLargeBlock(void* block, size_t bytes) noexcept {
-    ::operator delete (block, bytes, std::align_val_t{kHugePageBytes});
+void FreeLargeBlock(void* block) noexcept {
+    ::operator delete (block, std::align_val_t{kHugePageBytes});
 }
 
 }  // namespace molvex::image

@@ -12,7 +12,7 @@ inline constexpr size_t kLargeBlockBytes = size_t{8} << 20;
 
 // bytes (at least kLargeBlockBytes) aligned to a huge page; throws std::bad_alloc.
 void* AllocateLargeBlock(size_t bytes);
-// A block from AllocateLargeBlock, of the same size.
-void FreeLargeBlock(void* block, size_t bytes) noexcept;
+// A block from AllocateLargeBlock.
+void FreeLargeBlock(void* block) noexcept;
 
 }  // namespace molvex::image

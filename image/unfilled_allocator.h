@@ -29,7 +29,7 @@ struct UnfilledAllocator : std::allocator<T> {
     void deallocate(T* place, size_t count) noexcept {
         if (count < kLargeBlockBytes / sizeof(T))
             return std::allocator<T>::deallocate(place, count);
-        FreeLargeBlock(place, count * sizeof(T));
+        FreeLargeBlock(place);
     }
 
     // Default-initialising a pixel with default member initialisers (Rgb8) would
