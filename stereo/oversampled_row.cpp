@@ -21,25 +21,38 @@ void InterpolateWideDepth(const float* z, int32_t width, int n, float* wide) {
     }
 }
 
-bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* wholeOfLevel,
-                     int32_t reachPx, uint8_t* whole) {
-    const auto spanAt = [&](int32_t x) {
-        const LinkReach reach = wholeOfLevel[SeparationTable::Level(z[x])];
-        return reach.left + reach.right;
-    };
-    // The pixel at x is marked when a step between two pixels lies within reachPx of
-    // it: the nearest step at or before it, and the nearest after it.
-    constexpr int32_t kNone = std::numeric_limits<int32_t>::max() / 2;
-    bool any = false;
-    int32_t lastStep = -kNone;
+bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* reachOfLevel,
+                     int32_t reachPx, int32_t* spans, uint8_t* whole) {
     for (int32_t x = 0; x < width; ++x) {
-        if (x > 0 && std::abs(spanAt(x) - spanAt(x - 1)) > n) lastStep = x;
-        whole[static_cast<size_t>(x) * n] = x - lastStep < reachPx;
+        const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
+        spans[x] = reach.left + reach.right;
     }
-    int32_t nextStep = kNone;
+    // In points: more than half a pixel.
+    const int32_t stepLimit = n / 2;
+    const auto stepBefore = [&](int32_t x) {
+        return std::abs(spans[x] - spans[x - 1]) > stepLimit;
+    };
+    constexpr int32_t kNone = std::numeric_limits<int32_t>::max() / 2;
+    constexpr uint8_t kNearStep = 1, kFlatToTheLeft = 2;
+    // From the left: the nearest step at or before x, and where x's run of one
+    // separation begins.
+    int32_t lastStep = -kNone, runStart = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        if (x > 0 && stepBefore(x)) lastStep = x;
+        if (x > 0 && spans[x] != spans[x - 1]) runStart = x;
+        const bool flatToTheLeft = x - runStart >= reachPx;
+        whole[static_cast<size_t>(x) * n] =
+            (x - lastStep < reachPx ? kNearStep : 0) | (flatToTheLeft ? kFlatToTheLeft : 0);
+    }
+    // From the right: the nearest step after x, and where its run ends.
+    bool any = false;
+    int32_t nextStep = kNone, runEnd = width - 1;
     for (int32_t x = width - 1; x >= 0; --x) {
-        if (x + 1 < width && std::abs(spanAt(x + 1) - spanAt(x)) > n) nextStep = x + 1;
-        const bool marked = whole[static_cast<size_t>(x) * n] || nextStep - x <= reachPx;
+        if (x + 1 < width && stepBefore(x + 1)) nextStep = x + 1;
+        if (x + 1 < width && spans[x + 1] != spans[x]) runEnd = x;
+        const uint8_t left = whole[static_cast<size_t>(x) * n];
+        const bool flat = (left & kFlatToTheLeft) && runEnd - x >= reachPx;
+        const bool marked = (left & kNearStep) || nextStep - x <= reachPx || flat;
         std::fill_n(whole + static_cast<size_t>(x) * n, n, static_cast<uint8_t>(marked));
         any = any || marked;
     }

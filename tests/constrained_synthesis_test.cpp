@@ -353,11 +353,13 @@ TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
 // Within a far separation of a step, an oversampled pixel's points link as the pixel
 // does at N = 1, so the row is the N = 1 row's colours: bands 20 px wide at depths
 // 0, 0.4, 1, 0.7 and 0.1 (separations 60 to 48 px) leave no pixel further than 60 px
-// from a step. A smooth ramp with no step keeps its points apart, and its pixels
-// blend neighbouring pattern colours where the separation is a fraction.
-TEST(ConstrainedSynthesis, OversampledPixelsNearAStepAreDrawnWhole) {
+// from a step. So are the pixels of a flat plane further than that from its ends:
+// at depth 0.3, 56.84 px, each of x = 117..178 repeats the pixel 57 px to its left
+// exactly. A ramp with no step, 0.05 px of separation a pixel, keeps its points
+// apart, and its pixels blend neighbouring pattern colours.
+TEST(ConstrainedSynthesis, OversampledPixelsNearAStepOrFlatAreDrawnWhole) {
     const image::IndexedImage pattern = DistinctPattern();
-    image::Image<float> bands(kWidth, 3), ramp(kWidth, 3);
+    image::Image<float> bands(kWidth, 3), flat(kWidth, 3, 0.3f), ramp(kWidth, 3);
     constexpr std::array<float, 5> kBandDepths{0.0f, 0.4f, 1.0f, 0.7f, 0.1f};
     for (int32_t y = 0; y < 3; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
@@ -365,6 +367,7 @@ TEST(ConstrainedSynthesis, OversampledPixelsNearAStepAreDrawnWhole) {
             ramp.At(x, y) = static_cast<float>(x) / kWidth;
         }
     }
+    ASSERT_NEAR(Settings().model.Separation(0.3), 56.84, 0.01);
     const auto colours = [&](const image::Image<float>& map, int n) {
         SynthesisSettings settings = Settings();
         settings.oversample = n;
@@ -380,6 +383,9 @@ TEST(ConstrainedSynthesis, OversampledPixelsNearAStepAreDrawnWhole) {
     const image::RgbImage bandsAtOne = colours(bands, 1), rampAtOne = colours(ramp, 1);
     for (int n : {2, 4, 8}) {
         EXPECT_EQ(colours(bands, n), bandsAtOne) << "N = " << n;
+        const image::RgbImage plane = colours(flat, n);
+        for (int32_t x = 117; x < kWidth - 60; ++x)
+            ASSERT_EQ(plane.At(x, 1), plane.At(x - 57, 1)) << "N = " << n << ", x = " << x;
         EXPECT_NE(colours(ramp, n), rampAtOne) << "N = " << n;
     }
 }
