@@ -143,27 +143,28 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     const uint8_t* whole = whole_.data();
     // How far a point of a whole pixel lies right of the pixel's centre, in points.
     const auto pastCentre = [n](int32_t x) {
-        return static_cast<float>(x & (n - 1)) - static_cast<float>(n - 1) / 2;
+        return static_cast<double>(x & (n - 1)) - static_cast<double>(n - 1) / 2;
     };
-    // From the right: least = min over x' > x of (x' + drawnAt[x']) - x; see
-    // row_links.h.
-    float least = std::numeric_limits<float>::infinity();
+    // From the right: nearest = min over x' > x of x' + drawnAt[x']; see row_links.h.
+    // In double, x + drawnAt is exact (a float's 24 bits beside a row's 15 or so),
+    // and the running extreme costs one dependent instruction a point.
+    double nearest = std::numeric_limits<double>::infinity();
     for (int32_t x = wide - 1; x >= 0; --x) {
         LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
-        float drawnRight = reach.drawnAt;
+        double drawnRight = x + static_cast<double>(reach.drawnAt);
         if (kWholePixels && whole[x]) {
             reach = wholeOfLevel[SeparationTable::Level(depthRow[x / n])];
-            drawnRight = reach.drawnAt - pastCentre(x);
+            drawnRight = x + static_cast<double>(reach.drawnAt) - pastCentre(x);
         }
         reachOf[x] = reach;
         ownSpan[x] = reach.left + reach.right;
-        hiddenFromRight[x] = drawnRight > least;
-        least = std::min(least, drawnRight) + 1;
+        hiddenFromRight[x] = drawnRight > nearest;
+        nearest = std::min(nearest, drawnRight);
     }
     std::copy_n(ownSpan, wide, span);
     std::copy_n(ownSpan, wide, shown);
-    // From the left: beyond = max over x' < x of (x' - drawnAt[x']) - x.
-    float beyond = -std::numeric_limits<float>::infinity();
+    // From the left: furthest = max over x' < x of x' - drawnAt[x'].
+    double furthest = -std::numeric_limits<double>::infinity();
     int64_t hidden = 0;
     int32_t* steps = steps_.data();
     int32_t stepsSoFar = 0;
@@ -179,11 +180,13 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         const int32_t here = ownSpan[x];
         stepsSoFar += std::abs(here - previous) > kStepLimit * unit;
         previous = here;
-        const bool seenFromLeft = !(-reach.drawnAt - (unit > 1 ? pastCentre(x) : 0) < beyond);
+        const auto drawnLeft = [&](int32_t at) {
+            return at - static_cast<double>(reachOf[at].drawnAt) - (unit > 1 ? pastCentre(at) : 0);
+        };
+        const bool seenFromLeft = !(drawnLeft(x) < furthest);
         for (int32_t i = 0; i < unit; ++i) {
             steps[x + i] = stepsSoFar;
-            const float drawnLeft = -reachOf[x + i].drawnAt - (unit > 1 ? pastCentre(x + i) : 0);
-            beyond = std::max(beyond, drawnLeft) - 1;
+            furthest = std::max(furthest, drawnLeft(x + i));
         }
         x = next;
         const int32_t first = next - unit;
