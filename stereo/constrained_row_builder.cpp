@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
@@ -8,6 +9,7 @@
 
 #include "stereo/chain_colours.h"
 #include "stereo/constrained_synthesis.h"
+#include "stereo/oversampled_row.h"
 #include "stereo/row_links.h"
 
 namespace molvex::stereo {
@@ -40,11 +42,15 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     : width_(width),
       oversample_(settings.oversample),
       coherence_(settings.coherence),
-      pattern_(&pattern) {
+      pattern_(&pattern),
+      farSeparationPx_(static_cast<int32_t>(std::ceil(settings.model.farSeparation))) {
     CheckSettings(width, settings, pattern);
     separations_ = SharedSeparationTable(settings.model, settings.oversample, settings.crossEyed);
     const auto wide = static_cast<size_t>(width) * static_cast<size_t>(oversample_);
-    if (oversample_ > 1) wideDepth_.resize(wide);
+    if (oversample_ > 1) {
+        wideDepth_.resize(wide);
+        whole_.resize(wide);
+    }
     reach_.resize(wide);
     steps_.resize(wide);
     ownSpan_.resize(wide);
@@ -64,27 +70,6 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
 
 const SynthesisStats& ConstrainedRowBuilder::Stats() const {
     return stats_;
-}
-
-// Point k of pixel x sits at x + (k + 1/2) / N - 1/2, between the two depths
-// around it; the ends keep the end depths.
-const float* ConstrainedRowBuilder::WideDepth(const float* z) {
-    if (oversample_ == 1) return z;
-    const int n = oversample_;
-    float* wide = wideDepth_.data();
-    for (int k = 0; k < n; ++k) {
-        const float offset = (static_cast<float>(k) + 0.5f) / static_cast<float>(n) - 0.5f;
-        if (offset < 0) {
-            wide[k] = z[0];
-            for (int32_t x = 1; x < width_; ++x)
-                wide[x * n + k] = z[x] + (-offset) * (z[x - 1] - z[x]);
-        } else {
-            for (int32_t x = 0; x + 1 < width_; ++x)
-                wide[x * n + k] = z[x] + offset * (z[x + 1] - z[x]);
-            wide[(width_ - 1) * n + k] = z[width_ - 1];
-        }
-    }
-    return wide;
 }
 
 // Each point's own pattern pixel: the pattern row tiled across, each pixel N times;
@@ -107,73 +92,133 @@ void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
 
 void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8_t* colour) {
     const int32_t wide = width_ * oversample_;
-    const float* z = WideDepth(depthRow);
-    int32_t* same = same_.data();
+    const float* z = depthRow;
+    bool wholePixels = false;
+    if (oversample_ > 1) {
+        InterpolateWideDepth(depthRow, width_, oversample_, wideDepth_.data());
+        z = wideDepth_.data();
+        // A step's hidden points and the pixels that show them lie within one far
+        // separation of it, and so do the links they change. The own spans hold the
+        // pixels' separations until the links fill them in.
+        wholePixels = MarkWholePixels(depthRow, width_, oversample_, separations_->Levels(),
+                                      farSeparationPx_, ownSpan_.data(), whole_.data());
+    }
     std::iota(same_.begin(), same_.end(), 0);
+    const int64_t hidden =
+        wholePixels ? LinkPoints<true>(z, depthRow) : LinkPoints<false>(z, depthRow);
 
+    OwnPatternRow(y);
+    const SurfaceRow surface{span_.data(),
+                             ownSpan_.data(),
+                             steps_.data(),
+                             shown_.data(),
+                             elsewhere_.data(),
+                             oversample_,
+                             separations_->CrossEyed(),
+                             pattern_->indices.Width() * oversample_};
+    ColourChains(same_.data(), own_.data(), surface, wide, coherence_, chainVote_.data(), colour);
+
+    stats_.pixels += width_;
+    stats_.points += wide;
+    stats_.hiddenFromOneEye += hidden;
+}
+
+// The links of a row's points into same_, and what each pixel shows for the
+// colouring. With kWholePixels, the pixels whole_ marks are taken a pixel at a time:
+// their N points link as one, their depth is the pixel's own, and they are seen or
+// hidden as the pixel's centre is, so that such a pixel is drawn as at N = 1.
+template <bool kWholePixels>
+int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow) {
+    const int32_t wide = width_ * oversample_;
+    const int n = oversample_;
+    int32_t* same = same_.data();
     const LinkReach* reachOfLevel = separations_->Levels();
+    const LinkReach* wholeOfLevel = separations_->WholeLevels();
     const bool crossEyed = separations_->CrossEyed();
     int32_t* span = span_.data();
     int32_t* ownSpan = ownSpan_.data();
     int32_t* shown = shown_.data();
     LinkReach* reachOf = reach_.data();
     uint8_t* hiddenFromRight = hiddenFromRight_.data();
-    // From the right: least = min over x' > x of (x' + drawnAt[x']) - x; see
-    // row_links.h.
-    float least = std::numeric_limits<float>::infinity();
+    const uint8_t* whole = whole_.data();
+    // How far a point of a whole pixel lies right of the pixel's centre, in points.
+    const auto pastCentre = [n](int32_t x) {
+        return static_cast<double>(x & (n - 1)) - static_cast<double>(n - 1) / 2;
+    };
+    // From the right: nearest = min over x' > x of x' + drawnAt[x']; see row_links.h.
+    // In double, x + drawnAt is exact (a float's 24 bits beside a row's 15 or so),
+    // and the running extreme costs one dependent instruction a point.
+    double nearest = std::numeric_limits<double>::infinity();
     for (int32_t x = wide - 1; x >= 0; --x) {
-        const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
+        LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
+        double drawnRight = x + static_cast<double>(reach.drawnAt);
+        if (kWholePixels && whole[x]) {
+            reach = wholeOfLevel[SeparationTable::Level(depthRow[x / n])];
+            drawnRight = x + static_cast<double>(reach.drawnAt) - pastCentre(x);
+        }
         reachOf[x] = reach;
         ownSpan[x] = reach.left + reach.right;
-        hiddenFromRight[x] = reach.drawnAt > least;
-        least = std::min(least, reach.drawnAt) + 1;
+        hiddenFromRight[x] = drawnRight > nearest;
+        nearest = std::min(nearest, drawnRight);
     }
     std::copy_n(ownSpan, wide, span);
     std::copy_n(ownSpan, wide, shown);
-    // From the left: beyond = max over x' < x of (x' - drawnAt[x']) - x.
-    float beyond = -std::numeric_limits<float>::infinity();
+    // From the left: furthest = max over x' < x of x' - drawnAt[x'].
+    double furthest = -std::numeric_limits<double>::infinity();
     int64_t hidden = 0;
     int32_t* steps = steps_.data();
     int32_t stepsSoFar = 0;
     int32_t lastRight = -2, lastLeft = -2, lastSpan = 0;
     const bool continued = coherence_ == Coherence::kContinued;
     int32_t previous = ownSpan[0];
-    for (int32_t x = 0; x < wide; ++x) {
+    for (int32_t x = 0; x < wide;) {
+        // The points taken together: a whole pixel's N, or one.
+        const int32_t unit = kWholePixels && whole[x] ? n : 1;
+        const int32_t next = x + unit;
         const LinkReach reach = reachOf[x];
         // Kept in locals: the stores below could alias these arrays.
         const int32_t here = ownSpan[x];
-        stepsSoFar += std::abs(here - previous) > kStepLimit;
+        stepsSoFar += std::abs(here - previous) > kStepLimit * unit;
         previous = here;
-        steps[x] = stepsSoFar;
-        const bool seenFromLeft = !(-reach.drawnAt < beyond);
-        beyond = std::max(beyond, -reach.drawnAt) - 1;
-        const int32_t left = x - reach.left;
-        const int32_t right = x + reach.right;
+        const auto drawnLeft = [&](int32_t at) {
+            return at - static_cast<double>(reachOf[at].drawnAt) - (unit > 1 ? pastCentre(at) : 0);
+        };
+        const bool seenFromLeft = !(drawnLeft(x) < furthest);
+        for (int32_t i = 0; i < unit; ++i) {
+            steps[x + i] = stepsSoFar;
+            furthest = std::max(furthest, drawnLeft(x + i));
+        }
+        x = next;
+        const int32_t first = next - unit;
+        const int32_t left = first - reach.left;
+        const int32_t right = first + reach.right;
         if (left < 0 || right >= wide || left == right) {
             // A point whose other image lies off the picture: its pixel belongs to
             // the first repeat and shows the pattern, as a copy at the depth under
             // it would repeat a colour that already repeats at this point's
             // separation (fractal terrain 0.9993 to 0.9999 within 1 px, and at
             // --oversample=4 0.9958 to 0.9999).
-            if (left < 0 && right < wide) span[right] = 0;
+            if (left < 0 && right < wide) std::fill_n(span + right, unit, 0);
             continue;
         }
-        const bool seenFromRight = !hiddenFromRight[x];
+        const bool seenFromRight = !hiddenFromRight[first];
         if (!seenFromLeft || !seenFromRight) {
             // The one eye that sees the point sees it at a pixel no link of its own
             // reaches: that pixel continues this point's surface.
             const int32_t seenAt = (seenFromLeft != crossEyed) ? left : right;
             if (seenFromLeft || seenFromRight) {
-                span[seenAt] = -(reach.left + reach.right);
-                shown[seenAt] = here;
+                std::fill_n(span + seenAt, unit, -(reach.left + reach.right));
+                std::fill_n(shown + seenAt, unit, here);
             }
-            ++hidden;
+            hidden += unit;
             continue;
         }
         // A pixel that rounding skipped between two right partners shows the surface
         // of the points beside it, whose separation may differ from that of the depth
         // straight under it by several pixels on a steep slope.
-        if (right == lastRight + 2 && span[right - 1] >= 0) span[right - 1] = here;
+        if (right == lastRight + unit + 1)
+            for (int32_t i = right - unit; i < right; ++i)
+                if (span[i] >= 0) span[i] = here;
         // The first point the left eye sees past a near edge may round to the left
         // partner of the last near point. Joined through it, the near chain and the
         // far one would take one colour, and the near surface would repeat at the
@@ -181,37 +226,28 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         // gives its link up instead (stacked text 0.924 to 0.926, steps 0.980 to
         // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
         // a step is rarer and measured no better alone.
-        if (left == lastLeft && std::abs(here - lastSpan) > kStepLimit) continue;
+        if (left + unit - 1 == lastLeft && std::abs(here - lastSpan) > kStepLimit * unit) continue;
         // Where rounding skips a pixel on both sides at once, the two skipped pixels
         // are the images of the point between this one and the last: linked, they
         // keep the surface whole there (ramp 0.99993 to 1.00000 within 1 px on
         // the quality benchmark, the depth camera's map 0.9938 to 0.9954). The
         // other colourings keep to the links of whole points.
-        if (continued && left == lastLeft + 2 && right == lastRight + 2 && lastSpan == here) {
-            shown[left - 1] = shown[right - 1] = here;
-            JoinChains(same, left - 1, right - 1);
+        if (continued && left == lastLeft + unit + 1 && right == lastRight + unit + 1 &&
+            lastSpan == here) {
+            for (int32_t i = 1; i <= unit; ++i) {
+                shown[left - i] = shown[right - i] = here;
+                JoinChains(same, left - i, right - i);
+            }
         }
-        lastRight = right;
-        lastLeft = left;
+        lastRight = right + unit - 1;
+        lastLeft = left + unit - 1;
         lastSpan = here;
-        shown[left] = shown[right] = here;
-        JoinChains(same, left, right);
+        for (int32_t i = 0; i < unit; ++i) {
+            shown[left + i] = shown[right + i] = here;
+            JoinChains(same, left + i, right + i);
+        }
     }
-
-    OwnPatternRow(y);
-    const SurfaceRow surface{span,
-                             ownSpan,
-                             steps,
-                             shown,
-                             elsewhere_.data(),
-                             oversample_,
-                             crossEyed,
-                             pattern_->indices.Width() * oversample_};
-    ColourChains(same, own_.data(), surface, wide, coherence_, chainVote_.data(), colour);
-
-    stats_.pixels += width_;
-    stats_.points += wide;
-    stats_.hiddenFromOneEye += hidden;
+    return hidden;
 }
 
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, uint8_t* indices) {

@@ -72,15 +72,18 @@ class ConstrainedRowBuilder {
   private:
     // The wider row's palette indices, in chain colours, into colour (N x width).
     void BuildIndices(int32_t y, const float* z, uint8_t* colour);
-    const float* WideDepth(const float* z);
+    template <bool kWholePixels>
+    int64_t LinkPoints(const float* z, const float* depthRow);
     void OwnPatternRow(int32_t y);
 
     int32_t width_;
     int oversample_;
     Coherence coherence_;
     const image::IndexedImage* pattern_;
+    int32_t farSeparationPx_;
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
+    std::vector<uint8_t> whole_;    // points of the pixels drawn as one, when oversampled
     std::vector<LinkReach> reach_;  // each point's, looked up once
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;

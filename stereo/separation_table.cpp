@@ -29,11 +29,16 @@ LinkReach ReachOf(double separation) {
 
 SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool crossEyed)
     : model_(model), scale_(scale), crossEyed_(crossEyed), reach_(static_cast<size_t>(kLevels)) {
+    if (scale != 1) whole_.reserve(static_cast<size_t>(kLevels));
     for (int level = 0; level < kLevels; ++level) {
         const double z = static_cast<double>(level) / (kLevels - 1);
         LinkReach& reach = reach_[static_cast<size_t>(level)];
-        reach = ReachOf(scale * model.Separation(crossEyed ? 1 - z : z));
+        const double separation = model.Separation(crossEyed ? 1 - z : z);
+        reach = ReachOf(scale * separation);
         if (crossEyed) reach.drawnAt = -reach.drawnAt;
+        if (scale == 1) continue;
+        const LinkReach one = ReachOf(separation);
+        whole_.push_back({one.left * scale, one.right * scale, reach.drawnAt});
     }
 }
 

@@ -47,6 +47,10 @@ class SeparationTable {
     // The reaches by level, for loops that would otherwise fetch the table's address
     // again after every store they make.
     const LinkReach* Levels() const { return reach_.data(); }
+    // The same for a point drawn with its pixel: the separation rounded to whole
+    // pixels, then scaled, so that all N points of a pixel link as the pixel does
+    // at N = 1. At scale 1, the reaches themselves.
+    const LinkReach* WholeLevels() const { return scale_ == 1 ? reach_.data() : whole_.data(); }
 
     const ViewingModel& Model() const { return model_; }
     int Scale() const { return scale_; }
@@ -57,6 +61,7 @@ class SeparationTable {
     int scale_;
     bool crossEyed_;
     std::vector<LinkReach> reach_;
+    std::vector<LinkReach> whole_;
 };
 
 // The table for model and scale, shared with the last caller that asked for the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -206,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(DepthMaps, ConstrainedCase, testing::ValuesIn(DepthCase
 
 // Behind a step from z = 0 to z = 1 at R = 128 and mu = 1/3, far points within
 // (s(0) - s(1)) / 2 = (128 - 102.4) / 2 = 12.8 px of the step are hidden from the
-// eye on the step's side: the points x > 300 - 12.8, to the nearest of the points
-// a pixel is built from. A near band hides that much on either side, so its hidden
-// share is the geometry's, 2 x 12.8 px a row.
+// eye on the step's side: the pixels x > 300 - 12.8, to the nearest pixel, as an
+// oversampled pixel this near a step is drawn whole. A near band hides that much on
+// either side, so its hidden share is the geometry's, 2 x 12.8 px a row.
 TEST(ConstrainedSynthesis, StepCastsTheShadowTheGeometryGives) {
     SynthesisSettings settings = Settings();
     settings.model = {.farSeparation = 128, .depthOfField = 1.0 / 3};
@@ -220,15 +221,15 @@ TEST(ConstrainedSynthesis, StepCastsTheShadowTheGeometryGives) {
     for (int n : {1, 2, 4, 8}) {
         settings.oversample = n;
         DepthImageRows stepRows(step);
-        const double shadowPoints =
+        const double shadowPixels =
             SynthesizeConstrained(stepRows, DistinctPattern(), settings).stats.hiddenFromOneEye /
-            2.0;
-        EXPECT_NEAR(shadowPoints, 12.8 * n, 1.0) << "N = " << n;
+            2.0 / n;
+        EXPECT_NEAR(shadowPixels, 12.8, 1.0) << "N = " << n;
         DepthImageRows bandRows(band);
         const SynthesisStats stats =
             SynthesizeConstrained(bandRows, DistinctPattern(), settings).stats;
         const double hiddenPixelsPerRow = static_cast<double>(stats.hiddenFromOneEye) / n / 2;
-        EXPECT_NEAR(hiddenPixelsPerRow, 2 * 12.8, 2.0 / n) << "N = " << n;
+        EXPECT_NEAR(hiddenPixelsPerRow, 2 * 12.8, 2.0) << "N = " << n;
     }
 }
 
@@ -347,6 +348,46 @@ TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
     const image::Rgb8 black{0, 0, 0}, half{51, 6, 1};
     EXPECT_EQ(picture.colour.Pixels(), (image::RgbImage::PixelVector{black, half, half, black}));
     EXPECT_EQ(picture.stats.points, 8);
+}
+
+// Within a far separation of a step, an oversampled pixel's points link as the pixel
+// does at N = 1, so the row is the N = 1 row's colours: bands 20 px wide at depths
+// 0, 0.4, 1, 0.7 and 0.1 (separations 60 to 48 px) leave no pixel further than 60 px
+// from a step. So are the pixels of a flat plane further than that from its ends:
+// at depth 0.3, 56.84 px, each of x = 117..178 repeats the pixel 57 px to its left
+// exactly. A ramp with no step, 0.05 px of separation a pixel, keeps its points
+// apart, and its pixels blend neighbouring pattern colours.
+TEST(ConstrainedSynthesis, OversampledPixelsNearAStepOrFlatAreDrawnWhole) {
+    const image::IndexedImage pattern = DistinctPattern();
+    image::Image<float> bands(kWidth, 3), flat(kWidth, 3, 0.3f), ramp(kWidth, 3);
+    constexpr std::array<float, 5> kBandDepths{0.0f, 0.4f, 1.0f, 0.7f, 0.1f};
+    for (int32_t y = 0; y < 3; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            bands.At(x, y) = kBandDepths[static_cast<size_t>(x / 20 % 5)];
+            ramp.At(x, y) = static_cast<float>(x) / kWidth;
+        }
+    }
+    ASSERT_NEAR(Settings().model.Separation(0.3), 56.84, 0.01);
+    const auto colours = [&](const image::Image<float>& map, int n) {
+        SynthesisSettings settings = Settings();
+        settings.oversample = n;
+        DepthImageRows rows(map);
+        Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+        if (n > 1) return picture.colour;
+        image::RgbImage rgb(kWidth, 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                rgb.At(x, y) = pattern.palette.colours[picture.indexed.indices.At(x, y)];
+        return rgb;
+    };
+    const image::RgbImage bandsAtOne = colours(bands, 1), rampAtOne = colours(ramp, 1);
+    for (int n : {2, 4, 8}) {
+        EXPECT_EQ(colours(bands, n), bandsAtOne) << "N = " << n;
+        const image::RgbImage plane = colours(flat, n);
+        for (int32_t x = 117; x < kWidth - 60; ++x)
+            ASSERT_EQ(plane.At(x, 1), plane.At(x - 57, 1)) << "N = " << n << ", x = " << x;
+        EXPECT_NE(colours(ramp, n), rampAtOne) << "N = " << n;
+    }
 }
 
 TEST(ConstrainedSynthesis, EveryThreadCountGivesTheSamePicture) {

@@ -128,11 +128,12 @@ TEST(MolvexAnimate, SceneFramesAreTheSameForEveryThreadCount) {
 }
 
 // Oversampled frames are full colour in a folder; in the GIF each pixel takes the
-// palette colour nearest the folder frame's.
+// palette colour nearest the folder frame's. The ball is big enough that its top
+// lies further than a separation from its rim, where pixels are blends.
 TEST(MolvexAnimate, OversampledGifTakesTheNearestPaletteColours) {
     test::TempFolder folder;
     WriteFourColourPattern("pattern.png");
-    const std::vector<std::string> sphere = {"--scene=sphere", "--count=3", "--size=96x64",
+    const std::vector<std::string> sphere = {"--scene=sphere", "--count=3", "--size=192x192",
                                              "--oversample=4", "pattern.png"};
     ASSERT_EQ(RunAnimate(With(sphere, {"ball.gif"})).status, 0);
     ASSERT_EQ(RunAnimate(With(sphere, {"ball/"})).status, 0);
