@@ -67,8 +67,12 @@ uint8_t PatternPixel(int x, int y) {
     return static_cast<uint8_t>(x * 7 + y * 13);
 }
 
+// Appended, not "D" + ...: that draws a false -Wrestrict from GCC 12.
 std::string DepthName(int side) {
-    return "D" + std::to_string(side) + ".BMP";
+    std::string name = "D";
+    name += std::to_string(side);
+    name += ".BMP";
+    return name;
 }
 
 // The fixtures are written once into a folder of their own, removed at exit.
