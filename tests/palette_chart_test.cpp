@@ -16,6 +16,13 @@
 namespace molvex {
 namespace {
 
+// "R12": appended, as "R" + a string draws a false -Wrestrict from GCC 12.
+std::string Labelled(char letter, int value) {
+    std::string text(1, letter);
+    text += std::to_string(value);
+    return text;
+}
+
 struct MapColour {
     int red, green, blue;
 };
@@ -64,9 +71,9 @@ TEST_P(PaletteChartModeTest, CellsFillTheGridAndLabelsShowTheMapValues) {
             if (mode > 0) {
                 const ColorIndex label((c + 127) % 256);
                 DrawText8x8(view, 0, 0, std::to_string(c), 1, label);
-                DrawText8x8(view, 0, 8, "R" + std::to_string(m.red), 1, label);
-                DrawText8x8(view, 0, 16, "G" + std::to_string(m.green), 1, label);
-                DrawText8x8(view, 0, 24, "B" + std::to_string(m.blue), 1, label);
+                DrawText8x8(view, 0, 8, Labelled('R', m.red), 1, label);
+                DrawText8x8(view, 0, 16, Labelled('G', m.green), 1, label);
+                DrawText8x8(view, 0, 24, Labelled('B', m.blue), 1, label);
             }
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {

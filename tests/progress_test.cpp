@@ -200,14 +200,15 @@ TEST(Progress, TheClassicEngineTellsEachRowItMakes) {
     const cli::PreparedInput pattern = cli::PrepareInput("pattern.bmp", cli::InputRole::kPattern);
     cli::BatchServices services;
     std::vector<std::pair<int32_t, int32_t>> told;
-    cli::MakeHiddenFile({}, 1, depth, pattern, "out.bmp", services,
+    const cli::HideOptions defaults;
+    cli::MakeHiddenFile(defaults, 1, depth, pattern, "out.bmp", services,
                         [&](int32_t done, int32_t total) { told.emplace_back(done, total); });
     ASSERT_EQ(told.size(), 37u);
     for (int32_t row = 0; row < 37; ++row) {
         EXPECT_EQ(told[static_cast<size_t>(row)], std::make_pair(row + 1, 37));
     }
     told.clear();
-    cli::MakeHiddenFile({}, 1, depth, pattern, "again.bmp", services);
+    cli::MakeHiddenFile(defaults, 1, depth, pattern, "again.bmp", services);
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(folder.Read("out.bmp"), folder.Read("again.bmp"));
 }

@@ -30,7 +30,12 @@ constexpr std::array<const char*, 5> kSampleFiles = {"SVGA256.BGI", "TORUS.BMP",
 int RunMakeSample(const fs::path& dir) {
     const fs::path tool = BuiltProgram("make_sample");
     if (tool.empty()) return -1;
-    const std::string command = "'" + tool.string() + "' '" + dir.string() + "'";
+    // Appended piece by piece: "'" + ... draws a false -Wrestrict from GCC 12.
+    std::string command = "'";
+    command += tool.string();
+    command += "' '";
+    command += dir.string();
+    command += '\'';
     return std::system(command.c_str());
 }
 

@@ -23,7 +23,11 @@ std::string Quoted(const std::string& text) {
 
 std::string ToolCommand(const std::string& program, const std::vector<std::string>& arguments) {
     std::string command = Quoted(std::string(MOLVEX_BINARY_DIR "/") + program);
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    for (const std::string& argument : arguments) {
+        // Appended apart: " " + ... draws a false -Wrestrict from GCC 12.
+        command += ' ';
+        command += Quoted(argument);
+    }
     return command;
 }
 

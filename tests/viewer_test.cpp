@@ -146,8 +146,12 @@ TEST_F(ViewerTest, DrawingStopsAfterTheLastRowOfThePicture) {
     runLength.width = 8;
     runLength.height = 4;
     runLength.compression = 1;
+    // Each run pushed byte by byte: inserted as a list, the bytes draw a false
+    // -Wstringop-overflow from GCC 12.
     for (int r = 0; r < 4; ++r) {
-        runLength.rawData.insert(runLength.rawData.end(), {8, static_cast<uint8_t>(60 + r), 0, 0});
+        for (const int byte : {8, 60 + r, 0, 0}) {
+            runLength.rawData.push_back(static_cast<uint8_t>(byte));
+        }
     }
     runLength.rawData.insert(runLength.rawData.end(), {0, 1});
     for (const BitmapSpec& spec : {extraRows, runLength}) {
