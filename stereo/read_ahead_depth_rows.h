@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "image/unfilled_allocator.h"
 #include "stereo/depth_rows.h"
 #include "stereo/worker_pool.h"
 
@@ -47,7 +48,9 @@ class ReadAheadDepthRows : public DepthRows {
     int32_t width_;
     int32_t height_;
     int32_t rowsAhead_;
-    std::vector<float> ring_;
+    // Each slot is filled before it is read: left unfilled, its pages are first
+    // touched by the reader rather than cleared on the thread that opens the rows.
+    std::vector<float, image::UnfilledAllocator<float>> ring_;
     std::mutex lock_;
     std::condition_variable rowsReady_;
     std::condition_variable roomMade_;
