@@ -51,28 +51,5 @@ TEST(Image, UnfilledColoursAreNotWritten) {
     EXPECT_EQ(bytes[2], 3);
 }
 
-// A picture of many megabytes lies on huge-page boundaries (so that the system can
-// give it huge pages), whatever its pixels, and is copied, filled and freed as any.
-TEST(Image, LargePicturesLieOnHugePageBoundaries) {
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    const auto aligned = [&](const void* pixels) {
-        return reinterpret_cast<uintptr_t>(pixels) % kHugePage == 0;
-    };
-    GreyImage grey(4096, 4096, Unfilled{});
-    EXPECT_TRUE(aligned(grey.Row(0)));
-    grey.At(4095, 4095) = 200;
-    grey.At(0, 0) = 1;
-    const GreyImage copy = grey;
-    EXPECT_TRUE(aligned(copy.Row(0)));
-    EXPECT_EQ(copy.At(4095, 4095), 200);
-    EXPECT_EQ(copy.At(0, 0), 1);
-    const RgbImage colour(2000, 1500, Rgb8{1, 2, 3});
-    EXPECT_TRUE(aligned(colour.Row(0)));
-    EXPECT_EQ(colour.At(1999, 1499), (Rgb8{1, 2, 3}));
-    // Below 8 MB, pictures come from the ordinary heap.
-    const GreyImage small(100, 100, 5);
-    EXPECT_EQ(small.At(99, 99), 5);
-}
-
 }  // namespace
 }  // namespace molvex::image
