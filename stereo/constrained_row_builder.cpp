@@ -150,12 +150,11 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     // and the running extreme costs one dependent instruction a point.
     double nearest = std::numeric_limits<double>::infinity();
     for (int32_t x = wide - 1; x >= 0; --x) {
-        LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
-        double drawnRight = x + static_cast<double>(reach.drawnAt);
-        if (kWholePixels && whole[x]) {
-            reach = wholeOfLevel[SeparationTable::Level(depthRow[x / n])];
-            drawnRight = x + static_cast<double>(reach.drawnAt) - pastCentre(x);
-        }
+        const bool drawnWhole = kWholePixels && whole[x];
+        const LinkReach reach = drawnWhole ? wholeOfLevel[SeparationTable::Level(depthRow[x / n])]
+                                           : reachOfLevel[SeparationTable::Level(z[x])];
+        const double drawnRight =
+            x + static_cast<double>(reach.drawnAt) - (drawnWhole ? pastCentre(x) : 0);
         reachOf[x] = reach;
         ownSpan[x] = reach.left + reach.right;
         hiddenFromRight[x] = drawnRight > nearest;
@@ -171,10 +170,10 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     int32_t lastRight = -2, lastLeft = -2, lastSpan = 0;
     const bool continued = coherence_ == Coherence::kContinued;
     int32_t previous = ownSpan[0];
-    for (int32_t x = 0; x < wide;) {
-        // The points taken together: a whole pixel's N, or one.
-        const int32_t unit = kWholePixels && whole[x] ? n : 1;
-        const int32_t next = x + unit;
+    // The points taken together: a whole pixel's N, or one.
+    int32_t unit = 1;
+    for (int32_t x = 0; x < wide; x += unit) {
+        unit = kWholePixels && whole[x] ? n : 1;
         const LinkReach reach = reachOf[x];
         // Kept in locals: the stores below could alias these arrays.
         const int32_t here = ownSpan[x];
@@ -188,10 +187,8 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
             steps[x + i] = stepsSoFar;
             furthest = std::max(furthest, drawnLeft(x + i));
         }
-        x = next;
-        const int32_t first = next - unit;
-        const int32_t left = first - reach.left;
-        const int32_t right = first + reach.right;
+        const int32_t left = x - reach.left;
+        const int32_t right = x + reach.right;
         if (left < 0 || right >= wide || left == right) {
             // A point whose other image lies off the picture: its pixel belongs to
             // the first repeat and shows the pattern, as a copy at the depth under
@@ -201,7 +198,7 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
             if (left < 0 && right < wide) std::fill_n(span + right, unit, 0);
             continue;
         }
-        const bool seenFromRight = !hiddenFromRight[first];
+        const bool seenFromRight = !hiddenFromRight[x];
         if (!seenFromLeft || !seenFromRight) {
             // The one eye that sees the point sees it at a pixel no link of its own
             // reaches: that pixel continues this point's surface.
