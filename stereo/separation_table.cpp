@@ -19,6 +19,20 @@ int32_t Floor(double value) {
     return whole > value ? whole - 1 : whole;
 }
 
+// A span of N points that ends half a pixel past a whole separation, N/2 points
+// over, makes every pixel an even blend of two chains, which match their partners
+// equally well one pixel nearer and one further: where the pattern's texture is
+// smooth a reader finds neither and may settle a pixel and a half off. The span
+// moves a point towards the separation instead, so each pixel is mostly one chain
+// (quality benchmark at --oversample=4, pixels off by more than 1 px: ramp 26 to 0,
+// sub-pixel relief 36 to 0, sphere 2520 to 2493, with molvex-decode still reading
+// the relief within 0.5 px everywhere). At N = 2 the half is the only fraction there
+// is, and moving it would leave nothing between whole pixels.
+int32_t SpanOffHalfPixel(int32_t span, int scale, double separation) {
+    if (scale < 4 || span % scale != scale / 2) return span;
+    return separation < span ? span - 1 : span + 1;
+}
+
 }  // namespace
 
 LinkReach ReachOf(double separation) {
@@ -35,6 +49,8 @@ SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool cros
         LinkReach& reach = reach_[static_cast<size_t>(level)];
         const double separation = model.Separation(crossEyed ? 1 - z : z);
         reach = ReachOf(scale * separation);
+        reach.right =
+            SpanOffHalfPixel(reach.left + reach.right, scale, scale * separation) - reach.left;
         if (crossEyed) reach.drawnAt = -reach.drawnAt;
         if (scale == 1) continue;
         const LinkReach one = ReachOf(separation);

@@ -350,6 +350,32 @@ TEST(ConstrainedSynthesis, OversampledPixelIsTheMeanOfItsPoints) {
     EXPECT_EQ(picture.stats.points, 8);
 }
 
+// Six pixels of four points each, flat at 2.5 px, too narrow for any pixel to be
+// drawn whole. Ten points would end each link half a pixel past two whole pixels
+// and make pixels 2 to 4 even blends of two chains; the links span 11 points
+// instead: point p joins p + 11, the chains are {0, 11, 22} to {10, 21}, and each
+// takes its leftmost point's pattern pixel (points 0-3: colour 0, 4-7: 1, 8-10: 2).
+// Pixels 2 to 5 hold chains 8-11, 1-4, 5-8 and 9-12: three parts one colour, one
+// part another, except the last, whose points 22 and 23 take the first chains'.
+TEST(ConstrainedSynthesis, OversampledLinksEndOffTheHalfPixel) {
+    image::IndexedImage pattern;
+    pattern.indices = image::Image<uint8_t>(4, 1);
+    for (uint8_t x = 0; x < 4; ++x) pattern.indices.At(x, 0) = x;
+    pattern.palette.count = 4;
+    pattern.palette.colours[1] = {200, 0, 0};
+    pattern.palette.colours[2] = {0, 200, 0};
+    SynthesisSettings settings = Settings();
+    settings.model.farSeparation = 2.5;
+    settings.oversample = 4;
+    settings.coherence = Coherence::kFixed;
+    const image::Image<float> flat(6, 1, 0.0f);
+    DepthImageRows rows(flat);
+    const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+    EXPECT_EQ(picture.colour.Pixels(),
+              (image::RgbImage::PixelVector{
+                  {0, 0, 0}, {200, 0, 0}, {0, 150, 0}, {50, 0, 0}, {150, 50, 0}, {0, 100, 0}}));
+}
+
 // Within a far separation of a step, an oversampled pixel's points link as the pixel
 // does at N = 1, so the row is the N = 1 row's colours: bands 20 px wide at depths
 // 0, 0.4, 1, 0.7 and 0.1 (separations 60 to 48 px) leave no pixel further than 60 px
