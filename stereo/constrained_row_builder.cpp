@@ -119,8 +119,8 @@ void ConstrainedRowBuilder::OwnPatternRow(int32_t y, ChainRows<Colour>& rows) {
 }
 
 template <typename Colour>
-void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, ChainRows<Colour>& rows,
-                                        Colour* colour) {
+void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, int32_t rowsAround,
+                                        ChainRows<Colour>& rows, Colour* colour) {
     const int32_t wide = width_ * oversample_;
     const float* z = depthRow;
     bool wholePixels = false;
@@ -132,6 +132,9 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, ChainR
         // pixels' separations until the links fill them in.
         wholePixels = MarkWholePixels(depthRow, width_, oversample_, separations_->Levels(),
                                       farSeparationPx_, ownSpan_.data(), whole_.data());
+        if (rowsAround > 0)
+            wholePixels = MarkPixelsByAStepAcross(depthRow, width_, rowsAround, oversample_,
+                                                  separations_->Levels(), whole_.data());
     }
     std::iota(same_.begin(), same_.end(), 0);
     const int64_t hidden =
@@ -282,13 +285,14 @@ void ConstrainedRowBuilder::Build(int32_t y, const float* z, uint8_t* indices) {
     // An oversampled row would not fit in width indices.
     if (oversample_ != 1) throw std::invalid_argument("palette indices need oversample 1");
     if (!pattern_.indexed) throw std::invalid_argument("palette indices need a palette pattern");
-    BuildChains(y, z, indexed_, indices);
+    BuildChains(y, z, 0, indexed_, indices);
 }
 
 // The colours with each channel in its own 16 bits, so that N colours add up in one
 // sum; N is a power of two, so the rounded mean is a shift. At N = 1 the mean is the
 // chain's colour.
-void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colours) {
+void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colours,
+                                  int32_t rowsAround) {
     const int n = oversample_;
     assert((n & (n - 1)) == 0);
     const int shift = std::countr_zero(static_cast<unsigned>(n));
@@ -304,12 +308,12 @@ void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colour
     };
     if (pattern_.indexed) {
         uint8_t* colour = indexed_.colour.data();
-        BuildChains(y, z, indexed_, colour);
+        BuildChains(y, z, rowsAround, indexed_, colour);
         const uint64_t* packed = packedPalette_.data();
         average(colour, [packed](uint8_t index) { return packed[index]; });
     } else {
         uint32_t* colour = colours_.colour.data();
-        BuildChains(y, z, colours_, colour);
+        BuildChains(y, z, rowsAround, colours_, colour);
         average(colour, [](uint32_t c) { return Spread(c); });
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 
 #include "stereo/parallel_rows.h"
 
@@ -26,14 +27,17 @@ int WorkerCount(int threads, int32_t width, int32_t height, int oversample) {
 
 // The depth map is read in order by whichever worker holds the lock, a few rows at
 // a time; the rows are then built outside it. Depth that is drawn is drawn by the
-// workers too, before they queue for the lock.
+// workers too, before they queue for the lock. With rows around each claimed row,
+// the dealer reads that many ahead and keeps the last ones read in held, which
+// lasts from band to band.
 class RowDealer {
   public:
-    RowDealer(DepthRows& depth, int32_t first, int32_t end)
-        : depth_(depth), next_(first), end_(end) {}
+    RowDealer(DepthRows& depth, int32_t first, int32_t end, HeldDepthRows& held)
+        : depth_(depth), held_(held), next_(first), end_(end) {}
 
-    // Reads the next rows into z (kRowsPerClaim x width); returns the first row's
-    // number and how many were read, none once the band is done or has failed.
+    // Reads the next rows into z (kRowsPerClaim x width, and held.around rows more
+    // each side); returns the first row's number and how many were read, none once
+    // the band is done or has failed.
     std::pair<int32_t, int32_t> Claim(float* z) {
         depth_.DrawAhead();
         std::lock_guard<std::mutex> hold(lock_);
@@ -41,8 +45,12 @@ class RowDealer {
         const int32_t first = next_;
         const int32_t count = std::min(kRowsPerClaim, end_ - first);
         try {
-            for (int32_t k = 0; k < count; ++k)
-                depth_.Read(z + static_cast<size_t>(k) * depth_.Width());
+            if (held_.around == 0) {
+                for (int32_t k = 0; k < count; ++k)
+                    depth_.Read(z + static_cast<size_t>(k) * depth_.Width());
+            } else {
+                CopyWithRowsAround(first, count, z);
+            }
         } catch (...) {
             failed_ = true;
             throw;
@@ -52,7 +60,22 @@ class RowDealer {
     }
 
   private:
+    void CopyWithRowsAround(int32_t first, int32_t count, float* z) {
+        const auto width = static_cast<size_t>(depth_.Width());
+        const int32_t around = held_.around, height = depth_.Height();
+        const int32_t kept = kRowsPerClaim + 2 * around;
+        const auto slot = [&](int32_t row) {
+            return held_.rows.data() + static_cast<size_t>(row % kept) * width;
+        };
+        for (; held_.read < std::min(height, first + count + around); ++held_.read)
+            depth_.Read(slot(held_.read));
+        for (int32_t row = first - around; row < first + count + around; ++row)
+            std::copy_n(slot(std::clamp(row, 0, height - 1)), width,
+                        z + static_cast<size_t>(row - (first - around)) * width);
+    }
+
     DepthRows& depth_;
+    HeldDepthRows& held_;
     std::mutex lock_;
     int32_t next_;
     int32_t end_;
@@ -91,6 +114,9 @@ class MadeRows {
     size_t next_ = 0;             // the first claim not finished
 };
 
+// The rows each way in which a step makes an oversampled pixel whole.
+constexpr int32_t kRowsAroundForOversample = 4;
+
 }  // namespace
 
 ConstrainedStripes::ConstrainedStripes(DepthRows& depth, PatternView pattern,
@@ -98,7 +124,13 @@ ConstrainedStripes::ConstrainedStripes(DepthRows& depth, PatternView pattern,
     : depth_(depth),
       settings_(settings),
       first_(depth.Width(), settings, pattern),
-      builders_(static_cast<size_t>(ThreadCount(settings.threads))) {}
+      builders_(static_cast<size_t>(ThreadCount(settings.threads))) {
+    if (settings.oversample > 1) {
+        held_.around = kRowsAroundForOversample;
+        held_.rows.resize(static_cast<size_t>(kRowsPerClaim + 2 * held_.around) *
+                          static_cast<size_t>(depth.Width()));
+    }
+}
 
 void ConstrainedStripes::Make(int32_t first, int32_t count, image::Rgb8* rows) {
     MakeRows(first, count, rows);
@@ -115,6 +147,7 @@ void ConstrainedStripes::MakeRows(int32_t first, int32_t count, Pixel* rows,
     if (first == 0 && made_ > 0) {
         depth_.Rewind();
         made_ = 0;
+        held_.read = 0;
         before_ = Total();
     }
     if (first != made_) throw std::logic_error("stereogram rows made out of order");
@@ -125,21 +158,27 @@ void ConstrainedStripes::MakeRows(int32_t first, int32_t count, Pixel* rows,
     const int workers =
         std::min(static_cast<int>(builders_.size()),
                  WorkerCount(settings_.threads, width, count, settings_.oversample));
-    RowDealer dealer(depth_, first, first + count);
+    RowDealer dealer(depth_, first, first + count, held_);
+    const int32_t around = held_.around;
     MadeRows made(first, first + count, madeUpTo);
     // Each worker makes its own copy, so that the scratch is allocated in parallel.
     ForEachRow(workers, workers, [&](int32_t, int worker) {
         std::optional<ConstrainedRowBuilder>& slot = builders_[static_cast<size_t>(worker)];
         if (!slot) slot.emplace(first_);
         ConstrainedRowBuilder& builder = *slot;
-        std::vector<float> z(static_cast<size_t>(kRowsPerClaim) * static_cast<size_t>(width));
+        std::vector<float> z(static_cast<size_t>(kRowsPerClaim + 2 * around) *
+                             static_cast<size_t>(width));
         for (;;) {
             const auto [firstRow, claimed] = dealer.Claim(z.data());
             if (claimed == 0) return;
             for (int32_t k = 0; k < claimed; ++k) {
                 const int32_t y = firstRow + k;
-                builder.Build(y, z.data() + static_cast<size_t>(k) * width,
-                              rows + static_cast<size_t>(y - first) * width);
+                const float* depthRow = z.data() + static_cast<size_t>(k + around) * width;
+                Pixel* out = rows + static_cast<size_t>(y - first) * width;
+                if constexpr (std::is_same_v<Pixel, image::Rgb8>)
+                    builder.Build(y, depthRow, out, around);
+                else
+                    builder.Build(y, depthRow, out);
             }
             made.Finished(firstRow);
         }

@@ -16,6 +16,13 @@
 
 namespace molvex::stereo {
 
+// The depth rows last read, for rows that are built with the rows around them.
+struct HeldDepthRows {
+    int32_t around = 0;  // rows each way, 0: each row alone
+    int32_t read = 0;    // rows read from the top
+    std::vector<float> rows;
+};
+
 class ConstrainedStripes {
   public:
     // depth and pattern must outlive the stripes; settings are checked as
@@ -49,6 +56,7 @@ class ConstrainedStripes {
     SynthesisSettings settings_;
     ConstrainedRowBuilder first_;
     std::vector<std::optional<ConstrainedRowBuilder>> builders_;  // one a thread
+    HeldDepthRows held_;
     int32_t made_ = 0;
     SynthesisStats before_;  // Total() when the picture was last begun
 };

@@ -81,7 +81,10 @@ class ConstrainedRowBuilder {
     // Row y from width depths: palette indices (oversample 1 and a palette pattern
     // only; otherwise std::invalid_argument) or colours (any oversample).
     void Build(int32_t y, const float* z, uint8_t* indices);
-    void Build(int32_t y, const float* z, image::Rgb8* colours);
+    // When oversampled, rowsAround rows of depths above and below row y may be given
+    // too, at z - k x width and z + k x width (k = 1..rowsAround; at the picture's
+    // edges its first or last row again).
+    void Build(int32_t y, const float* z, image::Rgb8* colours, int32_t rowsAround = 0);
     const SynthesisStats& Stats() const;
 
   private:
@@ -97,7 +100,8 @@ class ConstrainedRowBuilder {
 
     // The wider row's chain colours into colour (N x width).
     template <typename Colour>
-    void BuildChains(int32_t y, const float* z, ChainRows<Colour>& rows, Colour* colour);
+    void BuildChains(int32_t y, const float* z, int32_t rowsAround, ChainRows<Colour>& rows,
+                     Colour* colour);
     template <bool kWholePixels>
     int64_t LinkPoints(const float* z, const float* depthRow);
     template <typename Colour>

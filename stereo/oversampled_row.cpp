@@ -1,6 +1,7 @@
 #include "stereo/oversampled_row.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 
@@ -34,13 +35,20 @@ bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* reac
     };
     constexpr int32_t kNone = std::numeric_limits<int32_t>::max() / 2;
     constexpr uint8_t kNearStep = 1, kFlatToTheLeft = 2;
+    // A run of one separation at either end of the row, when longer than two reaches,
+    // is flat up to that end: the surface is taken to go on past the picture.
+    int32_t firstRunEnd = 0, lastRunStart = width - 1;
+    while (firstRunEnd + 1 < width && spans[firstRunEnd + 1] == spans[0]) ++firstRunEnd;
+    while (lastRunStart > 0 && spans[lastRunStart - 1] == spans[width - 1]) --lastRunStart;
+    const bool flatFromStart = firstRunEnd + 1 > 2 * reachPx;
+    const bool flatToEnd = width - lastRunStart > 2 * reachPx;
     // From the left: the nearest step at or before x, and where x's run of one
     // separation begins.
     int32_t lastStep = -kNone, runStart = 0;
     for (int32_t x = 0; x < width; ++x) {
         if (x > 0 && stepBefore(x)) lastStep = x;
         if (x > 0 && spans[x] != spans[x - 1]) runStart = x;
-        const bool flatToTheLeft = x - runStart >= reachPx;
+        const bool flatToTheLeft = x - runStart >= reachPx || (runStart == 0 && flatFromStart);
         whole[static_cast<size_t>(x) * n] =
             (x - lastStep < reachPx ? kNearStep : 0) | (flatToTheLeft ? kFlatToTheLeft : 0);
     }
@@ -51,10 +59,36 @@ bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* reac
         if (x + 1 < width && stepBefore(x + 1)) nextStep = x + 1;
         if (x + 1 < width && spans[x + 1] != spans[x]) runEnd = x;
         const uint8_t left = whole[static_cast<size_t>(x) * n];
-        const bool flat = (left & kFlatToTheLeft) && runEnd - x >= reachPx;
+        const bool flat = (left & kFlatToTheLeft) &&
+                          (runEnd - x >= reachPx || (runEnd == width - 1 && flatToEnd));
         const bool marked = (left & kNearStep) || nextStep - x <= reachPx || flat;
         std::fill_n(whole + static_cast<size_t>(x) * n, n, static_cast<uint8_t>(marked));
         any = any || marked;
+    }
+    return any;
+}
+
+bool MarkPixelsByAStepAcross(const float* z, int32_t width, int32_t rowsAround, int n,
+                             const LinkReach* reachOfLevel, uint8_t* whole) {
+    // In points: more than three quarters of a pixel from one row to the next.
+    const int32_t stepLimit = 3 * n / 4;
+    const auto span = [&](int32_t k, int32_t x) {
+        const LinkReach reach =
+            reachOfLevel[SeparationTable::Level(z[static_cast<ptrdiff_t>(k) * width + x])];
+        return reach.left + reach.right;
+    };
+    bool any = false;
+    for (int32_t x = 0; x < width; ++x) {
+        uint8_t* points = whole + static_cast<size_t>(x) * n;
+        bool step = false;
+        int32_t previous = span(-rowsAround, x);
+        for (int32_t k = -rowsAround + 1; k <= rowsAround && !step; ++k) {
+            const int32_t here = span(k, x);
+            step = std::abs(here - previous) > stepLimit;
+            previous = here;
+        }
+        if (step) std::fill_n(points, n, uint8_t{1});
+        any = any || points[0];
     }
     return any;
 }

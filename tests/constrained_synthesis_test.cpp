@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "stereo/chain_colours.h"
+#include "stereo/constrained_stripes.h"
 #include "stereo/separation_table.h"
 
 namespace molvex::stereo {
@@ -413,6 +414,76 @@ TEST(ConstrainedSynthesis, OversampledPixelsNearAStepOrFlatAreDrawnWhole) {
         for (int32_t x = 117; x < kWidth - 60; ++x)
             ASSERT_EQ(plane.At(x, 1), plane.At(x - 57, 1)) << "N = " << n << ", x = " << x;
         EXPECT_NE(colours(ramp, n), rampAtOne) << "N = " << n;
+    }
+}
+
+// A plane at depth 0.3 (56.84 px) across the whole row, far wider than two far
+// separations, is flat up to both ends of the row: every pixel is drawn whole, and
+// the row is the row at N = 1, whose pixels from x = 57 on repeat the pixel 57 px
+// to their left.
+TEST(ConstrainedSynthesis, OversampledPlaneIsDrawnWholeUpToTheRowsEnds) {
+    const image::IndexedImage pattern = DistinctPattern();
+    const image::Image<float> flat(kWidth, 3, 0.3f);
+    DepthImageRows atOneRows(flat);
+    const image::IndexedImage atOne = SynthesizeConstrained(atOneRows, pattern, Settings()).indexed;
+    for (int32_t x = 57; x < kWidth; ++x)
+        ASSERT_EQ(atOne.indices.At(x, 1), atOne.indices.At(x - 57, 1)) << "x = " << x;
+    for (int n : {2, 4, 8}) {
+        SynthesisSettings settings = Settings();
+        settings.oversample = n;
+        DepthImageRows rows(flat);
+        const image::RgbImage plane = SynthesizeConstrained(rows, pattern, settings).colour;
+        for (int32_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(plane.At(x, 1), pattern.palette.colours[atOne.indices.At(x, 1)])
+                << "N = " << n << ", x = " << x;
+    }
+}
+
+// A flat wall at depth 0 (60 px) over a ramp from depth 0.5 (54.5 px) to 0.9, the
+// edge between rows 5 and 6: the rows of the ramp within four rows of it, 6 to 9,
+// have a step in every column above them and are drawn whole, as at N = 1; rows 10
+// and 11 are past it and blend, as the ramp alone does.
+TEST(ConstrainedSynthesis, OversampledPixelsNearAStepAboveOrBelowAreDrawnWhole) {
+    const image::IndexedImage pattern = DistinctPattern();
+    const image::Image<float> map =
+        DepthMap([](int32_t x, int32_t y) { return y < 6 ? 0.0 : 0.5 + 0.4 * x / kWidth; });
+    SynthesisSettings settings = Settings();
+    DepthImageRows atOneRows(map);
+    const Stereogram atOne = SynthesizeConstrained(atOneRows, pattern, settings);
+    settings.oversample = 4;
+    DepthImageRows oversampledRows(map);
+    const Stereogram oversampled = SynthesizeConstrained(oversampledRows, pattern, settings);
+    const auto sameAsAtOne = [&](int32_t y) {
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (oversampled.colour.At(x, y) !=
+                pattern.palette.colours[atOne.indexed.indices.At(x, y)])
+                return false;
+        return true;
+    };
+    for (int32_t y = 6; y < 10; ++y) EXPECT_TRUE(sameAsAtOne(y)) << "row " << y;
+    for (int32_t y = 10; y < kHeight; ++y) EXPECT_FALSE(sameAsAtOne(y)) << "row " << y;
+}
+
+// Rows made a few at a time, in bands that end between a row and the rows around it
+// that it is built with, and made again from the top, are the rows made at once.
+TEST(ConstrainedSynthesis, OversampledBandsAreThePictureMadeAtOnce) {
+    constexpr int32_t kTall = 40;
+    image::Image<float> map(kWidth, kTall);
+    for (int32_t y = 0; y < kTall; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            map.At(x, y) = Sample16(y % 5 == 2 ? 0.9 : 0.1 + 0.5 * x / kWidth + 0.01 * y);
+    const image::IndexedImage pattern = DistinctPattern();
+    SynthesisSettings settings = Settings(3);
+    settings.oversample = 4;
+    DepthImageRows wholeRows(map);
+    const Stereogram whole = SynthesizeConstrained(wholeRows, pattern, settings);
+    DepthImageRows bandRows(map);
+    ConstrainedStripes stripes(bandRows, pattern, settings);
+    image::RgbImage banded(kWidth, kTall);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t first = 0; first < kTall; first += 7)
+            stripes.Make(first, 7, banded.Row(first));
+        EXPECT_EQ(banded, whole.colour) << "pass " << pass;
     }
 }
 
