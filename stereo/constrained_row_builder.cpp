@@ -133,8 +133,8 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, int32_
         wholePixels = MarkWholePixels(depthRow, width_, oversample_, separations_->Levels(),
                                       farSeparationPx_, ownSpan_.data(), whole_.data());
         if (rowsAround > 0)
-            wholePixels = MarkPixelsByAStepAcross(depthRow, width_, rowsAround, oversample_,
-                                                  separations_->Levels(), whole_.data());
+            wholePixels = stepsAcross_.Mark(y, depthRow, width_, rowsAround, oversample_,
+                                            separations_->Levels(), whole_.data());
     }
     std::iota(same_.begin(), same_.end(), 0);
     const int64_t hidden =

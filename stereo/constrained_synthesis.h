@@ -15,6 +15,7 @@
 #include "stereo/chain_colours.h"
 #include "stereo/depth_rows.h"
 #include "stereo/separation_table.h"
+#include "stereo/steps_across_rows.h"
 #include "stereo/viewing_model.h"
 
 namespace molvex::stereo {
@@ -114,7 +115,8 @@ class ConstrainedRowBuilder {
     int32_t farSeparationPx_;
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
-    std::vector<uint8_t> whole_;    // points of the pixels drawn as one, when oversampled
+    std::vector<uint8_t> whole_;  // points of the pixels drawn as one, when oversampled
+    StepsAcrossRows stepsAcross_;
     std::vector<LinkReach> reach_;  // each point's, looked up once
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;

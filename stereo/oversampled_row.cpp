@@ -1,7 +1,6 @@
 #include "stereo/oversampled_row.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdlib>
 #include <limits>
 
@@ -64,31 +63,6 @@ bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* reac
         const bool marked = (left & kNearStep) || nextStep - x <= reachPx || flat;
         std::fill_n(whole + static_cast<size_t>(x) * n, n, static_cast<uint8_t>(marked));
         any = any || marked;
-    }
-    return any;
-}
-
-bool MarkPixelsByAStepAcross(const float* z, int32_t width, int32_t rowsAround, int n,
-                             const LinkReach* reachOfLevel, uint8_t* whole) {
-    // In points: more than three quarters of a pixel from one row to the next.
-    const int32_t stepLimit = 3 * n / 4;
-    const auto span = [&](int32_t k, int32_t x) {
-        const LinkReach reach =
-            reachOfLevel[SeparationTable::Level(z[static_cast<ptrdiff_t>(k) * width + x])];
-        return reach.left + reach.right;
-    };
-    bool any = false;
-    for (int32_t x = 0; x < width; ++x) {
-        uint8_t* points = whole + static_cast<size_t>(x) * n;
-        bool step = false;
-        int32_t previous = span(-rowsAround, x);
-        for (int32_t k = -rowsAround + 1; k <= rowsAround && !step; ++k) {
-            const int32_t here = span(k, x);
-            step = std::abs(here - previous) > stepLimit;
-            previous = here;
-        }
-        if (step) std::fill_n(points, n, uint8_t{1});
-        any = any || points[0];
     }
     return any;
 }

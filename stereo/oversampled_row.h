@@ -26,14 +26,4 @@ void InterpolateWideDepth(const float* z, int32_t width, int n, float* wide);
 bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* reachOfLevel,
                      int32_t reachPx, int32_t* spans, uint8_t* whole);
 
-// Marks as well the pixels of a column whose separation jumps by more than three
-// quarters of a pixel between two rows within rowsAround rows above and below: a
-// reader's window reaches across a horizontal edge, and where the rows on one side
-// are whole pixels, which repeat exactly, and those on the other blends, the whole
-// side wins the window and the blended rows next to the edge read at its
-// separation. The rows' depths lie at z + k x width for k = -rowsAround..rowsAround.
-// Returns whether any pixel is marked, by either.
-bool MarkPixelsByAStepAcross(const float* z, int32_t width, int32_t rowsAround, int n,
-                             const LinkReach* reachOfLevel, uint8_t* whole);
-
 }  // namespace molvex::stereo
