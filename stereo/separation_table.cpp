@@ -1,5 +1,6 @@
 #include "stereo/separation_table.h"
 
+#include <cstdlib>
 #include <mutex>
 
 namespace molvex::stereo {
@@ -19,18 +20,23 @@ int32_t Floor(double value) {
     return whole > value ? whole - 1 : whole;
 }
 
-// A span of N points that ends half a pixel past a whole separation, N/2 points
-// over, makes every pixel an even blend of two chains, which match their partners
-// equally well one pixel nearer and one further: where the pattern's texture is
-// smooth a reader finds neither and may settle a pixel and a half off. The span
-// moves a point towards the separation instead, so each pixel is mostly one chain
-// (quality benchmark at --oversample=4, pixels off by more than 1 px: ramp 26 to 0,
-// sub-pixel relief 36 to 0, sphere 2520 to 2493, with molvex-decode still reading
-// the relief within 0.5 px everywhere). At N = 2 the half is the only fraction there
-// is, and moving it would leave nothing between whole pixels.
+// A span of N points that ends half a pixel past a whole separation makes every
+// pixel an even blend of two chains, which match their partners equally well one
+// pixel nearer and one further: where the pattern's texture is smooth a reader
+// finds neither and may settle a pixel and a half off. A span that ends within a
+// quarter of a pixel of the half moves to the quarter or three quarters nearer its
+// separation instead, so that each pixel is mostly one chain (quality benchmark,
+// pixels off by more than 1 px at --oversample=4: ramp 26 to 0, sub-pixel relief 36
+// to 0, sphere 2520 to 2493, with molvex-decode still reading the relief within
+// 0.5 px everywhere; at 8 with dots:16, ramp 34 to 0 and the relief 15 to 0). At
+// N = 2 the half is the only fraction there is, and moving it would leave nothing
+// between whole pixels.
 int32_t SpanOffHalfPixel(int32_t span, int scale, double separation) {
-    if (scale < 4 || span % scale != scale / 2) return span;
-    return separation < span ? span - 1 : span + 1;
+    if (scale < 4) return span;
+    const int32_t phase = span % scale, half = scale / 2, quarter = scale / 4;
+    if (std::abs(phase - half) >= quarter) return span;
+    const int32_t halfway = span - phase + half;
+    return separation < halfway ? halfway - quarter : halfway + quarter;
 }
 
 }  // namespace

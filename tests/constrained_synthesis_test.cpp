@@ -608,6 +608,29 @@ TEST(SeparationTable, ReachRoundsAsCeilingAndFloorDo) {
     }
 }
 
+// A row built N = 4 or 8 times wider links no point across a span that ends within
+// a quarter of a pixel of the half past a whole separation; such spans go to the
+// quarter or three quarters on the separation's side of the half, the others stay
+// round(N s). The left reach is the wider row's own at every N.
+TEST(SeparationTable, OversampledSpansEndOffTheHalfPixel) {
+    const ViewingModel model{.farSeparation = 60, .depthOfField = 1.0 / 3};
+    for (int n : {4, 8}) {
+        const SeparationTable table(model, n);
+        for (int level = 0; level < SeparationTable::kLevels; level += 7) {
+            const double z = static_cast<double>(level) / (SeparationTable::kLevels - 1);
+            const double points = n * model.Separation(z);
+            const double past = points / n - std::floor(points / n);  // of a pixel
+            double expected = std::floor(points + 0.5);
+            const double expectedPast = expected / n - std::floor(expected / n);
+            if (std::abs(expectedPast - 0.5) < 0.25)
+                expected = n * std::floor(points / n) + (past < 0.5 ? n / 4 : 3 * n / 4);
+            const LinkReach reach = table.Levels()[level];
+            ASSERT_EQ(reach.left + reach.right, expected) << "N = " << n << ", z = " << z;
+            ASSERT_EQ(reach.left, ReachOf(points).left) << "N = " << n << ", z = " << z;
+        }
+    }
+}
+
 // Depths outside 0..1, NaN among them, are held to the nearest end rather than
 // read past the separation table.
 TEST(SeparationTable, DepthsOutOfRangeFindTheEnds) {
