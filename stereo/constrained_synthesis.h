@@ -84,7 +84,8 @@ class ConstrainedRowBuilder {
     void Build(int32_t y, const float* z, uint8_t* indices);
     // When oversampled, rowsAround rows of depths above and below row y may be given
     // too, at z - k x width and z + k x width (k = 1..rowsAround; at the picture's
-    // edges its first or last row again).
+    // edges its first or last row again). Row y built right after row y - 1 is taken
+    // to be of the same picture, and the steps between the rows both see are kept.
     void Build(int32_t y, const float* z, image::Rgb8* colours, int32_t rowsAround = 0);
     const SynthesisStats& Stats() const;
 
