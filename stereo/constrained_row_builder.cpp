@@ -212,10 +212,16 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         }
         // A pixel that rounding skipped between two right partners shows the surface
         // of the points beside it, whose separation may differ from that of the depth
-        // straight under it by several pixels on a steep slope.
-        if (right == lastRight + unit + 1)
+        // straight under it by several pixels on a steep slope. Where both points
+        // share their left partner, as where a sphere's rim meets the floor behind
+        // it, the skipped pixel is the image of the surface between them, which the
+        // other eye sees at that same left partner (the sphere 0.9932 to 0.9936
+        // within 1 px for random dots on the quality benchmark).
+        if (right == lastRight + unit + 1) {
+            const int32_t skipped = left + unit - 1 == lastLeft ? here - unit : here;
             for (int32_t i = right - unit; i < right; ++i)
-                if (span[i] >= 0) span[i] = here;
+                if (span[i] >= 0) span[i] = skipped;
+        }
         // The first point the left eye sees past a near edge may round to the left
         // partner of the last near point. Joined through it, the near chain and the
         // far one would take one colour, and the near surface would repeat at the
@@ -224,6 +230,14 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
         // a step is rarer and measured no better alone.
         if (left + unit - 1 == lastLeft && std::abs(here - lastSpan) > kStepLimit * unit) continue;
+        // The same the other way round: a pixel that rounding skipped between two
+        // left partners of one right partner is the image of the surface between
+        // the two points, which the other eye sees at that right partner.
+        if (continued && left == lastLeft + unit + 1 && right + unit - 1 == lastRight)
+            for (int32_t i = 0; i < unit; ++i) {
+                shown[left - unit + i] = here;
+                JoinChains(same, left - unit + i, right + i);
+            }
         // Where rounding skips a pixel on both sides at once, the two skipped pixels
         // are the images of the point between this one and the last: linked, they
         // keep the surface whole there (ramp 0.99993 to 1.00000 within 1 px on
