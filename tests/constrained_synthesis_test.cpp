@@ -316,6 +316,33 @@ TEST(ConstrainedSynthesis, PixelsSkippedAtARimShowWhatTheOtherEyeSeesThere) {
     EXPECT_NE(out[229], out[169]);
 }
 
+// A surface turning away from the eyes, its separation growing by 0.8 px a pixel
+// from 48 px at x = 100 to 60 px at x = 115 (z = (360 - 6s) / (120 - s)), on a near
+// plane and before a far one. Worked by hand: point 104 (51.2 px) links 78 with 129
+// and point 105 (52 px) links 79 with 131, so 130 lies between two right images,
+// 129.6 and 131.5. Along the segment joining the two points its centre, 130.5, is
+// 0.29 of the way, where the left image, from 78.9 to 79.5, is at 79.07: pixel 79.
+// The same holds for 137 (points 109 and 110, pixel 82) and 144 (points 114 and
+// 115, pixel 85). The points beside them would say 78, 81 and 84.
+TEST(ConstrainedSynthesis, PixelsSkippedOnASteepRiseRepeatWhatTheirLineOfSightMeets) {
+    const SynthesisSettings settings = Settings();
+    const auto separation = [](int32_t x) { return std::clamp(48 + 0.8 * (x - 100), 48.0, 60.0); };
+    image::Image<float> map(kWidth, 1);
+    for (int32_t x = 0; x < kWidth; ++x) {
+        const double s = separation(x);
+        map.At(x, 0) = Sample16((360 - 6 * s) / (120 - s));
+        ASSERT_NEAR(settings.model.Separation(map.At(x, 0)), s, 1e-3);
+    }
+    DepthImageRows rows(map);
+    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), settings);
+    const uint8_t* out = picture.indexed.indices.Row(0);
+    EXPECT_EQ(out[79], out[131]);
+    for (const auto& [skipped, seen] : {std::pair{130, 79}, {137, 82}, {144, 85}}) {
+        EXPECT_EQ(out[skipped], out[seen]) << skipped;
+        EXPECT_NE(out[skipped], out[seen - 1]) << skipped;
+    }
+}
+
 // The first repeat: pixels whose point's other image lies off the picture. A far
 // wall (60 px) up to x = 30, then a surface 4 px nearer (56 px), too little to be a
 // step. Worked by hand: the far points 0..29 are drawn at x - 30 and x + 30, so
