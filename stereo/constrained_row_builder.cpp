@@ -26,22 +26,26 @@ constexpr int32_t kStepLimit = 4;
 // images of the points there lie more than 1.25 px apart, the other's less than
 // 0.75 px, so which left partner a pixel between two right partners repeats is
 // told by where its line of sight meets the surface, not by the points beside it.
-bool RisesSteeply(const LinkReach* reachOf, int32_t x) {
+bool RisesSteeply(const LinkReach* reachOf, int32_t x, int32_t unit) {
     const auto separation = [&](int32_t at) { return 2.0 * std::abs(reachOf[at].drawnAt); };
-    return x >= 2 && separation(x) - separation(x - 1) > 0.5 &&
-           separation(x - 1) - separation(x - 2) > 0.5;
+    return x >= 2 * unit && separation(x) - separation(x - unit) > 0.5 * unit &&
+           separation(x - unit) - separation(x - 2 * unit) > 0.5 * unit;
 }
 
 // The separation at which pixel at, between the right images of points x - 1 and x,
 // repeats the left image of the surface it shows: the point between the two, found
 // along the segment that joins them, whose right image falls on the pixel's centre.
-int32_t SpanBetween(const LinkReach* reachOf, int32_t x, int32_t at) {
-    const double before = std::abs(reachOf[x - 1].drawnAt), after = std::abs(reachOf[x].drawnAt);
-    const double rightBefore = x - 0.5 + before, rightAfter = x + 0.5 + after;
+// Whole pixels of N points are worked a pixel at a time, as at N = 1.
+int32_t SpanBetween(const LinkReach* reachOf, int32_t x, int32_t at, int32_t unit) {
+    const double before = std::abs(reachOf[x - unit].drawnAt) / unit;
+    const double after = std::abs(reachOf[x].drawnAt) / unit;
+    const double px = static_cast<double>(x / unit), pat = static_cast<double>(at / unit);
+    const double rightBefore = px - 0.5 + before, rightAfter = px + 0.5 + after;
     const double share =
-        std::clamp((at + 0.5 - rightBefore) / (rightAfter - rightBefore), 0.0, 1.0);
-    const double leftBefore = x - 0.5 - before, leftAfter = x + 0.5 - after;
-    return at - static_cast<int32_t>(std::floor(leftBefore + (leftAfter - leftBefore) * share));
+        std::clamp((pat + 0.5 - rightBefore) / (rightAfter - rightBefore), 0.0, 1.0);
+    const double leftBefore = px - 0.5 - before, leftAfter = px + 0.5 - after;
+    return unit *
+           static_cast<int32_t>(pat - std::floor(leftBefore + (leftAfter - leftBefore) * share));
 }
 
 void CheckSettings(int32_t width, const SynthesisSettings& settings,
@@ -241,10 +245,11 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         // other eye sees at that same left partner (the sphere 0.9932 to 0.9936
         // within 1 px for random dots on the quality benchmark). On a steep rise the
         // surface between them tells which left partner it is (0.9936 to 0.9939;
-        // pamstereogram 0.9938; a picture pattern 0.9940 to 0.9943).
+        // pamstereogram 0.9938; a picture pattern 0.9940 to 0.9943; at
+        // --oversample=4 0.9936 to 0.9938 and 0.9940 to 0.9942).
         if (right == lastRight + unit + 1) {
-            const int32_t skipped = unit == 1 && RisesSteeply(reachOf, x)
-                                        ? SpanBetween(reachOf, x, right - 1)
+            const int32_t skipped = RisesSteeply(reachOf, x, unit)
+                                        ? SpanBetween(reachOf, x, right - unit, unit)
                                         : (left + unit - 1 == lastLeft ? here - unit : here);
             for (int32_t i = right - unit; i < right; ++i)
                 if (span[i] >= 0) span[i] = skipped;

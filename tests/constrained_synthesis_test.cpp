@@ -325,21 +325,29 @@ TEST(ConstrainedSynthesis, PixelsSkippedAtARimShowWhatTheOtherEyeSeesThere) {
 // The same holds for 137 (points 109 and 110, pixel 82) and 144 (points 114 and
 // 115, pixel 85). The points beside them would say 78, 81 and 84.
 TEST(ConstrainedSynthesis, PixelsSkippedOnASteepRiseRepeatWhatTheirLineOfSightMeets) {
-    const SynthesisSettings settings = Settings();
+    const image::IndexedImage pattern = DistinctPattern();
     const auto separation = [](int32_t x) { return std::clamp(48 + 0.8 * (x - 100), 48.0, 60.0); };
     image::Image<float> map(kWidth, 1);
     for (int32_t x = 0; x < kWidth; ++x) {
         const double s = separation(x);
         map.At(x, 0) = Sample16((360 - 6 * s) / (120 - s));
-        ASSERT_NEAR(settings.model.Separation(map.At(x, 0)), s, 1e-3);
+        ASSERT_NEAR(Settings().model.Separation(map.At(x, 0)), s, 1e-3);
     }
-    DepthImageRows rows(map);
-    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), settings);
-    const uint8_t* out = picture.indexed.indices.Row(0);
-    EXPECT_EQ(out[79], out[131]);
-    for (const auto& [skipped, seen] : {std::pair{130, 79}, {137, 82}, {144, 85}}) {
-        EXPECT_EQ(out[skipped], out[seen]) << skipped;
-        EXPECT_NE(out[skipped], out[seen - 1]) << skipped;
+    // Oversampled pixels this steep are drawn whole, and so the same.
+    for (int n : {1, 4}) {
+        SynthesisSettings settings = Settings();
+        settings.oversample = n;
+        DepthImageRows rows(map);
+        const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+        const auto out = [&](int32_t x) {
+            return n > 1 ? picture.colour.At(x, 0)
+                         : pattern.palette.colours[picture.indexed.indices.At(x, 0)];
+        };
+        EXPECT_EQ(out(79), out(131)) << "N = " << n;
+        for (const auto& [skipped, seen] : {std::pair{130, 79}, {137, 82}, {144, 85}}) {
+            EXPECT_EQ(out(skipped), out(seen)) << "N = " << n << ", x = " << skipped;
+            EXPECT_NE(out(skipped), out(seen - 1)) << "N = " << n << ", x = " << skipped;
+        }
     }
 }
 
