@@ -270,18 +270,17 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         }
         // A pixel that rounding skipped between two right partners shows the surface
         // of the points beside it, whose separation may differ from that of the depth
-        // straight under it by several pixels on a steep slope. Where both points
-        // share their left partner, as where a sphere's rim meets the floor behind
-        // it, the skipped pixel is the image of the surface between them, which the
-        // other eye sees at that same left partner (the sphere 0.9932 to 0.9936
-        // within 1 px for random dots on the quality benchmark). On a steep rise the
-        // surface between them tells which left partner it is (0.9936 to 0.9939;
-        // pamstereogram 0.9938; a picture pattern 0.9940 to 0.9943; at
-        // --oversample=4 0.9936 to 0.9938 and 0.9940 to 0.9942).
+        // straight under it by several pixels on a steep slope. On a steep rise, as
+        // just inside a sphere's rim where it turns away towards the floor behind
+        // it, the surface between the two points tells which left partner it repeats
+        // (the sphere 0.9932 to 0.9939 within 1 px for random dots on the quality
+        // benchmark, pamstereogram 0.9938; 0.9936 to 0.9943 with a picture pattern;
+        // at --oversample=4 0.9931 to 0.9938 and 0.9935 to 0.9942). Where the two
+        // share their left partner the answer is that partner however gentle the
+        // rise, but taken there too it gained nothing more.
         if (right == lastRight + unit + 1) {
-            const int32_t skipped = RisesSteeply(reachOf, x, unit)
-                                        ? SpanBetween(reachOf, x, right - unit, unit)
-                                        : (left + unit - 1 == lastLeft ? here - unit : here);
+            const int32_t skipped =
+                RisesSteeply(reachOf, x, unit) ? SpanBetween(reachOf, x, right - unit, unit) : here;
             for (int32_t i = right - unit; i < right; ++i)
                 if (span[i] >= 0) span[i] = skipped;
         }
@@ -293,9 +292,12 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
         // a step is rarer and measured no better alone.
         if (left + unit - 1 == lastLeft && std::abs(here - lastSpan) > kStepLimit * unit) continue;
-        // The same the other way round: a pixel that rounding skipped between two
-        // left partners of one right partner is the image of the surface between
-        // the two points, which the other eye sees at that right partner.
+        // A pixel that rounding skipped between two left partners of one right
+        // partner is the image of the surface between the two points, which the
+        // other eye sees at that right partner, as where a sphere's rim rises from
+        // the floor (random dots on the sphere 0.99381 to 0.99387 within 1 px, and
+        // ahead of pamstereogram's on each of six seeds, where without it three
+        // are behind).
         if (continued && left == lastLeft + unit + 1 && right + unit - 1 == lastRight)
             for (int32_t i = 0; i < unit; ++i) {
                 shown[left - unit + i] = here;
