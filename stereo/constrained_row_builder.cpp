@@ -161,8 +161,13 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, ChainR
                                       farSeparationPx_, ownSpan_.data(), whole_.data());
     }
     std::iota(same_.begin(), same_.end(), 0);
-    const int64_t hidden =
-        wholePixels ? LinkPoints<true>(z, depthRow) : LinkPoints<false>(z, depthRow);
+    // The continued colouring's links are its own loop: the rules only it takes
+    // would otherwise be tested at every point of every row.
+    const bool continued = coherence_ == Coherence::kContinued;
+    const int64_t hidden = wholePixels ? (continued ? LinkPoints<true, true>(z, depthRow)
+                                                    : LinkPoints<true, false>(z, depthRow))
+                                       : (continued ? LinkPoints<false, true>(z, depthRow)
+                                                    : LinkPoints<false, false>(z, depthRow));
 
     OwnPatternRow(y, rows);
     const SurfaceRowOf<Colour> surface{span_.data(),
@@ -185,7 +190,7 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, ChainR
 // colouring. With kWholePixels, the pixels whole_ marks are taken a pixel at a time:
 // their N points link as one, their depth is the pixel's own, and they are seen or
 // hidden as the pixel's centre is, so that such a pixel is drawn as at N = 1.
-template <bool kWholePixels>
+template <bool kWholePixels, bool kContinued>
 int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow) {
     const int32_t wide = width_ * oversample_;
     const int n = oversample_;
@@ -226,7 +231,7 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     int32_t* steps = steps_.data();
     int32_t stepsSoFar = 0;
     int32_t lastRight = -2, lastLeft = -2, lastSpan = 0;
-    const bool continued = coherence_ == Coherence::kContinued;
+    constexpr bool continued = kContinued;
     int32_t previous = ownSpan[0];
     // The points taken together: a whole pixel's N, or one.
     int32_t unit = 1;
@@ -283,6 +288,27 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
                 RisesSteeply(reachOf, x, unit) ? SpanBetween(reachOf, x, right - unit, unit) : here;
             for (int32_t i = right - unit; i < right; ++i)
                 if (span[i] >= 0) span[i] = skipped;
+            // Pixels that rounding skipped between two left partners are the images of
+            // the surface between this point and the last, and the other eye sees it
+            // where the right partners skipped a pixel too, or at the right partner
+            // they share. Where both skip, linked, they keep the surface whole (ramp
+            // 0.99993 to 1.00000 within 1 px on the quality benchmark, the depth
+            // camera's map 0.9938 to 0.9954); a shared right partner is where a
+            // sphere's rim rises from the floor (random dots on the sphere 0.99381 to
+            // 0.99387, and ahead of pamstereogram's on each of six seeds, where without
+            // it three are behind). The other colourings keep to the links of whole
+            // points. Either excludes the near edge's case below, which is why they
+            // can be taken here, where the right partners have been looked at.
+            if (continued && left == lastLeft + unit + 1 && lastSpan == here)
+                for (int32_t i = 0; i < unit; ++i) {
+                    shown[left - unit + i] = shown[right - unit + i] = here;
+                    JoinChains(same, left - unit + i, right - unit + i);
+                }
+        } else if (continued && right + unit - 1 == lastRight && left == lastLeft + unit + 1) {
+            for (int32_t i = 0; i < unit; ++i) {
+                shown[left - unit + i] = shown[right + i] = here;
+                JoinChains(same, left - unit + i, right + i);
+            }
         }
         // The first point the left eye sees past a near edge may round to the left
         // partner of the last near point. Joined through it, the near chain and the
@@ -292,29 +318,6 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
         // a step is rarer and measured no better alone.
         if (left + unit - 1 == lastLeft && std::abs(here - lastSpan) > kStepLimit * unit) continue;
-        // A pixel that rounding skipped between two left partners of one right
-        // partner is the image of the surface between the two points, which the
-        // other eye sees at that right partner, as where a sphere's rim rises from
-        // the floor (random dots on the sphere 0.99381 to 0.99387 within 1 px, and
-        // ahead of pamstereogram's on each of six seeds, where without it three
-        // are behind).
-        if (continued && left == lastLeft + unit + 1 && right + unit - 1 == lastRight)
-            for (int32_t i = 0; i < unit; ++i) {
-                shown[left - unit + i] = here;
-                JoinChains(same, left - unit + i, right + i);
-            }
-        // Where rounding skips a pixel on both sides at once, the two skipped pixels
-        // are the images of the point between this one and the last: linked, they
-        // keep the surface whole there (ramp 0.99993 to 1.00000 within 1 px on
-        // the quality benchmark, the depth camera's map 0.9938 to 0.9954). The
-        // other colourings keep to the links of whole points.
-        if (continued && left == lastLeft + unit + 1 && right == lastRight + unit + 1 &&
-            lastSpan == here) {
-            for (int32_t i = 1; i <= unit; ++i) {
-                shown[left - i] = shown[right - i] = here;
-                JoinChains(same, left - i, right - i);
-            }
-        }
         lastRight = right + unit - 1;
         lastLeft = left + unit - 1;
         lastSpan = here;

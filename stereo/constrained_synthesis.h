@@ -98,7 +98,7 @@ class ConstrainedRowBuilder {
     // The wider row's chain colours into colour (N x width).
     template <typename Colour>
     void BuildChains(int32_t y, const float* z, ChainRows<Colour>& rows, Colour* colour);
-    template <bool kWholePixels>
+    template <bool kWholePixels, bool kContinued>
     int64_t LinkPoints(const float* z, const float* depthRow);
     template <typename Colour>
     void OwnPatternRow(int32_t y, ChainRows<Colour>& rows);
