@@ -297,8 +297,8 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
             // sphere's rim rises from the floor (random dots on the sphere 0.99381 to
             // 0.99387, and ahead of pamstereogram's on each of six seeds, where without
             // it three are behind). The other colourings keep to the links of whole
-            // points. Either excludes the near edge's case below, which is why they
-            // can be taken here, where the right partners have been looked at.
+            // points. Neither can be the near edge's case below, whose left partners
+            // coincide, so both are taken here, beside the test of the right ones.
             if (continued && left == lastLeft + unit + 1 && lastSpan == here)
                 for (int32_t i = 0; i < unit; ++i) {
                     shown[left - unit + i] = shown[right - unit + i] = here;
