@@ -104,7 +104,7 @@ class ConstrainedRowBuilder {
     template <typename Colour>
     void BuildChains(int32_t y, const float* z, int32_t rowsAround, ChainRows<Colour>& rows,
                      Colour* colour);
-    template <bool kWholePixels>
+    template <bool kWholePixels, bool kContinued>
     int64_t LinkPoints(const float* z, const float* depthRow);
     template <typename Colour>
     void OwnPatternRow(int32_t y, ChainRows<Colour>& rows);
