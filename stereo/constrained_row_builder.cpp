@@ -14,13 +14,6 @@
 
 namespace molvex::stereo {
 namespace {
-// A step in depth, for the continued colouring: separation jumping by more than
-// this many points from one point to the next, which is the same share of a pixel
-// per pixel at every N. Steep smooth slopes, such as a sphere near its rim, jump by
-// a few points and stay one surface (sphere 0.9917 to 0.9932 within 1 px on the
-// quality benchmark, nothing lost elsewhere; 8 breaks real steps apart too late).
-constexpr int32_t kStepLimit = 4;
-
 void CheckSettings(int32_t width, const SynthesisSettings& settings,
                    const image::IndexedImage& pattern) {
     const int n = settings.oversample;
@@ -50,8 +43,9 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     if (oversample_ > 1) {
         wideDepth_.resize(wide);
         whole_.resize(wide);
+        reach_.resize(wide);
     }
-    reach_.resize(wide);
+    level_.resize(wide);
     steps_.resize(wide);
     ownSpan_.resize(wide);
     shown_.resize(wide);
@@ -104,8 +98,10 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
                                       farSeparationPx_, ownSpan_.data(), whole_.data());
     }
     std::iota(same_.begin(), same_.end(), 0);
-    const int64_t hidden =
-        wholePixels ? LinkPoints<true>(z, depthRow) : LinkPoints<false>(z, depthRow);
+    const bool continued = coherence_ == Coherence::kContinued;
+    const int64_t hidden = wholePixels ? LinkWholePixels(z, depthRow)
+                           : continued ? LinkSinglePoints<true>(z)
+                                       : LinkSinglePoints<false>(z);
 
     OwnPatternRow(y);
     const SurfaceRow surface{span_.data(),
@@ -123,12 +119,11 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
     stats_.hiddenFromOneEye += hidden;
 }
 
-// The links of a row's points into same_, and what each pixel shows for the
-// colouring. With kWholePixels, the pixels whole_ marks are taken a pixel at a time:
-// their N points link as one, their depth is the pixel's own, and they are seen or
-// hidden as the pixel's centre is, so that such a pixel is drawn as at N = 1.
-template <bool kWholePixels>
-int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow) {
+// An oversampled row with pixels drawn whole: the pixels whole_ marks are taken a
+// pixel at a time: their N points link as one, their depth is the pixel's own, and
+// they are seen or hidden as the pixel's centre is, so that such a pixel is drawn as
+// at N = 1. The other points are taken one at a time, as LinkSinglePoints takes them.
+int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* depthRow) {
     const int32_t wide = width_ * oversample_;
     const int n = oversample_;
     int32_t* same = same_.data();
@@ -150,11 +145,10 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     // and the running extreme costs one dependent instruction a point.
     double nearest = std::numeric_limits<double>::infinity();
     for (int32_t x = wide - 1; x >= 0; --x) {
-        const bool drawnWhole = kWholePixels && whole[x];
+        const bool drawnWhole = whole[x] != 0;
         const LinkReach reach = drawnWhole ? wholeOfLevel[SeparationTable::Level(depthRow[x / n])]
                                            : reachOfLevel[SeparationTable::Level(z[x])];
-        const double drawnRight =
-            x + static_cast<double>(reach.drawnAt) - (drawnWhole ? pastCentre(x) : 0);
+        const double drawnRight = x + reach.drawnAt - (drawnWhole ? pastCentre(x) : 0);
         reachOf[x] = reach;
         ownSpan[x] = reach.left + reach.right;
         hiddenFromRight[x] = drawnRight > nearest;
@@ -173,14 +167,14 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     // The points taken together: a whole pixel's N, or one.
     int32_t unit = 1;
     for (int32_t x = 0; x < wide; x += unit) {
-        unit = kWholePixels && whole[x] ? n : 1;
+        unit = whole[x] ? n : 1;
         const LinkReach reach = reachOf[x];
         // Kept in locals: the stores below could alias these arrays.
         const int32_t here = ownSpan[x];
         stepsSoFar += std::abs(here - previous) > kStepLimit * unit;
         previous = here;
         const auto drawnLeft = [&](int32_t at) {
-            return at - static_cast<double>(reachOf[at].drawnAt) - (unit > 1 ? pastCentre(at) : 0);
+            return at - reachOf[at].drawnAt - (unit > 1 ? pastCentre(at) : 0);
         };
         const bool seenFromLeft = !(drawnLeft(x) < furthest);
         for (int32_t i = 0; i < unit; ++i) {

@@ -72,8 +72,11 @@ class ConstrainedRowBuilder {
   private:
     // The wider row's palette indices, in chain colours, into colour (N x width).
     void BuildIndices(int32_t y, const float* z, uint8_t* colour);
-    template <bool kWholePixels>
-    int64_t LinkPoints(const float* z, const float* depthRow);
+    // The links of a row into same_, and what each pixel shows for the colouring;
+    // both give the number of points only one eye sees.
+    int64_t LinkWholePixels(const float* z, const float* depthRow);
+    template <bool kContinued>
+    int64_t LinkSinglePoints(const float* z);
     void OwnPatternRow(int32_t y);
 
     int32_t width_;
@@ -85,6 +88,7 @@ class ConstrainedRowBuilder {
     std::vector<float> wideDepth_;
     std::vector<uint8_t> whole_;    // points of the pixels drawn as one, when oversampled
     std::vector<LinkReach> reach_;  // each point's, looked up once
+    std::vector<int32_t> level_;    // each point's depth level, for single points
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
     std::vector<int32_t> ownSpan_;

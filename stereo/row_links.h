@@ -28,18 +28,34 @@
 // of the row, relative to the point at hand so that its float stays as small as a
 // separation.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace molvex::stereo {
 
+// A step in depth, for the continued colouring: separation jumping by more than
+// this many points from one point to the next, which is the same share of a pixel
+// per pixel at every N. Steep smooth slopes, such as a sphere near its rim, jump by
+// a few points and stay one surface (sphere 0.9917 to 0.9932 within 1 px on the
+// quality benchmark, nothing lost elsewhere; 8 breaks real steps apart too late).
+constexpr int32_t kStepLimit = 4;
+
+// Whether two separations differ by more than limit points: abs(a - b) > limit, in
+// two instructions instead of five (separations are far too small to overflow).
+constexpr bool DifferBy(int32_t a, int32_t b, int32_t limit) {
+    return static_cast<uint32_t>(a - b + limit) > static_cast<uint32_t>(2 * limit);
+}
+
 // Joins the chains of left and right (left < right). Each pixel points to a later
 // member of its chain, same[x] > x, or to itself at the chain's last member, so that
 // the chains stay trees whose roots are their rightmost members.
-inline void JoinChains(int32_t* same, int32_t left, int32_t right) {
+// The positions are in std::ptrdiff_t, as the loops index with: converting one to
+// look it up cost every link two instructions.
+inline void JoinChains(int32_t* same, std::ptrdiff_t left, std::ptrdiff_t right) {
     for (;;) {
-        const int32_t next = same[left];
+        const std::ptrdiff_t next = same[left];
         if (next == left) {
-            same[left] = right;
+            same[left] = static_cast<int32_t>(right);
             return;
         }
         if (next == right) return;

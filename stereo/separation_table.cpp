@@ -1,5 +1,6 @@
 #include "stereo/separation_table.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace molvex::stereo {
@@ -24,7 +25,7 @@ int32_t Floor(double value) {
 LinkReach ReachOf(double separation) {
     const int32_t left = Ceiling(separation / 2 - 0.5);
     const int32_t span = Floor(separation + 0.5);
-    return {left, span - left, static_cast<float>(separation / 2)};
+    return {left, span - left, static_cast<double>(static_cast<float>(separation / 2))};
 }
 
 SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool crossEyed)
@@ -36,6 +37,10 @@ SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool cros
         const double separation = model.Separation(crossEyed ? 1 - z : z);
         reach = ReachOf(scale * separation);
         if (crossEyed) reach.drawnAt = -reach.drawnAt;
+        mostLeft_ = std::max(mostLeft_, reach.left);
+        mostRight_ = std::max(mostRight_, reach.right);
+        leastSpan_ =
+            level == 0 ? reach.left + reach.right : std::min(leastSpan_, reach.left + reach.right);
         if (scale == 1) continue;
         const LinkReach one = ReachOf(separation);
         whole_.push_back({one.left * scale, one.right * scale, reach.drawnAt});

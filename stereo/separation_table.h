@@ -16,12 +16,15 @@ namespace molvex::stereo {
 // x + right, with left + right the separation rounded to a whole pixel. drawnAt is
 // where the point is drawn for each eye, x - drawnAt and x + drawnAt: s/2 for eyes
 // that look past the picture, -s/2 for crossed eyes, whose left eye sees the right
-// image.
+// image. It is s/2 rounded to a float, held in a double: the rows' loops add it to a
+// position in double without a conversion, and a reach fills 16 bytes, which a
+// level's index reaches in one shift.
 struct LinkReach {
     int32_t left = 0;
     int32_t right = 0;
-    float drawnAt = 0;
+    double drawnAt = 0;
 };
+static_assert(sizeof(LinkReach) == 16);
 
 // The pixels of a point at separation s: the left one is the pixel under the left
 // eye's line of sight, x + 1/2 - s/2, and the right one lies round(s) further on, so
@@ -38,9 +41,10 @@ class SeparationTable {
     // the far one, so that nearer points have partners further apart.
     SeparationTable(const ViewingModel& model, int scale, bool crossEyed = false);
 
-    // NaN counts as the far plane, so no depth can reach outside the table.
+    // NaN counts as the far plane, so no depth can reach outside the table. Written
+    // as a maximum and a minimum, which a loop of levels takes several at a time.
     static int Level(float z) {
-        const float clamped = z > 0 ? std::min(z, 1.0f) : 0.0f;
+        const float clamped = std::min(std::max(0.0f, z), 1.0f);
         return static_cast<int>(clamped * (kLevels - 1) + 0.5f);
     }
     LinkReach Reach(float z) const { return reach_[static_cast<size_t>(Level(z))]; }
@@ -52,6 +56,12 @@ class SeparationTable {
     // at N = 1. At scale 1, the reaches themselves.
     const LinkReach* WholeLevels() const { return scale_ == 1 ? reach_.data() : whole_.data(); }
 
+    // Bounds over every level: no point reaches further than these to its left or
+    // right, and none links pixels closer together than the least span.
+    int32_t MostLeft() const { return mostLeft_; }
+    int32_t MostRight() const { return mostRight_; }
+    int32_t LeastSpan() const { return leastSpan_; }
+
     const ViewingModel& Model() const { return model_; }
     int Scale() const { return scale_; }
     bool CrossEyed() const { return crossEyed_; }
@@ -60,6 +70,9 @@ class SeparationTable {
     ViewingModel model_;
     int scale_;
     bool crossEyed_;
+    int32_t mostLeft_ = 0;
+    int32_t mostRight_ = 0;
+    int32_t leastSpan_ = 0;
     std::vector<LinkReach> reach_;
     std::vector<LinkReach> whole_;
 };

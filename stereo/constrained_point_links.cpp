@@ -1,0 +1,148 @@
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+
+#include "stereo/constrained_synthesis.h"
+#include "stereo/row_links.h"
+
+namespace molvex::stereo {
+
+// The links of a row whose points all stand alone (every row at N = 1, and the
+// oversampled rows no pixel of which is drawn whole) into same_, and what each pixel
+// shows for the colouring: the links LinkWholePixels makes of single points, in
+// fewer instructions. The reaches are looked up by level in each pass rather than
+// copied to the row and read back, positions run in double beside the loop counter
+// instead of being converted from it, the points whose images cannot lie off the
+// picture skip those tests, and the colourings other than kContinued skip the
+// surface's arrays, which only that colouring reads. At 1920 x 1080 on one thread
+// the linking took 208 M instructions in the loop shared with whole pixels and
+// 166 M here.
+template <bool kContinued>
+int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
+    const int32_t wide = width_ * oversample_;
+    const LinkReach* reachOfLevel = separations_->Levels();
+    const bool crossEyed = separations_->CrossEyed();
+    int32_t* level = level_.data();
+    int32_t* same = same_.data();
+    int32_t* span = span_.data();
+    int32_t* ownSpan = ownSpan_.data();
+    int32_t* shown = shown_.data();
+    int32_t* steps = steps_.data();
+    uint8_t* hiddenFromRight = hiddenFromRight_.data();
+    // A loop of its own, so that the compiler takes several depths at once (four
+    // levels in seven instructions, in whole words, which need no packing).
+    for (int32_t x = 0; x < wide; ++x) level[x] = SeparationTable::Level(z[x]);
+
+    // From the right: nearest = min over x' > x of x' + drawnAt[x']; see row_links.h.
+    // In double, x + drawnAt is exact (a float's 24 bits beside a row's 15 or so),
+    // and the running extreme costs one dependent instruction a point. The steps in
+    // depth are counted here too, from the right, where fewer values are live.
+    double nearest = std::numeric_limits<double>::infinity();
+    double at = wide - 1;  // x, counted in double
+    int32_t stepsSoFar = 0;
+    int32_t next = reachOfLevel[level[wide - 1]].left + reachOfLevel[level[wide - 1]].right;
+    for (int32_t x = wide - 1; x >= 0; --x, at -= 1) {
+        const LinkReach& reach = reachOfLevel[level[x]];
+        const double drawnRight = at + reach.drawnAt;
+        if (kContinued) {
+            const int32_t here = reach.left + reach.right;
+            stepsSoFar += DifferBy(next, here, kStepLimit);
+            next = here;
+            steps[x] = stepsSoFar;
+            ownSpan[x] = here;
+        }
+        hiddenFromRight[x] = drawnRight > nearest;
+        nearest = std::min(nearest, drawnRight);
+    }
+    if (kContinued) {
+        std::copy_n(ownSpan, wide, span);
+        std::copy_n(ownSpan, wide, shown);
+    }
+
+    // From the left: furthest = max over x' < x of x' - drawnAt[x'].
+    double furthest = -std::numeric_limits<double>::infinity();
+    int64_t hidden = 0;
+    // The last link made: left to right = left + lastSpan.
+    std::ptrdiff_t lastLeft = -2;
+    int32_t lastSpan = 0;
+    at = 0;
+    // Points from begin to end; with kNearEdge, points whose other image may lie off
+    // the picture. The others (most of a row) are spared three tests each.
+    const auto linkPoints = [&]<bool kNearEdge>(std::ptrdiff_t begin, std::ptrdiff_t end) {
+        for (std::ptrdiff_t x = begin; x < end; ++x, at += 1) {
+            // Kept in locals: the stores below could alias the table.
+            const LinkReach& reach = reachOfLevel[level[x]];
+            const int32_t reachLeft = reach.left, reachRight = reach.right;
+            const double drawnLeft = at - reach.drawnAt;
+            const bool hiddenFromLeft = drawnLeft < furthest;
+            furthest = std::max(furthest, drawnLeft);
+            const int32_t here = reachLeft + reachRight;
+            const std::ptrdiff_t left = x - reachLeft;
+            const std::ptrdiff_t right = x + reachRight;
+            if (kNearEdge && (left < 0 || right >= wide || left == right)) {
+                // A point whose other image lies off the picture: its pixel belongs
+                // to the first repeat and shows the pattern, as a copy at the depth
+                // under it would repeat a colour that already repeats at this
+                // point's separation (fractal terrain 0.9993 to 0.9999 within 1 px,
+                // and at --oversample=4 0.9958 to 0.9999).
+                if (kContinued && left < 0 && right < wide) span[right] = 0;
+                continue;
+            }
+            if (hiddenFromLeft || hiddenFromRight[x]) {
+                // The one eye that sees the point sees it at a pixel no link of its
+                // own reaches: that pixel continues this point's surface.
+                if (kContinued && hiddenFromLeft != (hiddenFromRight[x] != 0)) {
+                    const std::ptrdiff_t seenAt = (!hiddenFromLeft != crossEyed) ? left : right;
+                    span[seenAt] = -here;
+                    shown[seenAt] = here;
+                }
+                ++hidden;
+                continue;
+            }
+            const std::ptrdiff_t lastRight = lastLeft + lastSpan;
+            // A pixel that rounding skipped between two right partners shows the
+            // surface of the points beside it, whose separation may differ from that
+            // of the depth straight under it by several pixels on a steep slope.
+            if (kContinued && right == lastRight + 2 && span[right - 1] >= 0)
+                span[right - 1] = here;
+            // The first point the left eye sees past a near edge may round to the
+            // left partner of the last near point. Joined through it, the near chain
+            // and the far one would take one colour, and the near surface would
+            // repeat at the far one's separation, an echo that reads as a third
+            // depth; the far point gives its link up instead (stacked text 0.924 to
+            // 0.926, steps 0.980 to 0.984 within 1 px on the quality benchmark).
+            // Sharing a right partner at a step is rarer and measured no better
+            // alone.
+            if (left == lastLeft && DifferBy(here, lastSpan, kStepLimit)) continue;
+            // Where rounding skips a pixel on both sides at once, the two skipped
+            // pixels are the images of the point between this one and the last:
+            // linked, they keep the surface whole there (ramp 0.99993 to 1.00000
+            // within 1 px on the quality benchmark, the depth camera's map 0.9938 to
+            // 0.9954). The other colourings keep to the links of whole points.
+            if (kContinued && left == lastLeft + 2 && lastSpan == here) {
+                shown[left - 1] = shown[right - 1] = here;
+                JoinChains(same, left - 1, right - 1);
+            }
+            lastLeft = left;
+            lastSpan = here;
+            if (kContinued) shown[left] = shown[right] = here;
+            JoinChains(same, left, right);
+        }
+    };
+    // No point past the most any reaches to its left, and short of the most any
+    // reaches to its right, has an image off the picture.
+    const SeparationTable& table = *separations_;
+    const std::ptrdiff_t safeBegin =
+        table.LeastSpan() > 0 ? std::min<std::ptrdiff_t>(table.MostLeft(), wide) : wide;
+    const std::ptrdiff_t safeEnd = std::max<std::ptrdiff_t>(safeBegin, wide - table.MostRight());
+    linkPoints.template operator()<true>(0, safeBegin);
+    linkPoints.template operator()<false>(safeBegin, safeEnd);
+    linkPoints.template operator()<true>(safeEnd, wide);
+    return hidden;
+}
+
+template int64_t ConstrainedRowBuilder::LinkSinglePoints<false>(const float* z);
+template int64_t ConstrainedRowBuilder::LinkSinglePoints<true>(const float* z);
+
+}  // namespace molvex::stereo
