@@ -100,29 +100,35 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
                 ++hidden;
                 continue;
             }
-            const std::ptrdiff_t lastRight = lastLeft + lastSpan;
-            // A pixel that rounding skipped between two right partners shows the
-            // surface of the points beside it, whose separation may differ from that
-            // of the depth straight under it by several pixels on a steep slope.
-            if (kContinued && right == lastRight + 2 && span[right - 1] >= 0)
-                span[right - 1] = here;
-            // The first point the left eye sees past a near edge may round to the
-            // left partner of the last near point. Joined through it, the near chain
-            // and the far one would take one colour, and the near surface would
-            // repeat at the far one's separation, an echo that reads as a third
-            // depth; the far point gives its link up instead (stacked text 0.924 to
-            // 0.926, steps 0.980 to 0.984 within 1 px on the quality benchmark).
-            // Sharing a right partner at a step is rarer and measured no better
-            // alone.
-            if (left == lastLeft && DifferBy(here, lastSpan, kStepLimit)) continue;
-            // Where rounding skips a pixel on both sides at once, the two skipped
-            // pixels are the images of the point between this one and the last:
-            // linked, they keep the surface whole there (ramp 0.99993 to 1.00000
-            // within 1 px on the quality benchmark, the depth camera's map 0.9938 to
-            // 0.9954). The other colourings keep to the links of whole points.
-            if (kContinued && left == lastLeft + 2 && lastSpan == here) {
-                shown[left - 1] = shown[right - 1] = here;
-                JoinChains(same, left - 1, right - 1);
+            // Most points link the pixels just right of the last link's, at its
+            // span; none of the three cases below can hold for them.
+            if (left != lastLeft + 1 || here != lastSpan) {
+                const std::ptrdiff_t lastRight = lastLeft + lastSpan;
+                // A pixel that rounding skipped between two right partners shows the
+                // surface of the points beside it, whose separation may differ from
+                // that of the depth straight under it by several pixels on a steep
+                // slope.
+                if (kContinued && right == lastRight + 2 && span[right - 1] >= 0)
+                    span[right - 1] = here;
+                // The first point the left eye sees past a near edge may round to
+                // the left partner of the last near point. Joined through it, the
+                // near chain and the far one would take one colour, and the near
+                // surface would repeat at the far one's separation, an echo that
+                // reads as a third depth; the far point gives its link up instead
+                // (stacked text 0.924 to 0.926, steps 0.980 to 0.984 within 1 px on
+                // the quality benchmark). Sharing a right partner at a step is rarer
+                // and measured no better alone.
+                if (left == lastLeft && DifferBy(here, lastSpan, kStepLimit)) continue;
+                // Where rounding skips a pixel on both sides at once, the two
+                // skipped pixels are the images of the point between this one and
+                // the last: linked, they keep the surface whole there (ramp 0.99993
+                // to 1.00000 within 1 px on the quality benchmark, the depth
+                // camera's map 0.9938 to 0.9954). The other colourings keep to the
+                // links of whole points.
+                if (kContinued && left == lastLeft + 2 && lastSpan == here) {
+                    shown[left - 1] = shown[right - 1] = here;
+                    JoinChains(same, left - 1, right - 1);
+                }
             }
             lastLeft = left;
             lastSpan = here;
