@@ -18,65 +18,102 @@ namespace molvex::stereo {
 // surface's arrays, which only that colouring reads. At 1920 x 1080 on one thread
 // the linking took 208 M instructions in the loop shared with whole pixels and
 // 166 M here.
+namespace {
+
+constexpr uint8_t kHiddenFromLeft = 1, kHiddenFromRight = 2;
+
+// Which eyes cannot see the points first to end, into hidden; see row_links.h. Only
+// points within reach can hide one, so the running extremes start reach points
+// beyond the stretch. In double, x + drawnAt is exact (a float's 24 bits beside a
+// row's 15 or so), and a running extreme costs one dependent instruction a point.
+void MarkHidden(const int32_t* level, const LinkReach* reachOfLevel, std::ptrdiff_t first,
+                std::ptrdiff_t end, std::ptrdiff_t wide, std::ptrdiff_t reach, uint8_t* hidden) {
+    // From the right: nearest = min over x' > x of x' + drawnAt[x'].
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::ptrdiff_t x = std::min(wide, end + reach) - 1; x >= first; --x) {
+        const double drawnRight = static_cast<double>(x) + reachOfLevel[level[x]].drawnAt;
+        if (x < end) hidden[x] = drawnRight > nearest ? kHiddenFromRight : 0;
+        nearest = std::min(nearest, drawnRight);
+    }
+    // From the left: furthest = max over x' < x of x' - drawnAt[x'].
+    double furthest = -std::numeric_limits<double>::infinity();
+    for (std::ptrdiff_t x = std::max<std::ptrdiff_t>(0, first - reach); x < end; ++x) {
+        const double drawnLeft = static_cast<double>(x) - reachOfLevel[level[x]].drawnAt;
+        if (x >= first && drawnLeft < furthest) hidden[x] |= kHiddenFromLeft;
+        furthest = std::max(furthest, drawnLeft);
+    }
+}
+
+}  // namespace
+
 template <bool kContinued>
 int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     const int32_t wide = width_ * oversample_;
-    const LinkReach* reachOfLevel = separations_->Levels();
-    const bool crossEyed = separations_->CrossEyed();
+    const SeparationTable& table = *separations_;
+    const LinkReach* reachOfLevel = table.Levels();
+    const bool crossEyed = table.CrossEyed();
     int32_t* level = level_.data();
     int32_t* same = same_.data();
     int32_t* span = span_.data();
     int32_t* ownSpan = ownSpan_.data();
     int32_t* shown = shown_.data();
     int32_t* steps = steps_.data();
-    uint8_t* hiddenFromRight = hiddenFromRight_.data();
+    uint8_t* hiddenFrom = hiddenFrom_.data();
     // A loop of its own, so that the compiler takes several depths at once (four
     // levels in seven instructions, in whole words, which need no packing).
     for (int32_t x = 0; x < wide; ++x) level[x] = SeparationTable::Level(z[x]);
 
-    // From the right: nearest = min over x' > x of x' + drawnAt[x']; see row_links.h.
-    // In double, x + drawnAt is exact (a float's 24 bits beside a row's 15 or so),
-    // and the running extreme costs one dependent instruction a point. The steps in
-    // depth are counted here too, from the right, where fewer values are live.
-    double nearest = std::numeric_limits<double>::infinity();
-    double at = wide - 1;  // x, counted in double
-    int32_t stepsSoFar = 0;
-    int32_t next = reachOfLevel[level[wide - 1]].left + reachOfLevel[level[wide - 1]].right;
-    for (int32_t x = wide - 1; x >= 0; --x, at -= 1) {
-        const LinkReach& reach = reachOfLevel[level[x]];
-        const double drawnRight = at + reach.drawnAt;
-        if (kContinued) {
-            const int32_t here = reach.left + reach.right;
+    // Most of a row lies far from any step in depth, where no point is hidden:
+    // only the stretches around blocks of points with a gap in level between
+    // neighbours are looked at, each once, joined where they meet.
+    std::fill_n(hiddenFrom, wide, 0);
+    constexpr std::ptrdiff_t kBlock = 64;
+    const int32_t gap = table.HidingGap();
+    const std::ptrdiff_t reach = table.HidingReach();
+    std::ptrdiff_t first = 0, end = 0;  // the stretch still open
+    for (std::ptrdiff_t block = 0; block + 1 < wide; block += kBlock) {
+        const std::ptrdiff_t blockEnd = std::min<std::ptrdiff_t>(block + kBlock, wide - 1);
+        int32_t gaps = 0;
+        for (std::ptrdiff_t x = block; x < blockEnd; ++x)
+            gaps |= std::abs(level[x + 1] - level[x]) >= gap;
+        if (!gaps) continue;
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, block - reach);
+        const std::ptrdiff_t to = std::min<std::ptrdiff_t>(wide, blockEnd + 1 + reach);
+        if (from > end) {
+            if (end > first) MarkHidden(level, reachOfLevel, first, end, wide, reach, hiddenFrom);
+            first = from;
+        }
+        end = to;
+    }
+    if (end > first) MarkHidden(level, reachOfLevel, first, end, wide, reach, hiddenFrom);
+
+    if (kContinued) {
+        // Counted from the right, where fewer values are live than in the links.
+        int32_t stepsSoFar = 0;
+        int32_t next = reachOfLevel[level[wide - 1]].left + reachOfLevel[level[wide - 1]].right;
+        for (int32_t x = wide - 1; x >= 0; --x) {
+            const LinkReach& point = reachOfLevel[level[x]];
+            const int32_t here = point.left + point.right;
             stepsSoFar += DifferBy(next, here, kStepLimit);
             next = here;
             steps[x] = stepsSoFar;
             ownSpan[x] = here;
         }
-        hiddenFromRight[x] = drawnRight > nearest;
-        nearest = std::min(nearest, drawnRight);
-    }
-    if (kContinued) {
         std::copy_n(ownSpan, wide, span);
         std::copy_n(ownSpan, wide, shown);
     }
 
-    // From the left: furthest = max over x' < x of x' - drawnAt[x'].
-    double furthest = -std::numeric_limits<double>::infinity();
     int64_t hidden = 0;
     // The last link made: left to right = left + lastSpan.
     std::ptrdiff_t lastLeft = -2;
     int32_t lastSpan = 0;
-    at = 0;
     // Points from begin to end; with kNearEdge, points whose other image may lie off
     // the picture. The others (most of a row) are spared three tests each.
     const auto linkPoints = [&]<bool kNearEdge>(std::ptrdiff_t begin, std::ptrdiff_t end) {
-        for (std::ptrdiff_t x = begin; x < end; ++x, at += 1) {
+        for (std::ptrdiff_t x = begin; x < end; ++x) {
             // Kept in locals: the stores below could alias the table.
-            const LinkReach& reach = reachOfLevel[level[x]];
-            const int32_t reachLeft = reach.left, reachRight = reach.right;
-            const double drawnLeft = at - reach.drawnAt;
-            const bool hiddenFromLeft = drawnLeft < furthest;
-            furthest = std::max(furthest, drawnLeft);
+            const LinkReach& point = reachOfLevel[level[x]];
+            const int32_t reachLeft = point.left, reachRight = point.right;
             const int32_t here = reachLeft + reachRight;
             const std::ptrdiff_t left = x - reachLeft;
             const std::ptrdiff_t right = x + reachRight;
@@ -89,11 +126,12 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
                 if (kContinued && left < 0 && right < wide) span[right] = 0;
                 continue;
             }
-            if (hiddenFromLeft || hiddenFromRight[x]) {
+            if (const uint8_t eyes = hiddenFrom[x]) {
                 // The one eye that sees the point sees it at a pixel no link of its
                 // own reaches: that pixel continues this point's surface.
-                if (kContinued && hiddenFromLeft != (hiddenFromRight[x] != 0)) {
-                    const std::ptrdiff_t seenAt = (!hiddenFromLeft != crossEyed) ? left : right;
+                if (kContinued && eyes != (kHiddenFromLeft | kHiddenFromRight)) {
+                    const bool seenFromLeft = eyes == kHiddenFromRight;
+                    const std::ptrdiff_t seenAt = (seenFromLeft != crossEyed) ? left : right;
                     span[seenAt] = -here;
                     shown[seenAt] = here;
                 }
@@ -138,7 +176,6 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     };
     // No point past the most any reaches to its left, and short of the most any
     // reaches to its right, has an image off the picture.
-    const SeparationTable& table = *separations_;
     const std::ptrdiff_t safeBegin =
         table.LeastSpan() > 0 ? std::min<std::ptrdiff_t>(table.MostLeft(), wide) : wide;
     const std::ptrdiff_t safeEnd = std::max<std::ptrdiff_t>(safeBegin, wide - table.MostRight());

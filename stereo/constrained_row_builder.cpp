@@ -46,6 +46,7 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
         reach_.resize(wide);
     }
     level_.resize(wide);
+    hiddenFrom_.resize(wide);
     steps_.resize(wide);
     ownSpan_.resize(wide);
     shown_.resize(wide);

@@ -89,6 +89,7 @@ class ConstrainedRowBuilder {
     std::vector<uint8_t> whole_;    // points of the pixels drawn as one, when oversampled
     std::vector<LinkReach> reach_;  // each point's, looked up once
     std::vector<int32_t> level_;    // each point's depth level, for single points
+    std::vector<uint8_t> hiddenFrom_;  // the eyes that cannot see each single point
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
     std::vector<int32_t> ownSpan_;

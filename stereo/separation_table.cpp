@@ -1,6 +1,7 @@
 #include "stereo/separation_table.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 namespace molvex::stereo {
@@ -44,6 +45,31 @@ SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool cros
         if (scale == 1) continue;
         const LinkReach one = ReachOf(separation);
         whole_.push_back({one.left * scale, one.right * scale, reach.drawnAt});
+    }
+    FindHidingBounds();
+}
+
+// drawnAt falls as the level rises, for either way of viewing: nearer points are
+// drawn closer together, or for crossed eyes further apart with the sign turned.
+// Should rounding ever break that order, every pair of levels counts as one that
+// may hide.
+void SeparationTable::FindHidingBounds() {
+    const auto drawnAt = [&](int level) { return reach_[static_cast<size_t>(level)].drawnAt; };
+    for (int level = 1; level < kLevels; ++level)
+        if (drawnAt(level) > drawnAt(level - 1)) {
+            hidingGap_ = 1;
+            hidingReach_ = std::numeric_limits<int32_t>::max() / 4;
+            return;
+        }
+    hidingReach_ = Ceiling(drawnAt(0) - drawnAt(kLevels - 1));
+    // For each level, the first level above it drawn more than a point nearer; the
+    // least distance between the two is the gap.
+    hidingGap_ = kLevels;
+    int above = 0;
+    for (int level = 0; level < kLevels; ++level) {
+        while (above < kLevels && drawnAt(level) - drawnAt(above) <= 1) ++above;
+        if (above == kLevels) break;
+        hidingGap_ = std::min(hidingGap_, above - level);
     }
 }
 

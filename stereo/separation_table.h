@@ -61,18 +61,28 @@ class SeparationTable {
     int32_t MostLeft() const { return mostLeft_; }
     int32_t MostRight() const { return mostRight_; }
     int32_t LeastSpan() const { return leastSpan_; }
+    // A point hides another from an eye only where the two are drawn more than a
+    // point apart in drawnAt (see row_links.h), and so only near two neighbouring
+    // points whose levels differ by HidingGap() or more; the point hidden lies less
+    // than HidingReach() points from the one that hides it.
+    int32_t HidingGap() const { return hidingGap_; }
+    int32_t HidingReach() const { return hidingReach_; }
 
     const ViewingModel& Model() const { return model_; }
     int Scale() const { return scale_; }
     bool CrossEyed() const { return crossEyed_; }
 
   private:
+    void FindHidingBounds();
+
     ViewingModel model_;
     int scale_;
     bool crossEyed_;
     int32_t mostLeft_ = 0;
     int32_t mostRight_ = 0;
     int32_t leastSpan_ = 0;
+    int32_t hidingGap_ = 1;
+    int32_t hidingReach_ = 0;
     std::vector<LinkReach> reach_;
     std::vector<LinkReach> whole_;
 };
