@@ -51,6 +51,7 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     const int32_t wide = width_ * oversample_;
     const SeparationTable& table = *separations_;
     const LinkReach* reachOfLevel = table.Levels();
+    const LinkPair* pairOfLevel = table.Pairs();
     const bool crossEyed = table.CrossEyed();
     int32_t* level = level_.data();
     int32_t* same = same_.data();
@@ -90,9 +91,9 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     if (kContinued) {
         // Counted from the right, where fewer values are live than in the links.
         int32_t stepsSoFar = 0;
-        int32_t next = reachOfLevel[level[wide - 1]].left + reachOfLevel[level[wide - 1]].right;
+        int32_t next = pairOfLevel[level[wide - 1]].left + pairOfLevel[level[wide - 1]].right;
         for (int32_t x = wide - 1; x >= 0; --x) {
-            const LinkReach& point = reachOfLevel[level[x]];
+            const LinkPair& point = pairOfLevel[level[x]];
             const int32_t here = point.left + point.right;
             stepsSoFar += DifferBy(next, here, kStepLimit);
             next = here;
@@ -112,7 +113,7 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     const auto linkPoints = [&]<bool kNearEdge>(std::ptrdiff_t begin, std::ptrdiff_t end) {
         for (std::ptrdiff_t x = begin; x < end; ++x) {
             // Kept in locals: the stores below could alias the table.
-            const LinkReach& point = reachOfLevel[level[x]];
+            const LinkPair& point = pairOfLevel[level[x]];
             const int32_t reachLeft = point.left, reachRight = point.right;
             const int32_t here = reachLeft + reachRight;
             const std::ptrdiff_t left = x - reachLeft;

@@ -95,7 +95,7 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
         // A step's hidden points and the pixels that show them lie within one far
         // separation of it, and so do the links they change. The own spans hold the
         // pixels' separations until the links fill them in.
-        wholePixels = MarkWholePixels(depthRow, width_, oversample_, separations_->Levels(),
+        wholePixels = MarkWholePixels(depthRow, width_, oversample_, separations_->Pairs(),
                                       farSeparationPx_, ownSpan_.data(), whole_.data());
     }
     std::iota(same_.begin(), same_.end(), 0);

@@ -86,9 +86,9 @@ class ConstrainedRowBuilder {
     int32_t farSeparationPx_;
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
-    std::vector<uint8_t> whole_;    // points of the pixels drawn as one, when oversampled
-    std::vector<LinkReach> reach_;  // each point's, looked up once
-    std::vector<int32_t> level_;    // each point's depth level, for single points
+    std::vector<uint8_t> whole_;       // points of the pixels drawn as one, when oversampled
+    std::vector<LinkReach> reach_;     // each point's, looked up once
+    std::vector<int32_t> level_;       // each point's depth level, for single points
     std::vector<uint8_t> hiddenFrom_;  // the eyes that cannot see each single point
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;

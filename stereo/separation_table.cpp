@@ -30,7 +30,11 @@ LinkReach ReachOf(double separation) {
 }
 
 SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool crossEyed)
-    : model_(model), scale_(scale), crossEyed_(crossEyed), reach_(static_cast<size_t>(kLevels)) {
+    : model_(model),
+      scale_(scale),
+      crossEyed_(crossEyed),
+      reach_(static_cast<size_t>(kLevels)),
+      pairs_(static_cast<size_t>(kLevels)) {
     if (scale != 1) whole_.reserve(static_cast<size_t>(kLevels));
     for (int level = 0; level < kLevels; ++level) {
         const double z = static_cast<double>(level) / (kLevels - 1);
@@ -38,6 +42,7 @@ SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool cros
         const double separation = model.Separation(crossEyed ? 1 - z : z);
         reach = ReachOf(scale * separation);
         if (crossEyed) reach.drawnAt = -reach.drawnAt;
+        pairs_[static_cast<size_t>(level)] = {reach.left, reach.right};
         mostLeft_ = std::max(mostLeft_, reach.left);
         mostRight_ = std::max(mostRight_, reach.right);
         leastSpan_ =

@@ -26,6 +26,16 @@ struct LinkReach {
 };
 static_assert(sizeof(LinkReach) == 16);
 
+// The two offsets of a reach alone: what the links read for every point. A table of
+// them by level fills 512 KB, which stays in a core's cache beside a row's arrays
+// where one of whole reaches (1 MB) was read from further out at every point, a
+// fifth of the links' time on a 4096-wide picture.
+struct LinkPair {
+    int32_t left = 0;
+    int32_t right = 0;
+};
+static_assert(sizeof(LinkPair) == 8);
+
 // The pixels of a point at separation s: the left one is the pixel under the left
 // eye's line of sight, x + 1/2 - s/2, and the right one lies round(s) further on, so
 // every link spans the separation to the nearest pixel and a flat surface links at
@@ -51,6 +61,7 @@ class SeparationTable {
     // The reaches by level, for loops that would otherwise fetch the table's address
     // again after every store they make.
     const LinkReach* Levels() const { return reach_.data(); }
+    const LinkPair* Pairs() const { return pairs_.data(); }
     // The same for a point drawn with its pixel: the separation rounded to whole
     // pixels, then scaled, so that all N points of a pixel link as the pixel does
     // at N = 1. At scale 1, the reaches themselves.
@@ -84,6 +95,7 @@ class SeparationTable {
     int32_t hidingGap_ = 1;
     int32_t hidingReach_ = 0;
     std::vector<LinkReach> reach_;
+    std::vector<LinkPair> pairs_;
     std::vector<LinkReach> whole_;
 };
 
