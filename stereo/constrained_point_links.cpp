@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "stereo/constrained_synthesis.h"
 #include "stereo/row_links.h"
@@ -71,22 +73,26 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     constexpr std::ptrdiff_t kBlock = 64;
     const int32_t gap = table.HidingGap();
     const std::ptrdiff_t reach = table.HidingReach();
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>& stretches = hidingStretches_;
+    stretches.clear();
     std::ptrdiff_t first = 0, end = 0;  // the stretch still open
     for (std::ptrdiff_t block = 0; block + 1 < wide; block += kBlock) {
         const std::ptrdiff_t blockEnd = std::min<std::ptrdiff_t>(block + kBlock, wide - 1);
         int32_t gaps = 0;
         for (std::ptrdiff_t x = block; x < blockEnd; ++x)
-            gaps |= std::abs(level[x + 1] - level[x]) >= gap;
+            gaps |= DifferBy(level[x + 1], level[x], gap - 1);
         if (!gaps) continue;
         const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, block - reach);
         const std::ptrdiff_t to = std::min<std::ptrdiff_t>(wide, blockEnd + 1 + reach);
         if (from > end) {
-            if (end > first) MarkHidden(level, reachOfLevel, first, end, wide, reach, hiddenFrom);
+            if (end > first) stretches.emplace_back(first, end);
             first = from;
         }
         end = to;
     }
-    if (end > first) MarkHidden(level, reachOfLevel, first, end, wide, reach, hiddenFrom);
+    if (end > first) stretches.emplace_back(first, end);
+    for (const auto& [from, to] : stretches)
+        MarkHidden(level, reachOfLevel, from, to, wide, reach, hiddenFrom);
 
     if (kContinued) {
         // Counted from the right, where fewer values are live than in the links.
@@ -109,8 +115,10 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     std::ptrdiff_t lastLeft = -2;
     int32_t lastSpan = 0;
     // Points from begin to end; with kNearEdge, points whose other image may lie off
-    // the picture. The others (most of a row) are spared three tests each.
-    const auto linkPoints = [&]<bool kNearEdge>(std::ptrdiff_t begin, std::ptrdiff_t end) {
+    // the picture, and with kMayHide, points in a stretch searched for hiding. The
+    // others (most of a row) are spared those tests.
+    const auto linkPoints = [&]<bool kNearEdge, bool kMayHide>(std::ptrdiff_t begin,
+                                                               std::ptrdiff_t end) {
         for (std::ptrdiff_t x = begin; x < end; ++x) {
             // Kept in locals: the stores below could alias the table.
             const LinkPair& point = pairOfLevel[level[x]];
@@ -127,7 +135,7 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
                 if (kContinued && left < 0 && right < wide) span[right] = 0;
                 continue;
             }
-            if (const uint8_t eyes = hiddenFrom[x]) {
+            if (const uint8_t eyes = kMayHide ? hiddenFrom[x] : 0) {
                 // The one eye that sees the point sees it at a pixel no link of its
                 // own reaches: that pixel continues this point's surface.
                 if (kContinued && eyes != (kHiddenFromLeft | kHiddenFromRight)) {
@@ -180,9 +188,17 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     const std::ptrdiff_t safeBegin =
         table.LeastSpan() > 0 ? std::min<std::ptrdiff_t>(table.MostLeft(), wide) : wide;
     const std::ptrdiff_t safeEnd = std::max<std::ptrdiff_t>(safeBegin, wide - table.MostRight());
-    linkPoints.template operator()<true>(0, safeBegin);
-    linkPoints.template operator()<false>(safeBegin, safeEnd);
-    linkPoints.template operator()<true>(safeEnd, wide);
+    linkPoints.template operator()<true, true>(0, safeBegin);
+    std::ptrdiff_t at = safeBegin;
+    for (const auto& [from, to] : stretches) {
+        const std::ptrdiff_t loudFrom = std::clamp(from, at, safeEnd);
+        const std::ptrdiff_t loudTo = std::clamp(to, at, safeEnd);
+        linkPoints.template operator()<false, false>(at, loudFrom);
+        linkPoints.template operator()<false, true>(loudFrom, loudTo);
+        at = loudTo;
+    }
+    linkPoints.template operator()<false, false>(at, safeEnd);
+    linkPoints.template operator()<true, true>(safeEnd, wide);
     return hidden;
 }
 

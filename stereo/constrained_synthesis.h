@@ -6,8 +6,10 @@
 // Oversampling builds the row N times wider and averages each N colours.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
@@ -90,6 +92,7 @@ class ConstrainedRowBuilder {
     std::vector<LinkReach> reach_;     // each point's, looked up once
     std::vector<int32_t> level_;       // each point's depth level, for single points
     std::vector<uint8_t> hiddenFrom_;  // the eyes that cannot see each single point
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> hidingStretches_;
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
     std::vector<int32_t> ownSpan_;

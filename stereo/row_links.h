@@ -40,8 +40,8 @@ namespace molvex::stereo {
 // quality benchmark, nothing lost elsewhere; 8 breaks real steps apart too late).
 constexpr int32_t kStepLimit = 4;
 
-// Whether two separations differ by more than limit points: abs(a - b) > limit, in
-// two instructions instead of five (separations are far too small to overflow).
+// Whether two separations or levels differ by more than limit: abs(a - b) > limit,
+// in two instructions instead of five (both are far too small to overflow).
 constexpr bool DifferBy(int32_t a, int32_t b, int32_t limit) {
     return static_cast<uint32_t>(a - b + limit) > static_cast<uint32_t>(2 * limit);
 }
