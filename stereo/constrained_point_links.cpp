@@ -104,10 +104,9 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
             stepsSoFar += DifferBy(next, here, kStepLimit);
             next = here;
             steps[x] = stepsSoFar;
-            ownSpan[x] = here;
+            // Until the links say otherwise, every pixel shows its own surface.
+            ownSpan[x] = span[x] = shown[x] = here;
         }
-        std::copy_n(ownSpan, wide, span);
-        std::copy_n(ownSpan, wide, shown);
     }
 
     int64_t hidden = 0;
