@@ -95,18 +95,33 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
         MarkHidden(level, reachOfLevel, from, to, wide, reach, hiddenFrom);
 
     if (kContinued) {
-        // Counted from the right, where fewer values are live than in the links.
+        // Counted from the right, where fewer values are live than in the links. A
+        // step (spans more than four points apart) puts the two points' drawn
+        // positions more than a point apart, so steps too lie only in the stretches
+        // searched for hiding; elsewhere the count stands still.
         int32_t stepsSoFar = 0;
-        int32_t next = pairOfLevel[level[wide - 1]].left + pairOfLevel[level[wide - 1]].right;
-        for (int32_t x = wide - 1; x >= 0; --x) {
-            const LinkPair& point = pairOfLevel[level[x]];
-            const int32_t here = point.left + point.right;
-            stepsSoFar += DifferBy(next, here, kStepLimit);
-            next = here;
-            steps[x] = stepsSoFar;
-            // Until the links say otherwise, every pixel shows its own surface.
-            ownSpan[x] = span[x] = shown[x] = here;
+        const auto fillSurface = [&]<bool kMayStep>(std::ptrdiff_t from, std::ptrdiff_t to) {
+            int32_t next =
+                to > from ? pairOfLevel[level[to - 1]].left + pairOfLevel[level[to - 1]].right : 0;
+            for (std::ptrdiff_t x = to - 1; x >= from; --x) {
+                const LinkPair& point = pairOfLevel[level[x]];
+                const int32_t here = point.left + point.right;
+                if (kMayStep) {
+                    stepsSoFar += DifferBy(next, here, kStepLimit);
+                    next = here;
+                }
+                steps[x] = stepsSoFar;
+                // Until the links say otherwise, every pixel shows its own surface.
+                ownSpan[x] = span[x] = shown[x] = here;
+            }
+        };
+        std::ptrdiff_t quietTo = wide;
+        for (auto stretch = stretches.rbegin(); stretch != stretches.rend(); ++stretch) {
+            fillSurface.template operator()<false>(stretch->second, quietTo);
+            fillSurface.template operator()<true>(stretch->first, stretch->second);
+            quietTo = stretch->first;
         }
+        fillSurface.template operator()<false>(0, quietTo);
     }
 
     int64_t hidden = 0;
@@ -148,7 +163,7 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
             }
             // Most points link the pixels just right of the last link's, at its
             // span; none of the three cases below can hold for them.
-            if (left != lastLeft + 1 || here != lastSpan) {
+            if (left != lastLeft + 1 || here != lastSpan) [[unlikely]] {
                 const std::ptrdiff_t lastRight = lastLeft + lastSpan;
                 // A pixel that rounding skipped between two right partners shows the
                 // surface of the points beside it, whose separation may differ from
