@@ -315,6 +315,13 @@ void ColourReduction::MapRow(int32_t y, uint8_t* indices) {
     std::memcpy(indices, stripe_.data() + width * static_cast<size_t>(y - first), width);
 }
 
+bool HoldsAtMost256Colours(ImageView<Rgb8> picture) {
+    OwnColours own;
+    for (int32_t y = 0; y < picture.height && !own.tooMany; ++y)
+        own.Add(picture.Row(y), picture.width);
+    return !own.tooMany;
+}
+
 IndexedImage ReduceColours(ImageView<Rgb8> picture, const std::string& name) {
     IndexedImage image;
     image.indices = Image<uint8_t>(picture.width, picture.height, Unfilled{});

@@ -79,5 +79,7 @@ class ColourReduction {
 
 // The indices and palette of the whole picture (its resolution is left unknown).
 IndexedImage ReduceColours(ImageView<Rgb8> picture, const std::string& name);
+// Whether the picture's own colours fit in a palette.
+bool HoldsAtMost256Colours(ImageView<Rgb8> picture);
 
 }  // namespace molvex::image

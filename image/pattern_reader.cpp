@@ -8,7 +8,10 @@
 
 namespace molvex::image {
 
-IndexedImage ReadPattern(PictureReader& reader, const std::string& name) {
+namespace {
+
+// A palette or grey picture's indices, or a colour one's colours.
+std::variant<IndexedImage, RgbImage> ReadPatternRows(PictureReader& reader) {
     const PictureInfo info = reader.Info();
     const auto width = static_cast<size_t>(info.width);
     std::vector<uint16_t> rgb(3 * width);
@@ -35,15 +38,37 @@ IndexedImage ReadPattern(PictureReader& reader, const std::string& name) {
                           Scale16To8(rgb[3 * x + 2])};
         }
     }
-    const Resolution resolution = pattern.resolution;
-    pattern = ReduceColours(colours.View(), name);
+    return colours;
+}
+
+IndexedImage Reduced(const RgbImage& colours, Resolution resolution, const std::string& name) {
+    IndexedImage pattern = ReduceColours(colours.View(), name);
     pattern.resolution = resolution;
     return pattern;
+}
+
+}  // namespace
+
+IndexedImage ReadPattern(PictureReader& reader, const std::string& name) {
+    std::variant<IndexedImage, RgbImage> read = ReadPatternRows(reader);
+    if (auto* colours = std::get_if<RgbImage>(&read))
+        return Reduced(*colours, reader.Info().resolution, name);
+    return std::get<IndexedImage>(std::move(read));
 }
 
 IndexedImage ReadPattern(const std::string& path, ReadLimits limits) {
     PictureReader reader(path, limits);
     return ReadPattern(reader, path);
+}
+
+std::variant<IndexedImage, RgbImage> ReadFullColourPattern(const std::string& path,
+                                                           ReadLimits limits) {
+    PictureReader reader(path, limits);
+    std::variant<IndexedImage, RgbImage> read = ReadPatternRows(reader);
+    const auto* colours = std::get_if<RgbImage>(&read);
+    if (colours && HoldsAtMost256Colours(colours->View()))
+        return Reduced(*colours, reader.Info().resolution, path);
+    return read;
 }
 
 }  // namespace molvex::image

@@ -19,11 +19,10 @@ std::vector<int32_t> NearestSources(int32_t count, int32_t from, int64_t scaled)
     return sources;
 }
 
-}  // namespace
-
-IndexedImage ScaledPattern(const IndexedImage& pattern, int32_t width, int32_t mostRows) {
-    const int32_t fromWidth = pattern.indices.Width();
-    const int32_t fromHeight = pattern.indices.Height();
+template <typename Pixel>
+Image<Pixel> Scaled(const Image<Pixel>& pattern, int32_t width, int32_t mostRows) {
+    const int32_t fromWidth = pattern.Width();
+    const int32_t fromHeight = pattern.Height();
     const double factor = static_cast<double>(width) / fromWidth;
     const int64_t scaledHeight = std::max<int64_t>(1, std::llround(fromHeight * factor));
     const auto height =
@@ -31,16 +30,27 @@ IndexedImage ScaledPattern(const IndexedImage& pattern, int32_t width, int32_t m
     const std::vector<int32_t> columns = NearestSources(width, fromWidth, width);
     const std::vector<int32_t> rows = NearestSources(height, fromHeight, scaledHeight);
 
-    IndexedImage scaled;
-    scaled.palette = pattern.palette;
-    scaled.resolution = pattern.resolution;
-    scaled.indices = Image<uint8_t>(width, height);
+    Image<Pixel> scaled(width, height);
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* from = pattern.indices.Row(rows[static_cast<size_t>(y)]);
-        uint8_t* to = scaled.indices.Row(y);
+        const Pixel* from = pattern.Row(rows[static_cast<size_t>(y)]);
+        Pixel* to = scaled.Row(y);
         for (int32_t x = 0; x < width; ++x) to[x] = from[columns[static_cast<size_t>(x)]];
     }
     return scaled;
+}
+
+}  // namespace
+
+IndexedImage ScaledPattern(const IndexedImage& pattern, int32_t width, int32_t mostRows) {
+    IndexedImage scaled;
+    scaled.palette = pattern.palette;
+    scaled.resolution = pattern.resolution;
+    scaled.indices = Scaled(pattern.indices, width, mostRows);
+    return scaled;
+}
+
+RgbImage ScaledPattern(const RgbImage& pattern, int32_t width, int32_t mostRows) {
+    return Scaled(pattern, width, mostRows);
 }
 
 }  // namespace molvex::image

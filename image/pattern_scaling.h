@@ -13,5 +13,7 @@ namespace molvex::image {
 // pattern must hold at least one pixel, and width and mostRows be at least 1; the
 // palette and resolution are kept.
 IndexedImage ScaledPattern(const IndexedImage& pattern, int32_t width, int32_t mostRows);
+// The same of a full-colour pattern.
+RgbImage ScaledPattern(const RgbImage& pattern, int32_t width, int32_t mostRows);
 
 }  // namespace molvex::image

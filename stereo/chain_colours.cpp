@@ -11,7 +11,8 @@ namespace {
 // Members come before the pixels they point to, so one pass from the left sees
 // every subtree whole before its parent passes it on, and one pass from the right
 // hands each root's result back down.
-void FindLeftmost(const int32_t* same, int32_t count, int32_t* leftmost) {
+template <typename Index>
+void FindLeftmost(const int32_t* same, int32_t count, Index* leftmost) {
     for (int32_t x = 0; x < count; ++x) leftmost[x] = x;
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
@@ -23,13 +24,15 @@ void FindLeftmost(const int32_t* same, int32_t count, int32_t* leftmost) {
 
 // Whether the surface under pixel at is nearer than a point of separation span, by
 // more than the few pixels a slope changes over one separation.
-bool Nearer(const SurfaceRow& surface, int32_t at, int32_t span) {
+template <typename Colour>
+bool Nearer(const SurfaceRowOf<Colour>& surface, int32_t at, int32_t span) {
     const int32_t wider = surface.shown[at] - span;
     return (surface.crossEyed ? wider : -wider) > 3 * surface.onePixel;
 }
 
-void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, int32_t* leftmost,
-                        uint8_t* colour) {
+template <typename Colour, typename Index>
+void ColourFromLeftmost(const int32_t* same, const Colour* own, int32_t count, Index* leftmost,
+                        Colour* colour) {
     FindLeftmost(same, count, leftmost);
     for (int32_t x = 0; x < count; ++x) colour[x] = own[leftmost[x]];
 }
@@ -65,15 +68,16 @@ void ColourFromLeftmost(const int32_t* same, const uint8_t* own, int32_t count, 
 // both eyes shows it (1-px hair on a far wall 0.9340 to 0.9351; next to a point
 // only one eye sees, the same made a near edge look transparent). The first
 // repeat of each row shows the pattern.
-void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& surface,
-                     int32_t count, int32_t* leftmost, uint8_t* colour) {
+template <typename Colour, typename Index>
+void ColourContinued(const int32_t* same, const Colour* own, const SurfaceRowOf<Colour>& surface,
+                     int32_t count, Index* leftmost, Colour* colour) {
     FindLeftmost(same, count, leftmost);
     const int32_t* span = surface.span;
     const int32_t* steps = surface.steps;
     // Random dots as wide as the row repeat nothing along it.
     const bool ownRepeats = surface.patternSpan < count;
     for (int32_t x = 0; x < count; ++x) {
-        const int32_t first = leftmost[x];
+        const auto first = static_cast<int32_t>(leftmost[x]);
         if (first != x) {
             colour[x] = colour[first];
             continue;
@@ -99,37 +103,42 @@ void ColourContinued(const int32_t* same, const uint8_t* own, const SurfaceRow& 
 // A majority vote that merges: each subtree holds a candidate colour and its lead
 // over all others, and a parent takes on its members' votes one subtree at a time.
 // A colour shown by more than half of a chain's members survives every merge. A
-// vote is packed as lead x 256 + colour, so that a merge is one load and one store.
-void ColourByMajority(const int32_t* same, const uint8_t* own, int32_t count, int32_t* vote,
-                      uint8_t* colour) {
-    constexpr int32_t kOne = 256;
+// vote is packed as lead x 2^bits + colour, the colour's bits 8 or 24, so that a
+// merge is one load and one store.
+template <typename Colour>
+void ColourByMajority(const int32_t* same, const Colour* own, int32_t count,
+                      ChainVote<Colour>* vote, Colour* colour) {
+    using Vote = ChainVote<Colour>;
+    constexpr Vote kOne = Vote{1} << (sizeof(Colour) == 1 ? 8 : 24);
+    constexpr Vote kColour = kOne - 1;
     for (int32_t x = 0; x < count; ++x) vote[x] = kOne + own[x];
-    // Leads are multiples of 256 and colours lie below it, so adding or taking a lead
+    // Leads are multiples of kOne and colours lie below it, so adding or taking a lead
     // from a vote keeps the vote's colour, and a difference falls below zero exactly
     // when the lead taken away is the greater. Every outcome is worked out and one
     // kept, as whether two votes agree is as good as random where chains cross a
     // shape.
     for (int32_t x = 0; x < count; ++x) {
         const int32_t parent = same[x];
-        const int32_t mine = vote[x], theirs = vote[parent];
-        const int32_t together = theirs + (mine & ~0xFF);
-        const int32_t theirsLeft = theirs - (mine & ~0xFF);
-        const int32_t mineLeft = mine - (theirs & ~0xFF);
-        const int32_t against = theirsLeft < 0 ? mineLeft : theirsLeft;
-        const bool agree = ((mine ^ theirs) & 0xFF) == 0;
-        const int32_t merged = agree ? together : against;
+        const Vote mine = vote[x], theirs = vote[parent];
+        const Vote together = theirs + (mine & ~kColour);
+        const Vote theirsLeft = theirs - (mine & ~kColour);
+        const Vote mineLeft = mine - (theirs & ~kColour);
+        const Vote against = theirsLeft < 0 ? mineLeft : theirsLeft;
+        const bool agree = ((mine ^ theirs) & kColour) == 0;
+        const Vote merged = agree ? together : against;
         vote[parent] = parent == x ? theirs : merged;
     }
     for (int32_t x = count - 1; x >= 0; --x) {
         const int32_t parent = same[x];
-        colour[x] = parent == x ? static_cast<uint8_t>(vote[x]) : colour[parent];
+        colour[x] = parent == x ? static_cast<Colour>(vote[x] & kColour) : colour[parent];
     }
 }
 
 }  // namespace
 
-void ColourChains(const int32_t* same, const uint8_t* own, const SurfaceRow& surface, int32_t count,
-                  Coherence coherence, int32_t* vote, uint8_t* colour) {
+template <typename Colour>
+void ColourChains(const int32_t* same, const Colour* own, const SurfaceRowOf<Colour>& surface,
+                  int32_t count, Coherence coherence, ChainVote<Colour>* vote, Colour* colour) {
     switch (coherence) {
         case Coherence::kFixed:
             ColourFromLeftmost(same, own, count, vote, colour);
@@ -142,5 +151,10 @@ void ColourChains(const int32_t* same, const uint8_t* own, const SurfaceRow& sur
             break;
     }
 }
+
+template void ColourChains(const int32_t*, const uint8_t*, const SurfaceRowOf<uint8_t>&, int32_t,
+                           Coherence, int32_t*, uint8_t*);
+template void ColourChains(const int32_t*, const uint32_t*, const SurfaceRowOf<uint32_t>&, int32_t,
+                           Coherence, int64_t*, uint32_t*);
 
 }  // namespace molvex::stereo

@@ -3,6 +3,7 @@
 // pixels by the coherence rule.
 
 #include <cstdint>
+#include <type_traits>
 
 namespace molvex::stereo {
 
@@ -21,20 +22,31 @@ enum class Coherence;
 // row; onePixel, the points to a pixel; crossEyed, whether nearer points have the
 // greater separation; patternSpan, the pattern's width in points, the separation
 // at which the row's own pattern pixels repeat (none within a row no wider).
-struct SurfaceRow {
+//
+// A chain's colour is a palette index (uint8_t), or for a pattern of more colours
+// than a palette holds, a colour packed as 0xBBGGRR (uint32_t).
+template <typename Colour>
+struct SurfaceRowOf {
     const int32_t* span = nullptr;
     const int32_t* ownSpan = nullptr;
     const int32_t* steps = nullptr;
     const int32_t* shown = nullptr;
-    const uint8_t* elsewhere = nullptr;
+    const Colour* elsewhere = nullptr;
     int32_t onePixel = 1;
     bool crossEyed = false;
     int32_t patternSpan = 0;
 };
 
+using SurfaceRow = SurfaceRowOf<uint8_t>;
+
+// The scratch a chain's vote takes: its lead over the other colours beside the colour.
+template <typename Colour>
+using ChainVote = std::conditional_t<sizeof(Colour) == 1, int32_t, int64_t>;
+
 // same: the chains as JoinChains leaves them; own: each pixel's pattern pixel,
 // the row's pattern tiled; colour: the result. vote is scratch of count entries.
-void ColourChains(const int32_t* same, const uint8_t* own, const SurfaceRow& surface, int32_t count,
-                  Coherence coherence, int32_t* vote, uint8_t* colour);
+template <typename Colour>
+void ColourChains(const int32_t* same, const Colour* own, const SurfaceRowOf<Colour>& surface,
+                  int32_t count, Coherence coherence, ChainVote<Colour>* vote, Colour* colour);
 
 }  // namespace molvex::stereo

@@ -14,13 +14,12 @@
 
 namespace molvex::stereo {
 namespace {
-void CheckSettings(int32_t width, const SynthesisSettings& settings,
-                   const image::IndexedImage& pattern) {
+void CheckSettings(int32_t width, const SynthesisSettings& settings, PatternView pattern) {
     const int n = settings.oversample;
     if (n != 1 && n != 2 && n != 4 && n != 8)
         throw std::invalid_argument("oversample must be 1, 2, 4 or 8");
     if (width <= 0) throw std::invalid_argument("a row needs at least one pixel");
-    if (pattern.indices.Empty()) throw std::invalid_argument("the pattern is empty");
+    if (pattern.Empty()) throw std::invalid_argument("the pattern is empty");
     const ViewingModel& model = settings.model;
     if (!(model.farSeparation >= 1 && model.farSeparation <= 1e6))
         throw std::invalid_argument("the far separation must be 1 px or more");
@@ -28,14 +27,37 @@ void CheckSettings(int32_t width, const SynthesisSettings& settings,
         throw std::invalid_argument("the depth of field must be 0..1");
 }
 
+uint32_t Packed(image::Rgb8 c) {
+    return c.r | uint32_t{c.g} << 8 | uint32_t{c.b} << 16;
+}
+
+// Each channel in its own 16 bits, so that N colours add up in one sum.
+uint64_t Spread(image::Rgb8 c) {
+    return c.r | uint64_t{c.g} << 16 | uint64_t{c.b} << 32;
+}
+
+uint64_t Spread(uint32_t packed) {
+    return (packed & 0xFF) | uint64_t{(packed >> 8) & 0xFF} << 16 |
+           uint64_t{(packed >> 16) & 0xFF} << 32;
+}
+
+template <typename Colour>
+void SizeRows(size_t wide, std::vector<Colour>& own, std::vector<Colour>& elsewhere,
+              std::vector<Colour>& colour, std::vector<ChainVote<Colour>>& vote) {
+    own.resize(wide);
+    elsewhere.resize(wide);
+    colour.resize(wide);
+    vote.resize(wide);
+}
+
 }  // namespace
 
 ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,
-                                             const image::IndexedImage& pattern)
+                                             PatternView pattern)
     : width_(width),
       oversample_(settings.oversample),
       coherence_(settings.coherence),
-      pattern_(&pattern),
+      pattern_(pattern),
       farSeparationPx_(static_cast<int32_t>(std::ceil(settings.model.farSeparation))) {
     CheckSettings(width, settings, pattern);
     separations_ = SharedSeparationTable(settings.model, settings.oversample, settings.crossEyed);
@@ -53,13 +75,12 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     hiddenFromRight_.resize(wide);
     span_.resize(wide);
     same_.resize(wide);
-    own_.resize(wide);
-    elsewhere_.resize(wide);
-    chainColour_.resize(wide);
-    chainVote_.resize(wide);
-    for (size_t i = 0; i < packedPalette_.size(); ++i) {
-        const image::Rgb8 c = pattern.palette.colours[i];
-        packedPalette_[i] = c.r | uint64_t{c.g} << 16 | uint64_t{c.b} << 32;
+    if (pattern.indexed) {
+        SizeRows(wide, indexed_.own, indexed_.elsewhere, indexed_.colour, indexed_.vote);
+        for (size_t i = 0; i < packedPalette_.size(); ++i)
+            packedPalette_[i] = Spread(pattern.indexed->palette.colours[i]);
+    } else {
+        SizeRows(wide, colours_.own, colours_.elsewhere, colours_.colour, colours_.vote);
     }
 }
 
@@ -71,21 +92,30 @@ const SynthesisStats& ConstrainedRowBuilder::Stats() const {
 // and the same of the pattern's row two rows on, for the pixels that must repeat
 // nothing along the row: near enough to look like the pattern around it, far
 // enough not to match it (a pattern one or two rows high has only its own rows).
-void ConstrainedRowBuilder::OwnPatternRow(int32_t y) {
-    const image::Image<uint8_t>& indices = pattern_->indices;
-    const uint8_t* patternRow = indices.Row(y % indices.Height());
+template <typename Colour>
+void ConstrainedRowBuilder::OwnPatternRow(int32_t y, ChainRows<Colour>& rows) {
+    const int32_t height = pattern_.Height();
     const int32_t wide = width_ * oversample_;
-    const int32_t tile = std::min(wide, indices.Width() * oversample_);
-    const auto tileRow = [&](const uint8_t* from, std::vector<uint8_t>& row) {
-        for (int32_t x = 0; x < tile; ++x) row[static_cast<size_t>(x)] = from[x / oversample_];
+    const int32_t tile = std::min(wide, pattern_.Width() * oversample_);
+    const auto tileRow = [&](int32_t patternY, std::vector<Colour>& row) {
+        if constexpr (sizeof(Colour) == 1) {
+            const uint8_t* from = pattern_.indexed->indices.Row(patternY);
+            for (int32_t x = 0; x < tile; ++x) row[static_cast<size_t>(x)] = from[x / oversample_];
+        } else {
+            const image::Rgb8* from = pattern_.colours->Row(patternY);
+            for (int32_t x = 0; x < tile; ++x)
+                row[static_cast<size_t>(x)] = Packed(from[x / oversample_]);
+        }
         for (int32_t x = tile; x < wide; x += tile)
             std::copy_n(row.begin(), std::min(tile, wide - x), row.begin() + x);
     };
-    tileRow(patternRow, own_);
-    tileRow(indices.Row((y + 2) % indices.Height()), elsewhere_);
+    tileRow(y % height, rows.own);
+    tileRow((y + 2) % height, rows.elsewhere);
 }
 
-void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8_t* colour) {
+template <typename Colour>
+void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, ChainRows<Colour>& rows,
+                                        Colour* colour) {
     const int32_t wide = width_ * oversample_;
     const float* z = depthRow;
     bool wholePixels = false;
@@ -104,16 +134,17 @@ void ConstrainedRowBuilder::BuildIndices(int32_t y, const float* depthRow, uint8
                            : continued ? LinkSinglePoints<true>(z)
                                        : LinkSinglePoints<false>(z);
 
-    OwnPatternRow(y);
-    const SurfaceRow surface{span_.data(),
-                             ownSpan_.data(),
-                             steps_.data(),
-                             shown_.data(),
-                             elsewhere_.data(),
-                             oversample_,
-                             separations_->CrossEyed(),
-                             pattern_->indices.Width() * oversample_};
-    ColourChains(same_.data(), own_.data(), surface, wide, coherence_, chainVote_.data(), colour);
+    OwnPatternRow(y, rows);
+    const SurfaceRowOf<Colour> surface{span_.data(),
+                                       ownSpan_.data(),
+                                       steps_.data(),
+                                       shown_.data(),
+                                       rows.elsewhere.data(),
+                                       oversample_,
+                                       separations_->CrossEyed(),
+                                       pattern_.Width() * oversample_};
+    ColourChains(same_.data(), rows.own.data(), surface, wide, coherence_, rows.vote.data(),
+                 colour);
 
     stats_.pixels += width_;
     stats_.points += wide;
@@ -245,26 +276,36 @@ int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* dept
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, uint8_t* indices) {
     // An oversampled row would not fit in width indices.
     if (oversample_ != 1) throw std::invalid_argument("palette indices need oversample 1");
-    BuildIndices(y, z, indices);
+    if (!pattern_.indexed) throw std::invalid_argument("palette indices need a palette pattern");
+    BuildChains(y, z, indexed_, indices);
 }
 
-// The palette with each channel in its own 16 bits, so that N colours add up in
-// one sum; N is a power of two, so the rounded mean is a shift. At N = 1 the mean
-// is the palette's colour.
+// The colours with each channel in its own 16 bits, so that N colours add up in one
+// sum; N is a power of two, so the rounded mean is a shift. At N = 1 the mean is the
+// chain's colour.
 void ConstrainedRowBuilder::Build(int32_t y, const float* z, image::Rgb8* colours) {
-    uint8_t* colour = chainColour_.data();
-    BuildIndices(y, z, colour);
     const int n = oversample_;
     assert((n & (n - 1)) == 0);
     const int shift = std::countr_zero(static_cast<unsigned>(n));
     const uint64_t half = static_cast<uint64_t>(n / 2) * 0x0000000100010001u;
-    const uint64_t* packed = packedPalette_.data();
-    for (int32_t x = 0; x < width_; ++x) {
-        uint64_t sum = half;
-        for (int k = 0; k < n; ++k) sum += packed[colour[x * n + k]];
-        sum >>= shift;
-        colours[x] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 16),
-                      static_cast<uint8_t>(sum >> 32)};
+    const auto average = [&](const auto* colour, const auto& spread) {
+        for (int32_t x = 0; x < width_; ++x) {
+            uint64_t sum = half;
+            for (int k = 0; k < n; ++k) sum += spread(colour[x * n + k]);
+            sum >>= shift;
+            colours[x] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 16),
+                          static_cast<uint8_t>(sum >> 32)};
+        }
+    };
+    if (pattern_.indexed) {
+        uint8_t* colour = indexed_.colour.data();
+        BuildChains(y, z, indexed_, colour);
+        const uint64_t* packed = packedPalette_.data();
+        average(colour, [packed](uint8_t index) { return packed[index]; });
+    } else {
+        uint32_t* colour = colours_.colour.data();
+        BuildChains(y, z, colours_, colour);
+        average(colour, [](uint32_t c) { return Spread(c); });
     }
 }
 

@@ -93,7 +93,7 @@ class MadeRows {
 
 }  // namespace
 
-ConstrainedStripes::ConstrainedStripes(DepthRows& depth, const image::IndexedImage& pattern,
+ConstrainedStripes::ConstrainedStripes(DepthRows& depth, PatternView pattern,
                                        const SynthesisSettings& settings)
     : depth_(depth),
       settings_(settings),

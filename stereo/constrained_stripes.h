@@ -20,8 +20,7 @@ class ConstrainedStripes {
   public:
     // depth and pattern must outlive the stripes; settings are checked as
     // ConstrainedRowBuilder checks them.
-    ConstrainedStripes(DepthRows& depth, const image::IndexedImage& pattern,
-                       const SynthesisSettings& settings);
+    ConstrainedStripes(DepthRows& depth, PatternView pattern, const SynthesisSettings& settings);
 
     int32_t Width() const { return depth_.Width(); }
     int32_t Height() const { return depth_.Height(); }
@@ -29,8 +28,8 @@ class ConstrainedStripes {
     // row after the last one made, or 0 to begin again (else std::logic_error).
     // Colours at any oversample.
     void Make(int32_t first, int32_t count, image::Rgb8* rows);
-    // Palette indices, at oversample 1 only. Each time the rows from first up to some
-    // row are all made, madeUpTo (when given) is told that row's end, on whichever
+    // Palette indices, at oversample 1 and from a palette pattern only. Each time the rows from
+    // first up to some row are all made, madeUpTo (when given) is told that row's end, on whichever
     // worker made the last of them, each time further on: so that a writer may take
     // rows while later ones are being made.
     void MakeIndices(int32_t first, int32_t count, uint8_t* rows,

@@ -4,6 +4,7 @@
 // colour, chosen from the pattern by the coherence rule. Hidden-surface removal
 // keeps a link only where nothing nearer stands between the point and either eye.
 // Oversampling builds the row N times wider and averages each N colours.
+// A pattern of more colours than a palette holds is drawn in its own full colours.
 
 #include <array>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "stereo/chain_colours.h"
 #include "stereo/depth_rows.h"
 #include "stereo/separation_table.h"
 #include "stereo/viewing_model.h"
@@ -39,6 +41,20 @@ enum class Coherence {
     kContinued,
 };
 
+// The pattern a stereogram is drawn from, not owned: palette indices, or full colour
+// for a pattern of more colours than a palette holds, whose stereogram is then in
+// full colour at every oversample.
+struct PatternView {
+    PatternView(const image::IndexedImage& indexedPattern) : indexed(&indexedPattern) {}
+    PatternView(const image::RgbImage& colourPattern) : colours(&colourPattern) {}
+    int32_t Width() const { return indexed ? indexed->indices.Width() : colours->Width(); }
+    int32_t Height() const { return indexed ? indexed->indices.Height() : colours->Height(); }
+    bool Empty() const { return Width() == 0 || Height() == 0; }
+
+    const image::IndexedImage* indexed = nullptr;
+    const image::RgbImage* colours = nullptr;
+};
+
 struct SynthesisSettings {
     ViewingModel model;
     int oversample = 1;  // 1, 2, 4 or 8
@@ -63,28 +79,39 @@ struct SynthesisStats {
 // field outside 0..1, an empty pattern) throw std::invalid_argument.
 class ConstrainedRowBuilder {
   public:
-    ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings,
-                          const image::IndexedImage& pattern);
-    // Row y from width depths: palette indices (oversample 1 only; otherwise
-    // std::invalid_argument) or colours (any oversample).
+    ConstrainedRowBuilder(int32_t width, const SynthesisSettings& settings, PatternView pattern);
+    // Row y from width depths: palette indices (oversample 1 and a palette pattern
+    // only; otherwise std::invalid_argument) or colours (any oversample).
     void Build(int32_t y, const float* z, uint8_t* indices);
     void Build(int32_t y, const float* z, image::Rgb8* colours);
     const SynthesisStats& Stats() const;
 
   private:
-    // The wider row's palette indices, in chain colours, into colour (N x width).
-    void BuildIndices(int32_t y, const float* z, uint8_t* colour);
+    // Each point's own pattern pixel and one that repeats nothing along the row, and
+    // the chains' colours: palette indices, or packed full colours (0xBBGGRR).
+    template <typename Colour>
+    struct ChainRows {
+        std::vector<Colour> own;
+        std::vector<Colour> elsewhere;
+        std::vector<Colour> colour;
+        std::vector<ChainVote<Colour>> vote;
+    };
+
+    // The wider row's chain colours into colour (N x width).
+    template <typename Colour>
+    void BuildChains(int32_t y, const float* z, ChainRows<Colour>& rows, Colour* colour);
     // The links of a row into same_, and what each pixel shows for the colouring;
     // both give the number of points only one eye sees.
     int64_t LinkWholePixels(const float* z, const float* depthRow);
     template <bool kContinued>
     int64_t LinkSinglePoints(const float* z);
-    void OwnPatternRow(int32_t y);
+    template <typename Colour>
+    void OwnPatternRow(int32_t y, ChainRows<Colour>& rows);
 
     int32_t width_;
     int oversample_;
     Coherence coherence_;
-    const image::IndexedImage* pattern_;
+    PatternView pattern_;
     int32_t farSeparationPx_;
     std::shared_ptr<const SeparationTable> separations_;
     std::vector<float> wideDepth_;
@@ -99,25 +126,23 @@ class ConstrainedRowBuilder {
     std::vector<int32_t> shown_;
     std::vector<int32_t> steps_;
     std::vector<int32_t> same_;
-    std::vector<uint8_t> own_;
-    std::vector<uint8_t> elsewhere_;
-    std::vector<uint8_t> chainColour_;
-    std::vector<int32_t> chainVote_;
+    ChainRows<uint8_t> indexed_;   // for a palette pattern
+    ChainRows<uint32_t> colours_;  // for a full-colour one
     std::array<uint64_t, 256> packedPalette_{};
     SynthesisStats stats_;
 };
 
-// The whole picture. Oversample 1 gives indices in the pattern's palette, above 1
-// 24-bit colour. The result is the same for every thread count. Depth rows are read
-// in order, a few at a time, by whichever thread is free; besides the output, memory
-// is O(width x N x threads).
+// The whole picture. Oversample 1 and a palette pattern give indices in the
+// pattern's palette, else 24-bit colour. The result is the same for every thread count. Depth rows
+// are read in order, a few at a time, by whichever thread is free; besides the output, memory is
+// O(width x N x threads).
 struct Stereogram {
-    image::IndexedImage indexed;  // set when oversample is 1
-    image::RgbImage colour;       // set when oversample is above 1
+    image::IndexedImage indexed;  // set when oversample is 1 and the pattern a palette one
+    image::RgbImage colour;       // set otherwise
     SynthesisStats stats;
 };
 
-Stereogram SynthesizeConstrained(DepthRows& depth, const image::IndexedImage& pattern,
+Stereogram SynthesizeConstrained(DepthRows& depth, PatternView pattern,
                                  const SynthesisSettings& settings);
 
 }  // namespace molvex::stereo

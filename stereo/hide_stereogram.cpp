@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "image/colour_reduction.h"
 #include "image/output_file.h"
 #include "image/pattern_scaling.h"
 #include "image/picture_writers.h"
@@ -45,19 +46,38 @@ image::Resolution ResolutionFor(const HideSettings& settings, image::Resolution 
 // megabytes however tall the picture.
 constexpr int32_t kDotRows = 256;
 
-image::IndexedImage PatternFor(const HideSettings& settings, const HidePattern& pattern,
-                               double farSeparation, int32_t pictureWidth, int32_t height) {
-    image::IndexedImage chosen;
+// The pattern the synthesis gets, in the colours the palette setting chooses; a
+// full-colour one (colours) when the settings keep it so, else indexed.
+struct ChosenPattern {
+    image::IndexedImage indexed;
+    image::RgbImage colours;
+};
+
+ChosenPattern PatternFor(const HideSettings& settings, const HidePattern& pattern,
+                         double farSeparation, int32_t pictureWidth, int32_t height,
+                         const std::string& name) {
+    ChosenPattern chosen;
     const auto width = std::max<int32_t>(1, static_cast<int32_t>(std::lround(farSeparation)));
-    if (pattern.dots) {
-        chosen = RandomDots(pattern.dots, std::max(width, pictureWidth), std::min(height, kDotRows),
-                            settings.seed);
-    } else if (width != pattern.picture.indices.Width()) {
-        chosen = image::ScaledPattern(pattern.picture, width, height);
-    } else {
-        chosen = pattern.picture;
+    const bool fullColour = !pattern.colours.Empty() && !pattern.dots;
+    if (fullColour && !settings.reduceColours &&
+        settings.palette.choice == PaletteChoice::kPattern) {
+        chosen.colours = width != pattern.colours.Width()
+                             ? image::ScaledPattern(pattern.colours, width, height)
+                             : pattern.colours;
+        return chosen;
     }
-    chosen.palette = ChosenPalette(settings.palette, settings.seed, chosen.palette);
+    image::IndexedImage reduced;
+    if (fullColour) reduced = image::ReduceColours(pattern.colours.View(), name);
+    const image::IndexedImage& picture = fullColour ? reduced : pattern.picture;
+    if (pattern.dots) {
+        chosen.indexed = RandomDots(pattern.dots, std::max(width, pictureWidth),
+                                    std::min(height, kDotRows), settings.seed);
+    } else if (width != picture.indices.Width()) {
+        chosen.indexed = image::ScaledPattern(picture, width, height);
+    } else {
+        chosen.indexed = picture;
+    }
+    chosen.indexed.palette = ChosenPalette(settings.palette, settings.seed, chosen.indexed.palette);
     return chosen;
 }
 
@@ -68,7 +88,8 @@ double FarSeparation(const HideSettings& settings, const HidePattern& pattern) {
         return FarSeparationFor(*settings.eyeSeparationMm, *settings.dpi);
     }
     if (settings.repeatWidth) return *settings.repeatWidth;
-    return pattern.dots ? kDefaultDotsRepeat : pattern.picture.indices.Width();
+    if (pattern.dots) return kDefaultDotsRepeat;
+    return pattern.colours.Empty() ? pattern.picture.indices.Width() : pattern.colours.Width();
 }
 
 // On more than one thread the file is decoded on a worker of its own while the rows
@@ -99,7 +120,9 @@ HiddenStereogram::HiddenStereogram(DepthRows& depth, const HidePattern& pattern,
     if (far > width_ || far < 1) {
         throw std::invalid_argument("the far separation must lie between 1 px and the width");
     }
-    chosen_ = PatternFor(settings, pattern, far, width_, height_);
+    ChosenPattern chosen = PatternFor(settings, pattern, far, width_, height_, name);
+    chosen_ = std::move(chosen.indexed);
+    chosenColours_ = std::move(chosen.colours);
     settings_.model = {far, settings.depthOfField};
     settings_.oversample = settings.oversample;
     settings_.threads = settings.threads;
@@ -110,13 +133,13 @@ HiddenStereogram::HiddenStereogram(DepthRows& depth, const HidePattern& pattern,
     // Full colour goes into the file reduced to a palette when asked; random dots
     // stay a palette picture, as their averages are few colours.
     if (settings.oversample > 1 && (settings.reduceColours || pattern.dots)) {
-        reduced_.emplace(rows, chosen_, settings_, std::move(name));
+        reduced_.emplace(rows, Chosen(), settings_, std::move(name));
     }
 }
 
 void HiddenStereogram::Synthesize(DepthRows& depth) {
     DepthRows& rows = keptRows_ ? static_cast<DepthRows&>(*keptRows_) : depth;
-    made_ = SynthesizeConstrained(rows, chosen_, settings_);
+    made_ = SynthesizeConstrained(rows, Chosen(), settings_);
     if (keptRows_) {
         depth_ = keptRows_->Take();
         keptRows_.reset();
@@ -128,6 +151,11 @@ HiddenStereogram::HiddenStereogram(std::unique_ptr<DepthRows> depth, const HideP
                                    image::Resolution resolution)
     : HiddenStereogram(*depth, pattern, settings, std::move(name), resolution) {
     ownedDepth_ = std::move(depth);
+}
+
+PatternView HiddenStereogram::Chosen() const {
+    if (!chosenColours_.Empty()) return chosenColours_;
+    return chosen_;
 }
 
 image::PngSettings HiddenStereogram::PngSettings() const {

@@ -24,8 +24,12 @@ namespace molvex::stereo {
 
 // A pattern picture, or random dots drawn afresh for each stereogram.
 struct HidePattern {
-    image::IndexedImage picture;  // unused for dots
-    int dots = 0;                 // the dots' colours; 0 for the picture
+    image::IndexedImage picture;  // unused for dots and when colours is set
+    // A pattern of more colours than a palette holds, in full colour: its stereogram
+    // keeps them unless the settings ask for a palette (HideSettings::reduceColours,
+    // a palette choice other than the pattern's), which it is then reduced to first.
+    image::RgbImage colours;
+    int dots = 0;  // the dots' colours; 0 for the picture
 };
 
 // The repeat width of random dots when none is asked for.
@@ -42,8 +46,10 @@ struct HideSettings {
     int threads = 0;     // 0: every core
     bool crossEyed = false;
     PaletteSetting palette;
-    uint32_t seed = 0;           // draws the dots and a random palette
-    bool reduceColours = false;  // an oversampled picture written in 256 colours
+    uint32_t seed = 0;  // draws the dots and a random palette
+    // A picture written in 256 colours: a full-colour pattern reduced to them, and an
+    // oversampled picture's averages reduced too.
+    bool reduceColours = false;
     // Keep the picture's colours and the depths drawn, for MeasureHidden.
     bool keepForMeasuring = false;
 };
@@ -108,6 +114,7 @@ class HiddenStereogram {
     void Synthesize(DepthRows& depth);
     image::PngSettings PngSettings() const;  // of every PNG file written
     void SynthesizeWriting(DepthRows& depth, const std::string& path, image::FileKind format);
+    PatternView Chosen() const;
 
     SynthesisSettings settings_;
     int32_t width_ = 0, height_ = 0;
@@ -117,6 +124,7 @@ class HiddenStereogram {
 
     std::unique_ptr<DepthRows> ownedDepth_;  // first made, last gone
     image::IndexedImage chosen_;
+    image::RgbImage chosenColours_;  // a full-colour pattern, drawn so
     Stereogram made_;
     std::optional<KeptDepthRows> keptRows_;
     std::optional<ReducedStereogram> reduced_;  // reads chosen_ and the depth rows

@@ -126,8 +126,8 @@ std::unique_ptr<HiddenStereogram> HiddenStereogram::MadeAndWritten(
                            *std::max_element(chosen.Pixels().begin(), chosen.Pixels().end()) <
                                made->chosen_.palette.count;
     const bool asMade =
-        !made->reduced_ && settings.oversample == 1 && !settings.keepForMeasuring &&
-        ThreadCount(settings.threads) > 1 &&
+        !made->reduced_ && made->chosenColours_.Empty() && settings.oversample == 1 &&
+        !settings.keepForMeasuring && ThreadCount(settings.threads) > 1 &&
         (format == image::FileKind::kBitmap || (format == image::FileKind::kPng && inPalette));
     if (asMade) {
         made->SynthesizeWriting(rows, path, format);

@@ -22,7 +22,7 @@ int ReducedStereogram::Readings(const DepthRows& depth, int64_t stripePixels) {
     return MadeTwice(depth, stripePixels) ? 2 : 1;
 }
 
-ReducedStereogram::ReducedStereogram(DepthRows& depth, const image::IndexedImage& pattern,
+ReducedStereogram::ReducedStereogram(DepthRows& depth, PatternView pattern,
                                      const SynthesisSettings& settings, const std::string& name,
                                      int64_t stripePixels)
     : width_(depth.Width()), height_(depth.Height()) {

@@ -26,8 +26,8 @@ class ReducedStereogram {
     // depth and pattern must outlive it; name is for the ImageError thrown when the
     // colours cannot be reduced. The oversample is above 1 (else
     // std::invalid_argument). Stripes smaller than the default are for tests.
-    ReducedStereogram(DepthRows& depth, const image::IndexedImage& pattern,
-                      const SynthesisSettings& settings, const std::string& name,
+    ReducedStereogram(DepthRows& depth, PatternView pattern, const SynthesisSettings& settings,
+                      const std::string& name,
                       int64_t stripePixels = image::ColourReduction::kStripePixels);
 
     // How many times the depth map is read through: twice when the picture is made

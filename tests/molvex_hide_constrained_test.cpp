@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "image/picture_reader.h"
@@ -169,10 +170,6 @@ TEST_F(MolvexHideConstrainedTest, BadValuesAndClashingOptionsAreUsageErrors) {
          "--repeat wants a whole number, or with the constrained method a number from 1 to "
          "16384, not '0'"},
         {{"--colours=16"}, "p.bmp", "--colours wants 256, not '16'"},
-        {{"--colours=256", "--oversample=1"},
-         "p.bmp",
-         "--colours is for oversampled pictures (--oversample 2, 4 or 8); at 1 the picture "
-         "keeps the pattern's palette"},
         {{"--method=classic", "--oversample=4"},
          "p.bmp",
          "--oversample is for the constrained method, not --method=classic"},
@@ -319,6 +316,66 @@ TEST_F(MolvexHideConstrainedTest, OutputLayoutFollowsOversamplingAndExtension) {
     EXPECT_EQ(Entries(folder.Path()),
               (std::vector<std::string>{"SVGA256.BGI", "four.bmp", "four.png", "one.bmp", "one.png",
                                         "pattern.bmp", "ramp.png", "reduced.png"}));
+}
+
+// A colour pattern of more colours than a palette holds, 100 x 40 pixels of 4000
+// colours, keeps them all: on a far plane the picture is the pattern tiled, pixel
+// (x, y) showing the pattern's (x mod 100, y mod 40) exactly, at every oversample
+// (flat ground is drawn in whole pixels). Asked for a palette (--colours=256 or a
+// palette choice), the pattern is reduced first and the picture is a palette one
+// that still tiles at the pattern's width.
+TEST_F(MolvexHideConstrainedTest, APatternOfMoreThan256ColoursKeepsThemAll) {
+    const auto colourAt = [](int x, int y) {
+        return image::Rgb8{static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 6),
+                           static_cast<uint8_t>((x + y) % 7 * 30)};
+    };
+    std::string ppm = "P6\n100 40\n255\n";
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const image::Rgb8 c = colourAt(x, y);
+            ppm += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+        }
+    }
+    folder.Write("photo.ppm", ppm);
+    folder.Write("flat.png", FlatGrey16(300, 90, 0));
+    struct Case {
+        std::vector<std::string> options;
+        image::SampleKind kind;
+        int mostColours;  // of a palette picture
+    };
+    const std::vector<Case> cases = {
+        {{}, image::SampleKind::kColour, 0},
+        {{"--oversample=4"}, image::SampleKind::kColour, 0},
+        {{"--colours=256"}, image::SampleKind::kIndexed, 256},
+        {{"--oversample=4", "--colours=256"}, image::SampleKind::kIndexed, 256},
+        {{"--palette=random:3", "--seed=2"}, image::SampleKind::kIndexed, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.options));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"flat.png", "photo.ppm", "out.png"});
+        Make(arguments);
+        const Picture picture = ReadPicture("out.png");
+        ASSERT_EQ(picture.info.kind, c.kind);
+        std::set<std::tuple<uint8_t, uint8_t, uint8_t>> shown;
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                const image::Rgb8 colour = picture.colours[y][x];
+                shown.insert({colour.r, colour.g, colour.b});
+                if (c.kind == image::SampleKind::kColour) {
+                    ASSERT_EQ(colour, colourAt(x % 100, y % 40)) << x << "," << y;
+                } else if (x >= 100) {
+                    ASSERT_EQ(colour, picture.colours[y][x - 100]) << x << "," << y;
+                }
+            }
+        }
+        if (c.kind == image::SampleKind::kColour) {
+            EXPECT_EQ(shown.size(), 4000u);
+        } else {
+            EXPECT_LE(shown.size(), static_cast<size_t>(c.mostColours));
+            EXPECT_GT(shown.size(), static_cast<size_t>(c.mostColours / 2));
+        }
+    }
 }
 
 // With --dpi, --eye-separation sets the far separation to half of it: 40 mm at 127

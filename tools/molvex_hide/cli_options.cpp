@@ -169,10 +169,6 @@ std::string SettleMethod(const MethodClues& clues, CommandLine& line) {
     if (options.eyeSeparationMm && options.repeatWidth) {
         return "--repeat and --eye-separation both set the repeat width; give one";
     }
-    if (options.colours && options.oversample == 1) {
-        return "--colours is for oversampled pictures (--oversample 2, 4 or 8); at 1 the "
-               "picture keeps the pattern's palette";
-    }
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "tools/molvex_hide/constrained_file.h"
 
+#include <variant>
+
 #include "depth/depth_source.h"
 #include "image/image_error.h"
 #include "image/pattern_reader.h"
@@ -41,7 +43,13 @@ ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
     if (dots) return pattern;
     pattern.path = path;
     try {
-        pattern.hide.picture = image::ReadPattern(path);
+        std::variant<image::IndexedImage, image::RgbImage> read =
+            image::ReadFullColourPattern(path);
+        if (auto* colours = std::get_if<image::RgbImage>(&read)) {
+            pattern.hide.colours = std::move(*colours);
+        } else {
+            pattern.hide.picture = std::get<image::IndexedImage>(std::move(read));
+        }
     } catch (const image::ImageError& error) {
         Fail(error.what());
     }
