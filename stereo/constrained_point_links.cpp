@@ -12,22 +12,25 @@ namespace molvex::stereo {
 
 // The links of a row whose points all stand alone (every row at N = 1, and the
 // oversampled rows no pixel of which is drawn whole) into same_, and what each pixel
-// shows for the colouring: the links LinkWholePixels makes of single points, in
-// fewer instructions. The reaches are looked up by level in each pass rather than
-// copied to the row and read back, positions run in double beside the loop counter
-// instead of being converted from it, the points whose images cannot lie off the
-// picture skip those tests, and the colourings other than kContinued skip the
-// surface's arrays, which only that colouring reads. At 1920 x 1080 on one thread
-// the linking took 208 M instructions in the loop shared with whole pixels and
-// 166 M here.
+// shows for the colouring: the links LinkWholePixels makes of single points, in half
+// the instructions. The offsets are looked up by level in a table small enough to
+// stay in a core's cache, rather than copied to the row and read back; hiding and
+// steps in depth are looked for only near large gaps in level, where alone they can
+// be; the points whose images cannot lie off the picture skip those tests; and the
+// colourings other than kContinued skip the surface's arrays, which only that
+// colouring reads. At 1920 x 1080 on one thread (the benchmark's sphere in a torus)
+// the linking took 208 M instructions in the loop shared with whole pixels, 104 M
+// here, and the whole run 288 M against 189 M; at 4096 x 4096 the run takes about a
+// sixth less time.
 namespace {
 
 constexpr uint8_t kHiddenFromLeft = 1, kHiddenFromRight = 2;
 
-// Which eyes cannot see the points first to end, into hidden; see row_links.h. Only
-// points within reach can hide one, so the running extremes start reach points
-// beyond the stretch. In double, x + drawnAt is exact (a float's 24 bits beside a
-// row's 15 or so), and a running extreme costs one dependent instruction a point.
+// Which eyes cannot see the points first to end, into hidden; see row_links.h. A
+// point x' hides x from the right eye when x' + drawnAt' < x + drawnAt, so x' - x is
+// less than the two drawnAt apart, at most reach; the running extremes start reach
+// points beyond the stretch and find what the whole row's would. (Rounding a sum
+// to double keeps its order, so what is hidden in double is hidden exactly too.)
 void MarkHidden(const int32_t* level, const LinkReach* reachOfLevel, std::ptrdiff_t first,
                 std::ptrdiff_t end, std::ptrdiff_t wide, std::ptrdiff_t reach, uint8_t* hidden) {
     // From the right: nearest = min over x' > x of x' + drawnAt[x'].
@@ -66,9 +69,10 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     // levels in seven instructions, in whole words, which need no packing).
     for (int32_t x = 0; x < wide; ++x) level[x] = SeparationTable::Level(z[x]);
 
-    // Most of a row lies far from any step in depth, where no point is hidden:
-    // only the stretches around blocks of points with a gap in level between
-    // neighbours are looked at, each once, joined where they meet.
+    // Most of a row lies far from any step in depth, where no point is hidden (see
+    // HidingGap): only the stretches around blocks of points with such a gap in
+    // level between neighbours are looked at, each once, joined where they meet. The
+    // benchmark's sphere in a torus has less than one such gap a row.
     std::fill_n(hiddenFrom, wide, 0);
     constexpr std::ptrdiff_t kBlock = 64;
     const int32_t gap = table.HidingGap();
