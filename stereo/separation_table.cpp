@@ -1,7 +1,7 @@
 #include "stereo/separation_table.h"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 #include <mutex>
 
 namespace molvex::stereo {
@@ -43,39 +43,36 @@ SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool cros
         reach = ReachOf(scale * separation);
         if (crossEyed) reach.drawnAt = -reach.drawnAt;
         pairs_[static_cast<size_t>(level)] = {reach.left, reach.right};
-        mostLeft_ = std::max(mostLeft_, reach.left);
-        mostRight_ = std::max(mostRight_, reach.right);
-        leastSpan_ =
-            level == 0 ? reach.left + reach.right : std::min(leastSpan_, reach.left + reach.right);
         if (scale == 1) continue;
         const LinkReach one = ReachOf(separation);
         whole_.push_back({one.left * scale, one.right * scale, reach.drawnAt});
     }
-    FindHidingBounds();
+    FindBounds();
 }
 
-// drawnAt falls as the level rises, for either way of viewing: nearer points are
-// drawn closer together, or for crossed eyes further apart with the sign turned.
-// Should rounding ever break that order, every pair of levels counts as one that
-// may hide.
-void SeparationTable::FindHidingBounds() {
-    const auto drawnAt = [&](int level) { return reach_[static_cast<size_t>(level)].drawnAt; };
-    for (int level = 1; level < kLevels; ++level)
-        if (drawnAt(level) > drawnAt(level - 1)) {
-            hidingGap_ = 1;
-            hidingReach_ = std::numeric_limits<int32_t>::max() / 4;
-            return;
-        }
-    hidingReach_ = Ceiling(drawnAt(0) - drawnAt(kLevels - 1));
-    // For each level, the first level above it drawn more than a point nearer; the
-    // least distance between the two is the gap.
-    hidingGap_ = kLevels;
-    int above = 0;
-    for (int level = 0; level < kLevels; ++level) {
-        while (above < kLevels && drawnAt(level) - drawnAt(above) <= 1) ++above;
-        if (above == kLevels) break;
-        hidingGap_ = std::min(hidingGap_, above - level);
+// Two levels less than HidingGap() apart are drawn at most a point apart: no two
+// neighbouring levels are drawn further apart than the largest step between them,
+// so (gap - 1) such steps stay within a point. The bound holds whether or not
+// rounding keeps drawnAt in the order of the levels, and it costs one pass.
+void SeparationTable::FindBounds() {
+    // In locals: stores to the members could alias the table.
+    int32_t mostLeft = 0, mostRight = 0, leastSpan = reach_[0].left + reach_[0].right;
+    double least = reach_[0].drawnAt, most = least, largestStep = 0, last = least;
+    for (const LinkReach& reach : reach_) {
+        mostLeft = std::max(mostLeft, reach.left);
+        mostRight = std::max(mostRight, reach.right);
+        leastSpan = std::min(leastSpan, reach.left + reach.right);
+        least = std::min(least, reach.drawnAt);
+        most = std::max(most, reach.drawnAt);
+        largestStep = std::max(largestStep, std::abs(reach.drawnAt - last));
+        last = reach.drawnAt;
     }
+    mostLeft_ = mostLeft;
+    mostRight_ = mostRight;
+    leastSpan_ = leastSpan;
+    hidingReach_ = Ceiling(most - least);
+    hidingGap_ =
+        largestStep * kLevels <= 1 ? kLevels : std::max(1, static_cast<int32_t>(1 / largestStep));
 }
 
 std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale,

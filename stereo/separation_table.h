@@ -84,7 +84,7 @@ class SeparationTable {
     bool CrossEyed() const { return crossEyed_; }
 
   private:
-    void FindHidingBounds();
+    void FindBounds();
 
     ViewingModel model_;
     int scale_;
