@@ -36,14 +36,16 @@ void MarkHidden(const int32_t* level, const LinkReach* reachOfLevel, std::ptrdif
     // From the right: nearest = min over x' > x of x' + drawnAt[x'].
     double nearest = std::numeric_limits<double>::infinity();
     for (std::ptrdiff_t x = std::min(wide, end + reach) - 1; x >= first; --x) {
-        const double drawnRight = static_cast<double>(x) + reachOfLevel[level[x]].drawnAt;
+        const double drawnRight =
+            static_cast<double>(x) + static_cast<double>(reachOfLevel[level[x]].drawnAt);
         if (x < end) hidden[x] = drawnRight > nearest ? kHiddenFromRight : 0;
         nearest = std::min(nearest, drawnRight);
     }
     // From the left: furthest = max over x' < x of x' - drawnAt[x'].
     double furthest = -std::numeric_limits<double>::infinity();
     for (std::ptrdiff_t x = std::max<std::ptrdiff_t>(0, first - reach); x < end; ++x) {
-        const double drawnLeft = static_cast<double>(x) - reachOfLevel[level[x]].drawnAt;
+        const double drawnLeft =
+            static_cast<double>(x) - static_cast<double>(reachOfLevel[level[x]].drawnAt);
         if (x >= first && drawnLeft < furthest) hidden[x] |= kHiddenFromLeft;
         furthest = std::max(furthest, drawnLeft);
     }

@@ -180,7 +180,8 @@ int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* dept
         const bool drawnWhole = whole[x] != 0;
         const LinkReach reach = drawnWhole ? wholeOfLevel[SeparationTable::Level(depthRow[x / n])]
                                            : reachOfLevel[SeparationTable::Level(z[x])];
-        const double drawnRight = x + reach.drawnAt - (drawnWhole ? pastCentre(x) : 0);
+        const double drawnRight =
+            x + static_cast<double>(reach.drawnAt) - (drawnWhole ? pastCentre(x) : 0);
         reachOf[x] = reach;
         ownSpan[x] = reach.left + reach.right;
         hiddenFromRight[x] = drawnRight > nearest;
@@ -206,7 +207,7 @@ int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* dept
         stepsSoFar += std::abs(here - previous) > kStepLimit * unit;
         previous = here;
         const auto drawnLeft = [&](int32_t at) {
-            return at - reachOf[at].drawnAt - (unit > 1 ? pastCentre(at) : 0);
+            return at - static_cast<double>(reachOf[at].drawnAt) - (unit > 1 ? pastCentre(at) : 0);
         };
         const bool seenFromLeft = !(drawnLeft(x) < furthest);
         for (int32_t i = 0; i < unit; ++i) {

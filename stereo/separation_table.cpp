@@ -26,7 +26,7 @@ int32_t Floor(double value) {
 LinkReach ReachOf(double separation) {
     const int32_t left = Ceiling(separation / 2 - 0.5);
     const int32_t span = Floor(separation + 0.5);
-    return {left, span - left, static_cast<double>(static_cast<float>(separation / 2))};
+    return {left, span - left, static_cast<float>(separation / 2)};
 }
 
 SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool crossEyed)
@@ -59,13 +59,14 @@ void SeparationTable::FindBounds() {
     int32_t mostLeft = 0, mostRight = 0, leastSpan = reach_[0].left + reach_[0].right;
     double least = reach_[0].drawnAt, most = least, largestStep = 0, last = least;
     for (const LinkReach& reach : reach_) {
+        const double drawnAt = reach.drawnAt;
         mostLeft = std::max(mostLeft, reach.left);
         mostRight = std::max(mostRight, reach.right);
         leastSpan = std::min(leastSpan, reach.left + reach.right);
-        least = std::min(least, reach.drawnAt);
-        most = std::max(most, reach.drawnAt);
-        largestStep = std::max(largestStep, std::abs(reach.drawnAt - last));
-        last = reach.drawnAt;
+        least = std::min(least, drawnAt);
+        most = std::max(most, drawnAt);
+        largestStep = std::max(largestStep, std::abs(drawnAt - last));
+        last = drawnAt;
     }
     mostLeft_ = mostLeft;
     mostRight_ = mostRight;

@@ -16,20 +16,18 @@ namespace molvex::stereo {
 // x + right, with left + right the separation rounded to a whole pixel. drawnAt is
 // where the point is drawn for each eye, x - drawnAt and x + drawnAt: s/2 for eyes
 // that look past the picture, -s/2 for crossed eyes, whose left eye sees the right
-// image. It is s/2 rounded to a float, held in a double: the rows' loops add it to a
-// position in double without a conversion, and a reach fills 16 bytes, which a
-// level's index reaches in one shift.
+// image.
 struct LinkReach {
     int32_t left = 0;
     int32_t right = 0;
-    double drawnAt = 0;
+    float drawnAt = 0;
 };
-static_assert(sizeof(LinkReach) == 16);
 
 // The two offsets of a reach alone: what the links read for every point. A table of
 // them by level fills 512 KB, which stays in a core's cache beside a row's arrays
-// where one of whole reaches (1 MB) was read from further out at every point, a
-// fifth of the links' time on a 4096-wide picture.
+// where one of whole reaches (768 KB, or 1 MB with drawnAt in double) was read
+// from further out at every point, a fifth of the links' time on a 4096-wide
+// picture.
 struct LinkPair {
     int32_t left = 0;
     int32_t right = 0;
