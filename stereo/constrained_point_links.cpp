@@ -51,6 +51,32 @@ void MarkHidden(const int32_t* level, const LinkReach* reachOfLevel, std::ptrdif
     }
 }
 
+// The stretches of a row in which points may hide others, in order and apart: those
+// around each block of points with a gap in level between neighbours, reach points
+// to either side, joined where they meet.
+void FindHidingStretches(const int32_t* level, std::ptrdiff_t wide, int32_t gap,
+                         std::ptrdiff_t reach,
+                         std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>& stretches) {
+    constexpr std::ptrdiff_t kBlock = 64;
+    stretches.clear();
+    std::ptrdiff_t first = 0, end = 0;  // the stretch still open
+    for (std::ptrdiff_t block = 0; block + 1 < wide; block += kBlock) {
+        const std::ptrdiff_t blockEnd = std::min<std::ptrdiff_t>(block + kBlock, wide - 1);
+        int32_t gaps = 0;
+        for (std::ptrdiff_t x = block; x < blockEnd; ++x)
+            gaps |= DifferBy(level[x + 1], level[x], gap - 1);
+        if (!gaps) continue;
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, block - reach);
+        const std::ptrdiff_t to = std::min<std::ptrdiff_t>(wide, blockEnd + 1 + reach);
+        if (from > end) {
+            if (end > first) stretches.emplace_back(first, end);
+            first = from;
+        }
+        end = to;
+    }
+    if (end > first) stretches.emplace_back(first, end);
+}
+
 }  // namespace
 
 template <bool kContinued>
@@ -72,31 +98,11 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
     for (int32_t x = 0; x < wide; ++x) level[x] = SeparationTable::Level(z[x]);
 
     // Most of a row lies far from any step in depth, where no point is hidden (see
-    // HidingGap): only the stretches around blocks of points with such a gap in
-    // level between neighbours are looked at, each once, joined where they meet. The
-    // benchmark's sphere in a torus has less than one such gap a row.
+    // HidingGap). The benchmark's sphere in a torus has less than one such gap a row.
     std::fill_n(hiddenFrom, wide, 0);
-    constexpr std::ptrdiff_t kBlock = 64;
-    const int32_t gap = table.HidingGap();
-    const std::ptrdiff_t reach = table.HidingReach();
     std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>& stretches = hidingStretches_;
-    stretches.clear();
-    std::ptrdiff_t first = 0, end = 0;  // the stretch still open
-    for (std::ptrdiff_t block = 0; block + 1 < wide; block += kBlock) {
-        const std::ptrdiff_t blockEnd = std::min<std::ptrdiff_t>(block + kBlock, wide - 1);
-        int32_t gaps = 0;
-        for (std::ptrdiff_t x = block; x < blockEnd; ++x)
-            gaps |= DifferBy(level[x + 1], level[x], gap - 1);
-        if (!gaps) continue;
-        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(0, block - reach);
-        const std::ptrdiff_t to = std::min<std::ptrdiff_t>(wide, blockEnd + 1 + reach);
-        if (from > end) {
-            if (end > first) stretches.emplace_back(first, end);
-            first = from;
-        }
-        end = to;
-    }
-    if (end > first) stretches.emplace_back(first, end);
+    const std::ptrdiff_t reach = table.HidingReach();
+    FindHidingStretches(level, wide, table.HidingGap(), reach, stretches);
     for (const auto& [from, to] : stretches)
         MarkHidden(level, reachOfLevel, from, to, wide, reach, hiddenFrom);
 
