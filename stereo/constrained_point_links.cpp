@@ -136,6 +136,7 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
         fillSurface.template operator()<false>(0, quietTo);
     }
 
+    const auto drawnAtOf = [&](int32_t at) { return reachOfLevel[level[at]].drawnAt; };
     int64_t hidden = 0;
     // The last link made: left to right = left + lastSpan.
     std::ptrdiff_t lastLeft = -2;
@@ -174,15 +175,36 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
                 continue;
             }
             // Most points link the pixels just right of the last link's, at its
-            // span; none of the three cases below can hold for them.
+            // span; none of the cases below can hold for them.
             if (left != lastLeft + 1 || here != lastSpan) [[unlikely]] {
                 const std::ptrdiff_t lastRight = lastLeft + lastSpan;
                 // A pixel that rounding skipped between two right partners shows the
                 // surface of the points beside it, whose separation may differ from
                 // that of the depth straight under it by several pixels on a steep
-                // slope.
-                if (kContinued && right == lastRight + 2 && span[right - 1] >= 0)
-                    span[right - 1] = here;
+                // slope; on a steep rise, the surface between the two points tells
+                // which left partner it repeats (see LinkWholePixels for the
+                // figures). Pixels that rounding skipped between two left partners
+                // are the images of the surface between this point and the last, and
+                // the other eye sees it where the right partners skipped a pixel too,
+                // or at the right partner they share: there they are linked. Neither
+                // can be the near edge's case below, whose left partners coincide.
+                if (right == lastRight + 2) {
+                    if (kContinued) {
+                        const auto at = static_cast<int32_t>(x);
+                        const int32_t skipped =
+                            RisesSteeply(drawnAtOf, at, 1)
+                                ? SpanBetween(drawnAtOf, at, static_cast<int32_t>(right - 1), 1)
+                                : here;
+                        if (span[right - 1] >= 0) span[right - 1] = skipped;
+                    }
+                    if (kContinued && left == lastLeft + 2 && lastSpan == here) {
+                        shown[left - 1] = shown[right - 1] = here;
+                        JoinChains(same, left - 1, right - 1);
+                    }
+                } else if (kContinued && right == lastRight && left == lastLeft + 2) {
+                    shown[left - 1] = shown[right] = here;
+                    JoinChains(same, left - 1, right);
+                }
                 // The first point the left eye sees past a near edge may round to
                 // the left partner of the last near point. Joined through it, the
                 // near chain and the far one would take one colour, and the near
@@ -192,16 +214,6 @@ int64_t ConstrainedRowBuilder::LinkSinglePoints(const float* z) {
                 // the quality benchmark). Sharing a right partner at a step is rarer
                 // and measured no better alone.
                 if (left == lastLeft && DifferBy(here, lastSpan, kStepLimit)) continue;
-                // Where rounding skips a pixel on both sides at once, the two
-                // skipped pixels are the images of the point between this one and
-                // the last: linked, they keep the surface whole there (ramp 0.99993
-                // to 1.00000 within 1 px on the quality benchmark, the depth
-                // camera's map 0.9938 to 0.9954). The other colourings keep to the
-                // links of whole points.
-                if (kContinued && left == lastLeft + 2 && lastSpan == here) {
-                    shown[left - 1] = shown[right - 1] = here;
-                    JoinChains(same, left - 1, right - 1);
-                }
             }
             lastLeft = left;
             lastSpan = here;

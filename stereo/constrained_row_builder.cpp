@@ -129,10 +129,13 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, ChainR
                                       farSeparationPx_, ownSpan_.data(), whole_.data());
     }
     std::iota(same_.begin(), same_.end(), 0);
+    // The continued colouring's links are its own loop: the rules only it takes
+    // would otherwise be tested at every point of every row.
     const bool continued = coherence_ == Coherence::kContinued;
-    const int64_t hidden = wholePixels ? LinkWholePixels(z, depthRow)
-                           : continued ? LinkSinglePoints<true>(z)
-                                       : LinkSinglePoints<false>(z);
+    const int64_t hidden =
+        wholePixels
+            ? (continued ? LinkWholePixels<true>(z, depthRow) : LinkWholePixels<false>(z, depthRow))
+            : (continued ? LinkSinglePoints<true>(z) : LinkSinglePoints<false>(z));
 
     OwnPatternRow(y, rows);
     const SurfaceRowOf<Colour> surface{span_.data(),
@@ -155,6 +158,7 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, ChainR
 // pixel at a time: their N points link as one, their depth is the pixel's own, and
 // they are seen or hidden as the pixel's centre is, so that such a pixel is drawn as
 // at N = 1. The other points are taken one at a time, as LinkSinglePoints takes them.
+template <bool kContinued>
 int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* depthRow) {
     const int32_t wide = width_ * oversample_;
     const int n = oversample_;
@@ -168,6 +172,7 @@ int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* dept
     LinkReach* reachOf = reach_.data();
     uint8_t* hiddenFromRight = hiddenFromRight_.data();
     const uint8_t* whole = whole_.data();
+    const auto drawnAtOf = [&](int32_t at) { return reachOf[at].drawnAt; };
     // How far a point of a whole pixel lies right of the pixel's centre, in points.
     const auto pastCentre = [n](int32_t x) {
         return static_cast<double>(x & (n - 1)) - static_cast<double>(n - 1) / 2;
@@ -195,7 +200,7 @@ int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* dept
     int32_t* steps = steps_.data();
     int32_t stepsSoFar = 0;
     int32_t lastRight = -2, lastLeft = -2, lastSpan = 0;
-    const bool continued = coherence_ == Coherence::kContinued;
+    constexpr bool continued = kContinued;
     int32_t previous = ownSpan[0];
     // The points taken together: a whole pixel's N, or one.
     int32_t unit = 1;
@@ -239,10 +244,42 @@ int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* dept
         }
         // A pixel that rounding skipped between two right partners shows the surface
         // of the points beside it, whose separation may differ from that of the depth
-        // straight under it by several pixels on a steep slope.
-        if (right == lastRight + unit + 1)
+        // straight under it by several pixels on a steep slope. On a steep rise, as
+        // just inside a sphere's rim where it turns away towards the floor behind
+        // it, the surface between the two points tells which left partner it repeats
+        // (the sphere 0.9932 to 0.9939 within 1 px for random dots on the quality
+        // benchmark, pamstereogram 0.9938; 0.9936 to 0.9943 with a picture pattern;
+        // at --oversample=4 0.9931 to 0.9938 and 0.9935 to 0.9942). Where the two
+        // share their left partner the answer is that partner however gentle the
+        // rise, but taken there too it gained nothing more.
+        if (right == lastRight + unit + 1) {
+            const int32_t skipped = RisesSteeply(drawnAtOf, x, unit)
+                                        ? SpanBetween(drawnAtOf, x, right - unit, unit)
+                                        : here;
             for (int32_t i = right - unit; i < right; ++i)
-                if (span[i] >= 0) span[i] = here;
+                if (span[i] >= 0) span[i] = skipped;
+            // Pixels that rounding skipped between two left partners are the images of
+            // the surface between this point and the last, and the other eye sees it
+            // where the right partners skipped a pixel too, or at the right partner
+            // they share. Where both skip, linked, they keep the surface whole (ramp
+            // 0.99993 to 1.00000 within 1 px on the quality benchmark, the depth
+            // camera's map 0.9938 to 0.9954); a shared right partner is where a
+            // sphere's rim rises from the floor (random dots on the sphere 0.99381 to
+            // 0.99387, and ahead of pamstereogram's on each of six seeds, where without
+            // it three are behind). The other colourings keep to the links of whole
+            // points. Neither can be the near edge's case below, whose left partners
+            // coincide, so both are taken here, beside the test of the right ones.
+            if (continued && left == lastLeft + unit + 1 && lastSpan == here)
+                for (int32_t i = 0; i < unit; ++i) {
+                    shown[left - unit + i] = shown[right - unit + i] = here;
+                    JoinChains(same, left - unit + i, right - unit + i);
+                }
+        } else if (continued && right + unit - 1 == lastRight && left == lastLeft + unit + 1) {
+            for (int32_t i = 0; i < unit; ++i) {
+                shown[left - unit + i] = shown[right + i] = here;
+                JoinChains(same, left - unit + i, right + i);
+            }
+        }
         // The first point the left eye sees past a near edge may round to the left
         // partner of the last near point. Joined through it, the near chain and the
         // far one would take one colour, and the near surface would repeat at the
@@ -251,18 +288,6 @@ int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* dept
         // 0.984 within 1 px on the quality benchmark). Sharing a right partner at
         // a step is rarer and measured no better alone.
         if (left + unit - 1 == lastLeft && std::abs(here - lastSpan) > kStepLimit * unit) continue;
-        // Where rounding skips a pixel on both sides at once, the two skipped pixels
-        // are the images of the point between this one and the last: linked, they
-        // keep the surface whole there (ramp 0.99993 to 1.00000 within 1 px on
-        // the quality benchmark, the depth camera's map 0.9938 to 0.9954). The
-        // other colourings keep to the links of whole points.
-        if (continued && left == lastLeft + unit + 1 && right == lastRight + unit + 1 &&
-            lastSpan == here) {
-            for (int32_t i = 1; i <= unit; ++i) {
-                shown[left - i] = shown[right - i] = here;
-                JoinChains(same, left - i, right - i);
-            }
-        }
         lastRight = right + unit - 1;
         lastLeft = left + unit - 1;
         lastSpan = here;

@@ -102,6 +102,7 @@ class ConstrainedRowBuilder {
     void BuildChains(int32_t y, const float* z, ChainRows<Colour>& rows, Colour* colour);
     // The links of a row into same_, and what each pixel shows for the colouring;
     // both give the number of points only one eye sees.
+    template <bool kContinued>
     int64_t LinkWholePixels(const float* z, const float* depthRow);
     template <bool kContinued>
     int64_t LinkSinglePoints(const float* z);

@@ -28,8 +28,11 @@
 // of the row, relative to the point at hand so that its float stays as small as a
 // separation.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace molvex::stereo {
 
@@ -44,6 +47,36 @@ constexpr int32_t kStepLimit = 4;
 // in two instructions instead of five (both are far too small to overflow).
 constexpr bool DifferBy(int32_t a, int32_t b, int32_t limit) {
     return static_cast<uint32_t>(a - b + limit) > static_cast<uint32_t>(2 * limit);
+}
+
+// Where the separation grows by more than half a pixel a pixel, two pixels running,
+// as on a sphere turning away from the eye just inside its rim: the one eye's
+// images of the points there lie more than 1.25 px apart, the other's less than
+// 0.75 px, so which left partner a pixel between two right partners repeats is
+// told by where its line of sight meets the surface, not by the points beside it.
+// drawnAt(x) is point x's reach's drawnAt.
+template <typename DrawnAt>
+bool RisesSteeply(const DrawnAt& drawnAt, int32_t x, int32_t unit) {
+    const auto separation = [&](int32_t at) { return 2.0 * std::abs(drawnAt(at)); };
+    return x >= 2 * unit && separation(x) - separation(x - unit) > 0.5 * unit &&
+           separation(x - unit) - separation(x - 2 * unit) > 0.5 * unit;
+}
+
+// The separation at which pixel at, between the right images of points x - 1 and x,
+// repeats the left image of the surface it shows: the point between the two, found
+// along the segment that joins them, whose right image falls on the pixel's centre.
+// Whole pixels of N points are worked a pixel at a time, as at N = 1.
+template <typename DrawnAt>
+int32_t SpanBetween(const DrawnAt& drawnAt, int32_t x, int32_t at, int32_t unit) {
+    const double before = std::abs(drawnAt(x - unit)) / unit;
+    const double after = std::abs(drawnAt(x)) / unit;
+    const double px = static_cast<double>(x / unit), pat = static_cast<double>(at / unit);
+    const double rightBefore = px - 0.5 + before, rightAfter = px + 0.5 + after;
+    const double share =
+        std::clamp((pat + 0.5 - rightBefore) / (rightAfter - rightBefore), 0.0, 1.0);
+    const double leftBefore = px - 0.5 - before, leftAfter = px + 0.5 - after;
+    return unit *
+           static_cast<int32_t>(pat - std::floor(leftBefore + (leftAfter - leftBefore) * share));
 }
 
 // Joins the chains of left and right (left < right). Each pixel points to a later

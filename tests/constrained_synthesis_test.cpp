@@ -309,6 +309,61 @@ TEST(ConstrainedSynthesis, RampHasNoSeams) {
     EXPECT_EQ(broken, 0);
 }
 
+// Where a surface rises from another a little further behind it, the steep
+// stretch between them shows in one eye as a pixel or two and in the other as a
+// single pixel. A plateau at 58.2 px (z = 10.8 / 61.8) on a wall at 60 px from
+// x = 150, worked by hand: the wall's point 149 links 119 with 179, the plateau's
+// 150 links 121 with 179, so the left eye's 120 lies between two images of what
+// the right eye sees at 179, and shows it.
+TEST(ConstrainedSynthesis, PixelSkippedAtARimShowsWhatTheOtherEyeSeesThere) {
+    constexpr double kPlateau = 10.8 / 61.8;
+    const SynthesisSettings settings = Settings();
+    ASSERT_NEAR(settings.model.Separation(kPlateau), 58.2, 1e-9);
+    image::Image<float> map(kWidth, 1);
+    for (int32_t x = 0; x < kWidth; ++x) map.At(x, 0) = Sample16(x >= 150 ? kPlateau : 0.0);
+    DepthImageRows rows(map);
+    const Stereogram picture = SynthesizeConstrained(rows, DistinctPattern(), settings);
+    const uint8_t* out = picture.indexed.indices.Row(0);
+    EXPECT_EQ(out[119], out[179]);
+    EXPECT_EQ(out[121], out[179]);
+    EXPECT_EQ(out[120], out[179]);
+}
+
+// A surface turning away from the eyes, its separation growing by 0.8 px a pixel
+// from 48 px at x = 100 to 60 px at x = 115 (z = (360 - 6s) / (120 - s)), on a near
+// plane and before a far one. Worked by hand: point 104 (51.2 px) links 78 with 129
+// and point 105 (52 px) links 79 with 131, so 130 lies between two right images,
+// 129.6 and 131.5. Along the segment joining the two points its centre, 130.5, is
+// 0.29 of the way, where the left image, from 78.9 to 79.5, is at 79.07: pixel 79.
+// The same holds for 137 (points 109 and 110, pixel 82) and 144 (points 114 and
+// 115, pixel 85). The points beside them would say 78, 81 and 84.
+TEST(ConstrainedSynthesis, PixelsSkippedOnASteepRiseRepeatWhatTheirLineOfSightMeets) {
+    const image::IndexedImage pattern = DistinctPattern();
+    const auto separation = [](int32_t x) { return std::clamp(48 + 0.8 * (x - 100), 48.0, 60.0); };
+    image::Image<float> map(kWidth, 1);
+    for (int32_t x = 0; x < kWidth; ++x) {
+        const double s = separation(x);
+        map.At(x, 0) = Sample16((360 - 6 * s) / (120 - s));
+        ASSERT_NEAR(Settings().model.Separation(map.At(x, 0)), s, 1e-3);
+    }
+    // Oversampled pixels this steep are drawn whole, and so the same.
+    for (int n : {1, 4}) {
+        SynthesisSettings settings = Settings();
+        settings.oversample = n;
+        DepthImageRows rows(map);
+        const Stereogram picture = SynthesizeConstrained(rows, pattern, settings);
+        const auto out = [&](int32_t x) {
+            return n > 1 ? picture.colour.At(x, 0)
+                         : pattern.palette.colours[picture.indexed.indices.At(x, 0)];
+        };
+        EXPECT_EQ(out(79), out(131)) << "N = " << n;
+        for (const auto& [skipped, seen] : {std::pair{130, 79}, {137, 82}, {144, 85}}) {
+            EXPECT_EQ(out(skipped), out(seen)) << "N = " << n << ", x = " << skipped;
+            EXPECT_NE(out(skipped), out(seen - 1)) << "N = " << n << ", x = " << skipped;
+        }
+    }
+}
+
 // The first repeat: pixels whose point's other image lies off the picture. A far
 // wall (60 px) up to x = 30, then a surface 4 px nearer (56 px), too little to be a
 // step. Worked by hand: the far points 0..29 are drawn at x - 30 and x + 30, so
