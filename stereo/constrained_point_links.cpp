@@ -19,9 +19,9 @@ namespace molvex::stereo {
 // be; the points whose images cannot lie off the picture skip those tests; and the
 // colourings other than kContinued skip the surface's arrays, which only that
 // colouring reads. At 1920 x 1080 on one thread (the benchmark's sphere in a torus)
-// the linking took 208 M instructions in the loop shared with whole pixels, 105 M
-// here, and the whole run 288 M against 187 M; at 4096 x 4096 the run takes 12 to
-// 16% less time.
+// the linking took 219 M instructions in the loop shared with whole pixels, 109 M
+// here, and the whole run 299 M against 191 M; at 4096 x 4096 the run takes 12 to
+// 17% less time.
 namespace {
 
 constexpr uint8_t kHiddenFromLeft = 1, kHiddenFromRight = 2;
