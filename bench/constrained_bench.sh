@@ -12,6 +12,11 @@
 # share aimed at, and the peak memory /usr/bin/time -v reports beside the output's
 # own size.
 #
+# The cases of one size are timed in turn, a run of each per round, so that a
+# shared machine's drifting load meets them alike. MOLVEX_BEFORE names another
+# molvex-hide (an earlier build, say), timed in the same rounds beside this one;
+# MOLVEX_PIN_CORE=K runs pamstereogram and the one-thread cases on core K alone.
+#
 # Usage: bench/constrained_bench.sh [build-dir] [runs]
 # The build dir is configured as a Release build of the two programs it needs.
 set -euo pipefail
@@ -43,36 +48,53 @@ megabytes() {
     awk -v b="$1" 'BEGIN { printf "%.1f MB", b / 1048576 }'
 }
 
-pam=(pamstereogram -quiet -patfile=pattern128.ppm -planes=102,128)
+pam="pamstereogram -quiet -patfile=pattern128.ppm -planes=102,128"
+before=${MOLVEX_BEFORE:-}
+pin=${MOLVEX_PIN_CORE:+taskset -c $MOLVEX_PIN_CORE}
 
 echo "cores: $(nproc); runs per case: $runs; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-40s %10s %8s %8s %11s %11s\n' case "median ms" "vs pam" target peak output
+[ -n "$before" ] && echo "before: $before"
+[ -n "$pin" ] && echo "pamstereogram and one thread on core $MOLVEX_PIN_CORE"
+printf '%-48s %10s %8s %8s %11s %11s\n' case "median ms" "vs pam" target peak output
+cases=(
+    "N=1, 1 thread|--oversample=1 --threads=1|1|0.500"
+    "N=1, all threads|--oversample=1|1|0.125"
+    "N=4, all threads|--oversample=4|3|1.000"
+)
 for side in 1920 4096; do
     if [ "$side" = 1920 ]; then height=1080; else height=4096; fi
     # Both write a file: molvex-hide its bitmap, pamstereogram its PAM through a shell.
-    pam_run=(sh -c '"$@" >out.pam' sh "${pam[@]}" "scene16-$side.pgm")
-    pam_ms=$(median_ms "${pam_run[@]}")
-    kb=$(peak_kb "${pam_run[@]}")
-    printf '%-40s %10s %8s %8s %11s %11s\n' "$side pamstereogram, pgm" "$pam_ms" "1.000" "" \
-        "$(megabytes $((kb * 1024)))" "$(megabytes $((side * height * 3)))"
-    cases=(
-        "N=1, 1 thread|--oversample=1 --threads=1|1|0.500"
-        "N=1, all threads|--oversample=1|1|0.125"
-        "N=4, all threads|--oversample=4|3|1.000"
-    )
+    commands=("$pin sh -c '$pam scene16-$side.pgm >out.pam'")
+    names=("$side pamstereogram, pgm")
+    targets=("")
+    outputs=($((side * height * 3)))
     for input in pgm png; do
         if [ "$input" = pgm ]; then pattern=pattern128.ppm; else pattern=pattern128.png; fi
         for entry in "${cases[@]}"; do
             IFS='|' read -r name options bytes target <<<"$entry"
-            # shellcheck disable=SC2086
-            run=("$bin/molvex-hide" $options "scene16-$side.$input" "$pattern" out.bmp)
-            ms=$(median_ms "${run[@]}")
-            kb=$(peak_kb "${run[@]}")
-            share=$(awk -v t="$ms" -v p="$pam_ms" 'BEGIN { printf "%.3f", t / p }')
-            printf '%-40s %10s %8s %8s %11s %11s\n' "$side molvex-hide $name, $input" "$ms" \
-                "$share" "<=$target" "$(megabytes $((kb * 1024)))" \
-                "$(megabytes $((side * height * bytes)))"
+            core=""
+            [[ $options == *--threads=1* ]] && core=$pin
+            for program in "$bin/molvex-hide" ${before:+"$before"}; do
+                label="$side molvex-hide $name, $input"
+                [ "$program" = "$before" ] && label="$label (before)"
+                commands+=("$core $program $options scene16-$side.$input $pattern out.bmp")
+                names+=("$label")
+                targets+=("<=$target")
+                outputs+=($((side * height * bytes)))
+            done
         done
+    done
+    interleaved_medians
+    for i in "${!commands[@]}"; do
+        if [ "$i" = 0 ]; then
+            kb=$(peak_kb sh -c "$pam scene16-$side.pgm >out.pam")
+        else
+            # shellcheck disable=SC2086
+            kb=$(peak_kb ${commands[i]})
+        fi
+        share=$(awk -v t="${medians[i]}" -v p="${medians[0]}" 'BEGIN { printf "%.3f", t / p }')
+        printf '%-48s %10s %8s %8s %11s %11s\n' "${names[i]}" "${medians[i]}" "$share" \
+            "${targets[i]}" "$(megabytes $((kb * 1024)))" "$(megabytes "${outputs[i]}")"
     done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,9 +13,10 @@ enum class Coherence;
 // span[x], the separation in points of the surface the pixel shows: its own
 // depth's, ownSpan[x], that of the points beside it where rounding skipped it as a
 // right partner, minus that of a point only one eye sees there, or 0 where the
-// pixel's point has its other image off the picture (the first repeat); steps[x], how
-// many steps in depth (jumps of more than four points in separation from one
-// point to the next) lie between the row's start and x; shown[x], the separation
+// pixel's point has its other image off the picture (the first repeat); steps[x], a
+// count of steps in depth (jumps of more than four points in separation from one
+// point to the next) from one end of the row, equal for two pixels exactly when
+// no step lies between them; shown[x], the separation
 // of the point an eye sees at pixel x, as the links say (ownSpan[x] where no link
 // reaches it); elsewhere[x], a pattern pixel for x that repeats nothing along the
 // row; onePixel, the points to a pixel; crossEyed, whether nearer points have the

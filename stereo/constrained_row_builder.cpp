@@ -14,40 +14,6 @@
 
 namespace molvex::stereo {
 namespace {
-// A step in depth, for the continued colouring: separation jumping by more than
-// this many points from one point to the next, which is the same share of a pixel
-// per pixel at every N. Steep smooth slopes, such as a sphere near its rim, jump by
-// a few points and stay one surface (sphere 0.9917 to 0.9932 within 1 px on the
-// quality benchmark, nothing lost elsewhere; 8 breaks real steps apart too late).
-constexpr int32_t kStepLimit = 4;
-
-// Where the separation grows by more than half a pixel a pixel, two pixels running,
-// as on a sphere turning away from the eye just inside its rim: the one eye's
-// images of the points there lie more than 1.25 px apart, the other's less than
-// 0.75 px, so which left partner a pixel between two right partners repeats is
-// told by where its line of sight meets the surface, not by the points beside it.
-bool RisesSteeply(const LinkReach* reachOf, int32_t x, int32_t unit) {
-    const auto separation = [&](int32_t at) { return 2.0 * std::abs(reachOf[at].drawnAt); };
-    return x >= 2 * unit && separation(x) - separation(x - unit) > 0.5 * unit &&
-           separation(x - unit) - separation(x - 2 * unit) > 0.5 * unit;
-}
-
-// The separation at which pixel at, between the right images of points x - 1 and x,
-// repeats the left image of the surface it shows: the point between the two, found
-// along the segment that joins them, whose right image falls on the pixel's centre.
-// Whole pixels of N points are worked a pixel at a time, as at N = 1.
-int32_t SpanBetween(const LinkReach* reachOf, int32_t x, int32_t at, int32_t unit) {
-    const double before = std::abs(reachOf[x - unit].drawnAt) / unit;
-    const double after = std::abs(reachOf[x].drawnAt) / unit;
-    const double px = static_cast<double>(x / unit), pat = static_cast<double>(at / unit);
-    const double rightBefore = px - 0.5 + before, rightAfter = px + 0.5 + after;
-    const double share =
-        std::clamp((pat + 0.5 - rightBefore) / (rightAfter - rightBefore), 0.0, 1.0);
-    const double leftBefore = px - 0.5 - before, leftAfter = px + 0.5 - after;
-    return unit *
-           static_cast<int32_t>(pat - std::floor(leftBefore + (leftAfter - leftBefore) * share));
-}
-
 void CheckSettings(int32_t width, const SynthesisSettings& settings, PatternView pattern) {
     const int n = settings.oversample;
     if (n != 1 && n != 2 && n != 4 && n != 8)
@@ -99,8 +65,10 @@ ConstrainedRowBuilder::ConstrainedRowBuilder(int32_t width, const SynthesisSetti
     if (oversample_ > 1) {
         wideDepth_.resize(wide);
         whole_.resize(wide);
+        reach_.resize(wide);
     }
-    reach_.resize(wide);
+    level_.resize(wide);
+    hiddenFrom_.resize(wide);
     steps_.resize(wide);
     ownSpan_.resize(wide);
     shown_.resize(wide);
@@ -157,20 +125,20 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, int32_
         // A step's hidden points and the pixels that show them lie within one far
         // separation of it, and so do the links they change. The own spans hold the
         // pixels' separations until the links fill them in.
-        wholePixels = MarkWholePixels(depthRow, width_, oversample_, separations_->Levels(),
+        wholePixels = MarkWholePixels(depthRow, width_, oversample_, separations_->Pairs(),
                                       farSeparationPx_, ownSpan_.data(), whole_.data());
         if (rowsAround > 0)
             wholePixels = stepsAcross_.Mark(y, depthRow, width_, rowsAround, oversample_,
-                                            separations_->Levels(), whole_.data());
+                                            separations_->Pairs(), whole_.data());
     }
     std::iota(same_.begin(), same_.end(), 0);
     // The continued colouring's links are its own loop: the rules only it takes
     // would otherwise be tested at every point of every row.
     const bool continued = coherence_ == Coherence::kContinued;
-    const int64_t hidden = wholePixels ? (continued ? LinkPoints<true, true>(z, depthRow)
-                                                    : LinkPoints<true, false>(z, depthRow))
-                                       : (continued ? LinkPoints<false, true>(z, depthRow)
-                                                    : LinkPoints<false, false>(z, depthRow));
+    const int64_t hidden =
+        wholePixels
+            ? (continued ? LinkWholePixels<true>(z, depthRow) : LinkWholePixels<false>(z, depthRow))
+            : (continued ? LinkSinglePoints<true>(z) : LinkSinglePoints<false>(z));
 
     OwnPatternRow(y, rows);
     const SurfaceRowOf<Colour> surface{span_.data(),
@@ -189,12 +157,12 @@ void ConstrainedRowBuilder::BuildChains(int32_t y, const float* depthRow, int32_
     stats_.hiddenFromOneEye += hidden;
 }
 
-// The links of a row's points into same_, and what each pixel shows for the
-// colouring. With kWholePixels, the pixels whole_ marks are taken a pixel at a time:
-// their N points link as one, their depth is the pixel's own, and they are seen or
-// hidden as the pixel's centre is, so that such a pixel is drawn as at N = 1.
-template <bool kWholePixels, bool kContinued>
-int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow) {
+// An oversampled row with pixels drawn whole: the pixels whole_ marks are taken a
+// pixel at a time: their N points link as one, their depth is the pixel's own, and
+// they are seen or hidden as the pixel's centre is, so that such a pixel is drawn as
+// at N = 1. The other points are taken one at a time, as LinkSinglePoints takes them.
+template <bool kContinued>
+int64_t ConstrainedRowBuilder::LinkWholePixels(const float* z, const float* depthRow) {
     const int32_t wide = width_ * oversample_;
     const int n = oversample_;
     int32_t* same = same_.data();
@@ -207,6 +175,7 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     LinkReach* reachOf = reach_.data();
     uint8_t* hiddenFromRight = hiddenFromRight_.data();
     const uint8_t* whole = whole_.data();
+    const auto drawnAtOf = [&](int32_t at) { return reachOf[at].drawnAt; };
     // How far a point of a whole pixel lies right of the pixel's centre, in points.
     const auto pastCentre = [n](int32_t x) {
         return static_cast<double>(x & (n - 1)) - static_cast<double>(n - 1) / 2;
@@ -216,7 +185,7 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     // and the running extreme costs one dependent instruction a point.
     double nearest = std::numeric_limits<double>::infinity();
     for (int32_t x = wide - 1; x >= 0; --x) {
-        const bool drawnWhole = kWholePixels && whole[x];
+        const bool drawnWhole = whole[x] != 0;
         const LinkReach reach = drawnWhole ? wholeOfLevel[SeparationTable::Level(depthRow[x / n])]
                                            : reachOfLevel[SeparationTable::Level(z[x])];
         const double drawnRight =
@@ -239,7 +208,7 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
     // The points taken together: a whole pixel's N, or one.
     int32_t unit = 1;
     for (int32_t x = 0; x < wide; x += unit) {
-        unit = kWholePixels && whole[x] ? n : 1;
+        unit = whole[x] ? n : 1;
         const LinkReach reach = reachOf[x];
         // Kept in locals: the stores below could alias these arrays.
         const int32_t here = ownSpan[x];
@@ -287,8 +256,9 @@ int64_t ConstrainedRowBuilder::LinkPoints(const float* z, const float* depthRow)
         // share their left partner the answer is that partner however gentle the
         // rise, but taken there too it gained nothing more.
         if (right == lastRight + unit + 1) {
-            const int32_t skipped =
-                RisesSteeply(reachOf, x, unit) ? SpanBetween(reachOf, x, right - unit, unit) : here;
+            const int32_t skipped = RisesSteeply(drawnAtOf, x, unit)
+                                        ? SpanBetween(drawnAtOf, x, right - unit, unit)
+                                        : here;
             for (int32_t i = right - unit; i < right; ++i)
                 if (span[i] >= 0) span[i] = skipped;
             // Pixels that rounding skipped between two left partners are the images of

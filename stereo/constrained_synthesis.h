@@ -7,8 +7,10 @@
 // A pattern of more colours than a palette holds is drawn in its own full colours.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
@@ -104,8 +106,12 @@ class ConstrainedRowBuilder {
     template <typename Colour>
     void BuildChains(int32_t y, const float* z, int32_t rowsAround, ChainRows<Colour>& rows,
                      Colour* colour);
-    template <bool kWholePixels, bool kContinued>
-    int64_t LinkPoints(const float* z, const float* depthRow);
+    // The links of a row into same_, and what each pixel shows for the colouring;
+    // both give the number of points only one eye sees.
+    template <bool kContinued>
+    int64_t LinkWholePixels(const float* z, const float* depthRow);
+    template <bool kContinued>
+    int64_t LinkSinglePoints(const float* z);
     template <typename Colour>
     void OwnPatternRow(int32_t y, ChainRows<Colour>& rows);
 
@@ -118,7 +124,10 @@ class ConstrainedRowBuilder {
     std::vector<float> wideDepth_;
     std::vector<uint8_t> whole_;  // points of the pixels drawn as one, when oversampled
     StepsAcrossRows stepsAcross_;
-    std::vector<LinkReach> reach_;  // each point's, looked up once
+    std::vector<LinkReach> reach_;     // each point's, looked up once
+    std::vector<int32_t> level_;       // each point's depth level, for single points
+    std::vector<uint8_t> hiddenFrom_;  // the eyes that cannot see each single point
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> hidingStretches_;
     std::vector<uint8_t> hiddenFromRight_;
     std::vector<int32_t> span_;
     std::vector<int32_t> ownSpan_;

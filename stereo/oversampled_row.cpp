@@ -21,10 +21,10 @@ void InterpolateWideDepth(const float* z, int32_t width, int n, float* wide) {
     }
 }
 
-bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* reachOfLevel,
+bool MarkWholePixels(const float* z, int32_t width, int n, const LinkPair* reachOfLevel,
                      int32_t reachPx, int32_t* spans, uint8_t* whole) {
     for (int32_t x = 0; x < width; ++x) {
-        const LinkReach reach = reachOfLevel[SeparationTable::Level(z[x])];
+        const LinkPair reach = reachOfLevel[SeparationTable::Level(z[x])];
         spans[x] = reach.left + reach.right;
     }
     // In points: more than half a pixel.

@@ -23,7 +23,7 @@ void InterpolateWideDepth(const float* z, int32_t width, int n, float* wide);
 // nothing from depth between pixels and keeps its texture sharp. The separations
 // are reachOfLevel's (in points), into spans (width of them). Marks whole[x * n + k]
 // for every k; returns whether any pixel is marked.
-bool MarkWholePixels(const float* z, int32_t width, int n, const LinkReach* reachOfLevel,
+bool MarkWholePixels(const float* z, int32_t width, int n, const LinkPair* reachOfLevel,
                      int32_t reachPx, int32_t* spans, uint8_t* whole);
 
 }  // namespace molvex::stereo

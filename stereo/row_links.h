@@ -28,18 +28,67 @@
 // of the row, relative to the point at hand so that its float stays as small as a
 // separation.
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace molvex::stereo {
+
+// A step in depth, for the continued colouring: separation jumping by more than
+// this many points from one point to the next, which is the same share of a pixel
+// per pixel at every N. Steep smooth slopes, such as a sphere near its rim, jump by
+// a few points and stay one surface (sphere 0.9917 to 0.9932 within 1 px on the
+// quality benchmark, nothing lost elsewhere; 8 breaks real steps apart too late).
+constexpr int32_t kStepLimit = 4;
+
+// Whether two separations or levels differ by more than limit: abs(a - b) > limit,
+// in two instructions instead of five (both are far too small to overflow).
+constexpr bool DifferBy(int32_t a, int32_t b, int32_t limit) {
+    return static_cast<uint32_t>(a - b + limit) > static_cast<uint32_t>(2 * limit);
+}
+
+// Where the separation grows by more than half a pixel a pixel, two pixels running,
+// as on a sphere turning away from the eye just inside its rim: the one eye's
+// images of the points there lie more than 1.25 px apart, the other's less than
+// 0.75 px, so which left partner a pixel between two right partners repeats is
+// told by where its line of sight meets the surface, not by the points beside it.
+// drawnAt(x) is point x's reach's drawnAt.
+template <typename DrawnAt>
+bool RisesSteeply(const DrawnAt& drawnAt, int32_t x, int32_t unit) {
+    const auto separation = [&](int32_t at) { return 2.0 * std::abs(drawnAt(at)); };
+    return x >= 2 * unit && separation(x) - separation(x - unit) > 0.5 * unit &&
+           separation(x - unit) - separation(x - 2 * unit) > 0.5 * unit;
+}
+
+// The separation at which pixel at, between the right images of points x - 1 and x,
+// repeats the left image of the surface it shows: the point between the two, found
+// along the segment that joins them, whose right image falls on the pixel's centre.
+// Whole pixels of N points are worked a pixel at a time, as at N = 1.
+template <typename DrawnAt>
+int32_t SpanBetween(const DrawnAt& drawnAt, int32_t x, int32_t at, int32_t unit) {
+    const double before = std::abs(drawnAt(x - unit)) / unit;
+    const double after = std::abs(drawnAt(x)) / unit;
+    const double px = static_cast<double>(x / unit), pat = static_cast<double>(at / unit);
+    const double rightBefore = px - 0.5 + before, rightAfter = px + 0.5 + after;
+    const double share =
+        std::clamp((pat + 0.5 - rightBefore) / (rightAfter - rightBefore), 0.0, 1.0);
+    const double leftBefore = px - 0.5 - before, leftAfter = px + 0.5 - after;
+    return unit *
+           static_cast<int32_t>(pat - std::floor(leftBefore + (leftAfter - leftBefore) * share));
+}
 
 // Joins the chains of left and right (left < right). Each pixel points to a later
 // member of its chain, same[x] > x, or to itself at the chain's last member, so that
 // the chains stay trees whose roots are their rightmost members.
-inline void JoinChains(int32_t* same, int32_t left, int32_t right) {
+// The positions are in std::ptrdiff_t, as the loops index with: converting one to
+// look it up cost every link two instructions.
+inline void JoinChains(int32_t* same, std::ptrdiff_t left, std::ptrdiff_t right) {
     for (;;) {
-        const int32_t next = same[left];
+        const std::ptrdiff_t next = same[left];
         if (next == left) {
-            same[left] = right;
+            same[left] = static_cast<int32_t>(right);
             return;
         }
         if (next == right) return;

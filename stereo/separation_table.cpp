@@ -1,5 +1,7 @@
 #include "stereo/separation_table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -48,7 +50,11 @@ LinkReach ReachOf(double separation) {
 }
 
 SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool crossEyed)
-    : model_(model), scale_(scale), crossEyed_(crossEyed), reach_(static_cast<size_t>(kLevels)) {
+    : model_(model),
+      scale_(scale),
+      crossEyed_(crossEyed),
+      reach_(static_cast<size_t>(kLevels)),
+      pairs_(static_cast<size_t>(kLevels)) {
     if (scale != 1) whole_.reserve(static_cast<size_t>(kLevels));
     for (int level = 0; level < kLevels; ++level) {
         const double z = static_cast<double>(level) / (kLevels - 1);
@@ -58,10 +64,38 @@ SeparationTable::SeparationTable(const ViewingModel& model, int scale, bool cros
         reach.right =
             SpanOffHalfPixel(reach.left + reach.right, scale, scale * separation) - reach.left;
         if (crossEyed) reach.drawnAt = -reach.drawnAt;
+        pairs_[static_cast<size_t>(level)] = {reach.left, reach.right};
         if (scale == 1) continue;
         const LinkReach one = ReachOf(separation);
         whole_.push_back({one.left * scale, one.right * scale, reach.drawnAt});
     }
+    FindBounds();
+}
+
+// Two levels less than HidingGap() apart are drawn at most a point apart: no two
+// neighbouring levels are drawn further apart than the largest step between them,
+// so (gap - 1) such steps stay within a point. The bound holds whether or not
+// rounding keeps drawnAt in the order of the levels, and it costs one pass.
+void SeparationTable::FindBounds() {
+    // In locals: stores to the members could alias the table.
+    int32_t mostLeft = 0, mostRight = 0, leastSpan = reach_[0].left + reach_[0].right;
+    double least = reach_[0].drawnAt, most = least, largestStep = 0, last = least;
+    for (const LinkReach& reach : reach_) {
+        const double drawnAt = reach.drawnAt;
+        mostLeft = std::max(mostLeft, reach.left);
+        mostRight = std::max(mostRight, reach.right);
+        leastSpan = std::min(leastSpan, reach.left + reach.right);
+        least = std::min(least, drawnAt);
+        most = std::max(most, drawnAt);
+        largestStep = std::max(largestStep, std::abs(drawnAt - last));
+        last = drawnAt;
+    }
+    mostLeft_ = mostLeft;
+    mostRight_ = mostRight;
+    leastSpan_ = leastSpan;
+    hidingReach_ = Ceiling(most - least);
+    hidingGap_ =
+        largestStep * kLevels <= 1 ? kLevels : std::max(1, static_cast<int32_t>(1 / largestStep));
 }
 
 std::shared_ptr<const SeparationTable> SharedSeparationTable(const ViewingModel& model, int scale,

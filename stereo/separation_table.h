@@ -23,6 +23,17 @@ struct LinkReach {
     float drawnAt = 0;
 };
 
+// The two offsets of a reach alone: what the links read for every point. A table of
+// them by level fills 512 KB, which stays in a core's cache beside a row's arrays
+// where one of whole reaches (768 KB, or 1 MB with drawnAt in double) was read
+// from further out at every point, a fifth of the links' time on a 4096-wide
+// picture.
+struct LinkPair {
+    int32_t left = 0;
+    int32_t right = 0;
+};
+static_assert(sizeof(LinkPair) == 8);
+
 // The pixels of a point at separation s: the left one is the pixel under the left
 // eye's line of sight, x + 1/2 - s/2, and the right one lies round(s) further on, so
 // every link spans the separation to the nearest pixel and a flat surface links at
@@ -38,29 +49,51 @@ class SeparationTable {
     // the far one, so that nearer points have partners further apart.
     SeparationTable(const ViewingModel& model, int scale, bool crossEyed = false);
 
-    // NaN counts as the far plane, so no depth can reach outside the table.
+    // NaN counts as the far plane, so no depth can reach outside the table. Written
+    // as a maximum and a minimum, which a loop of levels takes several at a time.
     static int Level(float z) {
-        const float clamped = z > 0 ? std::min(z, 1.0f) : 0.0f;
+        const float clamped = std::min(std::max(0.0f, z), 1.0f);
         return static_cast<int>(clamped * (kLevels - 1) + 0.5f);
     }
     LinkReach Reach(float z) const { return reach_[static_cast<size_t>(Level(z))]; }
     // The reaches by level, for loops that would otherwise fetch the table's address
     // again after every store they make.
     const LinkReach* Levels() const { return reach_.data(); }
+    const LinkPair* Pairs() const { return pairs_.data(); }
     // The same for a point drawn with its pixel: the separation rounded to whole
     // pixels, then scaled, so that all N points of a pixel link as the pixel does
     // at N = 1. At scale 1, the reaches themselves.
     const LinkReach* WholeLevels() const { return scale_ == 1 ? reach_.data() : whole_.data(); }
+
+    // Bounds over every level: no point reaches further than these to its left or
+    // right, and none links pixels closer together than the least span.
+    int32_t MostLeft() const { return mostLeft_; }
+    int32_t MostRight() const { return mostRight_; }
+    int32_t LeastSpan() const { return leastSpan_; }
+    // A point hides another from an eye only where the two are drawn more than a
+    // point apart in drawnAt (see row_links.h), and so only near two neighbouring
+    // points whose levels differ by HidingGap() or more; the point hidden lies less
+    // than HidingReach() points from the one that hides it.
+    int32_t HidingGap() const { return hidingGap_; }
+    int32_t HidingReach() const { return hidingReach_; }
 
     const ViewingModel& Model() const { return model_; }
     int Scale() const { return scale_; }
     bool CrossEyed() const { return crossEyed_; }
 
   private:
+    void FindBounds();
+
     ViewingModel model_;
     int scale_;
     bool crossEyed_;
+    int32_t mostLeft_ = 0;
+    int32_t mostRight_ = 0;
+    int32_t leastSpan_ = 0;
+    int32_t hidingGap_ = 1;
+    int32_t hidingReach_ = 0;
     std::vector<LinkReach> reach_;
+    std::vector<LinkPair> pairs_;
     std::vector<LinkReach> whole_;
 };
 

@@ -8,13 +8,13 @@
 namespace molvex::stereo {
 
 bool StepsAcrossRows::Mark(int32_t y, const float* z, int32_t width, int32_t rowsAround, int n,
-                           const LinkReach* reachOfLevel, uint8_t* whole) {
+                           const LinkPair* reachOfLevel, uint8_t* whole) {
     if (rowsAround < 1 || rowsAround > 16) throw std::invalid_argument("1 to 16 rows around");
     const int32_t pairs = 2 * rowsAround;
     // In points: more than three quarters of a pixel from one row to the next.
     const int32_t stepLimit = 3 * n / 4;
     const auto spanOf = [&](int32_t k, int32_t x) {
-        const LinkReach reach =
+        const LinkPair reach =
             reachOfLevel[SeparationTable::Level(z[static_cast<ptrdiff_t>(k) * width + x])];
         return reach.left + reach.right;
     };

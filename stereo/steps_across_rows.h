@@ -24,7 +24,7 @@ class StepsAcrossRows {
     // to a pixel. Sets whole[x * n + k] for every k of a marked pixel x and returns
     // whether any pixel of the row is marked, by this or before.
     bool Mark(int32_t y, const float* z, int32_t width, int32_t rowsAround, int n,
-              const LinkReach* reachOfLevel, uint8_t* whole);
+              const LinkPair* reachOfLevel, uint8_t* whole);
 
   private:
     // The steps between rows r and r + 1 for the 2 x rowsAround pairs around the row

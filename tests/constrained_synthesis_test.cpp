@@ -234,6 +234,27 @@ TEST(ConstrainedSynthesis, StepCastsTheShadowTheGeometryGives) {
     }
 }
 
+// Hiding is looked for only around steps, in stretches of the row; the shadow must
+// not depend on where the step falls among them. A step from z = 0 up to z = 1 at p
+// hides from the right eye the far points x with x + 64 > p + 51.2 (drawn at s/2:
+// 64 far, 51.2 near), the 12 points p - 12 to p - 1, wherever p lies; crossed eyes
+// (x - 51.2 > p - 64) hide the same 12. Steps at 64 neighbouring places.
+TEST(ConstrainedSynthesis, StepHidesTheSamePointsWhereverItFalls) {
+    SynthesisSettings settings = Settings();
+    settings.model = {.farSeparation = 128, .depthOfField = 1.0 / 3};
+    for (bool crossEyed : {false, true}) {
+        settings.crossEyed = crossEyed;
+        for (int32_t p = 300; p < 364; ++p) {
+            image::Image<float> step(800, 1, 0.0f);
+            for (int32_t x = p; x < 800; ++x) step.At(x, 0) = 1.0f;
+            DepthImageRows rows(step);
+            EXPECT_EQ(
+                SynthesizeConstrained(rows, DistinctPattern(), settings).stats.hiddenFromOneEye, 12)
+                << "step at " << p << (crossEyed ? ", crossed eyes" : "");
+        }
+    }
+}
+
 // On a slope, rounding leaves some pixels that no link reaches. Each must still
 // repeat the pixel one separation to its left, or it shows as a seam down every
 // row; the separation is that of the point the right eye sees there, at c with

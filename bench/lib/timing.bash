@@ -25,3 +25,31 @@ peak_kb() {
     /usr/bin/time -v -o time.txt "$@" >/dev/null 2>&1
     awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt
 }
+
+# Median wall times in milliseconds of the commands in the array `commands` (each a
+# string the shell evaluates), one run of each in turn for `runs` rounds after one
+# warming run of each: on a shared machine whose speed drifts, the commands of a
+# round meet the same load. Sets the array `medians`, in the commands' order.
+interleaved_medians() {
+    local i r start end
+    local -a samples=()
+    for i in "${!commands[@]}"; do
+        eval "${commands[i]}" >/dev/null
+        samples[i]=""
+    done
+    for ((r = 0; r < runs; r++)); do
+        for i in "${!commands[@]}"; do
+            start=$EPOCHREALTIME
+            eval "${commands[i]}" >/dev/null 2>&1
+            end=$EPOCHREALTIME
+            samples[i]+="$(awk -v s="$start" -v e="$end" -v d="${ms_decimals:-3}" \
+                'BEGIN { printf "%.*f", d, (e - s) * 1000 }') "
+        done
+    done
+    medians=()
+    for i in "${!commands[@]}"; do
+        # shellcheck disable=SC2086
+        medians[i]=$(printf '%s\n' ${samples[i]} | sort -g |
+            awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    done
+}
