@@ -175,7 +175,7 @@ TEST(Progress, TheConstrainedSynthesisTellsEachRowItTakes) {
     folder.Write("depth.png", test::EncodePng(grey));
     cli::HideOptions options;
     options.threads = 3;  // the rows are read ahead on a thread of their own
-    const cli::ConstrainedPattern dots = cli::LoadConstrainedPattern("", 4);
+    const cli::ConstrainedPattern dots = cli::LoadConstrainedPattern("", 4, false);
     std::vector<std::pair<int32_t, int32_t>> told;
     std::mutex lock;
     cli::MakeConstrainedFile(options, 1, "depth.png", nullptr, dots, "out.png", false,

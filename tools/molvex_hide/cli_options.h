@@ -55,7 +55,9 @@ struct HideOptions {
     double depthOfField = 1.0 / 3;
     std::optional<double> eyeSeparationMm;
     int oversample = kDefaultOversample;
-    int colours = 0;  // 256: an oversampled output reduced to a palette; 0: full colour
+    // 256: a palette picture, a pattern of more colours and an oversampled picture's
+    // averages reduced to it; 0: a palette picture only where the pattern is one.
+    int colours = 0;
     bool crossEyed = false;
 };
 

@@ -37,12 +37,16 @@ stereo::HideSettings SettingsOf(const HideOptions& options, uint32_t seed, bool 
 
 }  // namespace
 
-ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots) {
+ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots, bool inPalette) {
     ConstrainedPattern pattern;
     pattern.hide.dots = dots;
     if (dots) return pattern;
     pattern.path = path;
     try {
+        if (inPalette) {
+            pattern.hide.picture = image::ReadPattern(path);
+            return pattern;
+        }
         std::variant<image::IndexedImage, image::RgbImage> read =
             image::ReadFullColourPattern(path);
         if (auto* colours = std::get_if<image::RgbImage>(&read)) {

@@ -20,8 +20,10 @@ struct ConstrainedPattern {
     stereo::HidePattern hide;
 };
 
-// Refuses (Failure) a pattern file that cannot be read.
-ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots);
+// Refuses (Failure) a pattern file that cannot be read. A pattern of more than 256
+// colours is kept in full colour unless inPalette (the options ask for a palette
+// picture), when it is reduced once here rather than for every picture.
+ConstrainedPattern LoadConstrainedPattern(const std::string& path, int dots, bool inPalette);
 
 // Makes output from the depth map, read from opened when given (a reader of depth
 // no row was read from) or else from the file; refuses with Failure. With keep the

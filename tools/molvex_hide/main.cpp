@@ -66,7 +66,10 @@ class Patterns {
     const ConstrainedPattern* Constrained() {
         if (!constrained_) {
             try {
-                constrained_ = LoadConstrainedPattern(line_.pattern, line_.dots);
+                const HideOptions& options = line_.options;
+                const bool inPalette =
+                    options.colours != 0 || options.palette != PaletteChoice::kPattern;
+                constrained_ = LoadConstrainedPattern(line_.pattern, line_.dots, inPalette);
             } catch (const Failure& failure) {
                 Report(progress_, failure.message);
                 return nullptr;
