@@ -13,7 +13,7 @@ namespace molvex::depth {
 
 // Holds the process's address space to what it uses now plus extra bytes, and gives
 // the old limit back when it ends. It binds every thread, so it is held only where
-// no other work runs (models are loaded before any drawing starts). A sanitizer
+// no other work runs (models are read in a child process of their own). A sanitizer
 // build, which maps terabytes of shadow memory, is left unbounded.
 class AddressSpaceBudget {
   public:

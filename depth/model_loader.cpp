@@ -18,6 +18,7 @@
 
 #include "depth/address_space_budget.h"
 #include "depth/assimp_library.h"
+#include "depth/child_process_reader.h"
 #include "depth/model_header_checks.h"
 #include "image/image_error.h"
 
@@ -153,10 +154,15 @@ Mesh LoadModel(const std::string& path) {
         }
     }
     const AssimpEntries& assimp = LoadedAssimp(path);
-    const AddressSpaceBudget budget(ReadingBudget(size));
-    const Scene scene(assimp.importFile(path.c_str(), kImportSteps), {assimp.releaseImport});
-    if (!scene) FailRead(path, assimp);
-    return TrianglesOf(scene.get(), path);
+    return ReadInChildProcess(
+        [&] {
+            const AddressSpaceBudget budget(ReadingBudget(size));
+            const Scene scene(assimp.importFile(path.c_str(), kImportSteps),
+                              {assimp.releaseImport});
+            if (!scene) FailRead(path, assimp);
+            return TrianglesOf(scene.get(), path);
+        },
+        path);
 }
 
 Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
@@ -170,13 +176,17 @@ Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint
     if (size > std::numeric_limits<unsigned>::max())
         image::FailImage(name, "the model is too large");
     const AssimpEntries& assimp = LoadedAssimp(name);
-    const AddressSpaceBudget budget(ReadingBudget(size));
-    const Scene scene(
-        assimp.importFromMemory(static_cast<const char*>(bytes), static_cast<unsigned>(size),
-                                kImportSteps, hint.c_str()),
-        {assimp.releaseImport});
-    if (!scene) FailRead(name, assimp);
-    return TrianglesOf(scene.get(), name);
+    return ReadInChildProcess(
+        [&] {
+            const AddressSpaceBudget budget(ReadingBudget(size));
+            const Scene scene(
+                assimp.importFromMemory(static_cast<const char*>(bytes),
+                                        static_cast<unsigned>(size), kImportSteps, hint.c_str()),
+                {assimp.releaseImport});
+            if (!scene) FailRead(name, assimp);
+            return TrianglesOf(scene.get(), name);
+        },
+        name);
 }
 
 }  // namespace molvex::depth
