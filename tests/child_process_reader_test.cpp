@@ -54,7 +54,7 @@ TEST(ChildProcessReader, AReaderThatDiesIsARefusal) {
             return {};
         };
     };
-    for (const int signal : {SIGSEGV, SIGABRT}) {
+    for (const int signal : {SIGKILL, SIGABRT}) {
         try {
             depth::ReadInChildProcess(dies(signal), "broken.ply");
             ADD_FAILURE() << "no refusal for signal " << signal;
