@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -127,6 +128,20 @@ std::string ExtensionOf(const std::string& path) {
     return extension;
 }
 
+// The triangles of the scene import makes, read in a child process under the budget
+// for a file of fileSize bytes.
+Mesh ImportTriangles(const AssimpEntries& assimp, uint64_t fileSize, const std::string& name,
+                     const std::function<const aiScene*()>& import) {
+    return ReadInChildProcess(
+        [&] {
+            const AddressSpaceBudget budget(ReadingBudget(fileSize));
+            const Scene scene(import(), {assimp.releaseImport});
+            if (!scene) FailRead(name, assimp);
+            return TrianglesOf(scene.get(), name);
+        },
+        name);
+}
+
 }  // namespace
 
 Mesh LoadModel(const std::string& path) {
@@ -154,15 +169,8 @@ Mesh LoadModel(const std::string& path) {
         }
     }
     const AssimpEntries& assimp = LoadedAssimp(path);
-    return ReadInChildProcess(
-        [&] {
-            const AddressSpaceBudget budget(ReadingBudget(size));
-            const Scene scene(assimp.importFile(path.c_str(), kImportSteps),
-                              {assimp.releaseImport});
-            if (!scene) FailRead(path, assimp);
-            return TrianglesOf(scene.get(), path);
-        },
-        path);
+    return ImportTriangles(assimp, size, path,
+                           [&] { return assimp.importFile(path.c_str(), kImportSteps); });
 }
 
 Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint,
@@ -176,17 +184,10 @@ Mesh LoadModelFromMemory(const void* bytes, size_t size, const std::string& hint
     if (size > std::numeric_limits<unsigned>::max())
         image::FailImage(name, "the model is too large");
     const AssimpEntries& assimp = LoadedAssimp(name);
-    return ReadInChildProcess(
-        [&] {
-            const AddressSpaceBudget budget(ReadingBudget(size));
-            const Scene scene(
-                assimp.importFromMemory(static_cast<const char*>(bytes),
-                                        static_cast<unsigned>(size), kImportSteps, hint.c_str()),
-                {assimp.releaseImport});
-            if (!scene) FailRead(name, assimp);
-            return TrianglesOf(scene.get(), name);
-        },
-        name);
+    return ImportTriangles(assimp, size, name, [&] {
+        return assimp.importFromMemory(static_cast<const char*>(bytes), static_cast<unsigned>(size),
+                                       kImportSteps, hint.c_str());
+    });
 }
 
 }  // namespace molvex::depth
